@@ -1,0 +1,393 @@
+#include "engine/store/SettingsStore.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+// A std::map serves every read and is the session's truth; settings.db is its durable copy, written through
+// statements prepared once with the key bound as a parameter. Opening runs: open, quick_check and the table's
+// shape (both only read, so a file found damaged is kept as it was), WAL, load. A failure there is either
+// "damaged" (not a database, corrupt, wrong table, cannot be opened at all: the file and its
+// -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or "unavailable" (locked,
+// read-only, I/O error, disk full: the file is left untouched and the session runs in memory), so that a
+// healthy file is never moved away for a passing reason. A write that fails leaves the file behind memory;
+// the next write or Save then rewrites the whole table (eight keys) in one transaction.
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A write waits this long for another connection's lock: short, since writes happen on the main thread.
+constexpr int kBusyTimeoutMs = 250;
+
+bool IsUnavailable(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string();
+}
+
+// The file may have been edited to hold anything; reals and wide integers are brought into 32 bits.
+int ColumnInt32(sqlite3_stmt* statement, int column) {
+    constexpr auto kMin = std::numeric_limits<int>::min();
+    constexpr auto kMax = std::numeric_limits<int>::max();
+    if (sqlite3_column_type(statement, column) == SQLITE_FLOAT) {
+        const double value = sqlite3_column_double(statement, column);
+        if (std::isnan(value)) return 0;
+        return static_cast<int>(std::clamp(value, static_cast<double>(kMin), static_cast<double>(kMax)));
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(sqlite3_column_int64(statement, column), kMin, kMax));
+}
+
+// Runs one statement and gives the first column of its first row ("" when there is none).
+int QueryText(sqlite3* db, const char* sql, std::string& outText) {
+    outText.clear();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) outText = ColumnText(statement, 0);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+enum class TableShape { Missing, Expected, Other };
+
+TableShape ReadTableShape(sqlite3* db, int& outRc) {
+    sqlite3_stmt* statement = nullptr;
+    outRc = sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &statement, nullptr);
+    int columns = 0;
+    bool expected = true;
+    while (outRc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        ++columns;
+        const std::string name = ColumnText(statement, 1), type = ColumnText(statement, 2);
+        const bool notNull = sqlite3_column_int(statement, 3) != 0,
+                   primaryKey = sqlite3_column_int(statement, 5) != 0;
+        if (EqualsNoCase(name, "key"))
+            expected = expected && EqualsNoCase(type, "TEXT") && primaryKey;
+        else if (EqualsNoCase(name, "value"))
+            expected = expected && EqualsNoCase(type, "INTEGER") && notNull && !primaryKey;
+        else
+            expected = false;
+    }
+    if (outRc == SQLITE_OK)
+        outRc = sqlite3_finalize(statement); // the step's error, if it ended on one
+    else
+        sqlite3_finalize(statement);
+    if (columns == 0) return TableShape::Missing;
+    return expected && columns == 2 ? TableShape::Expected : TableShape::Other;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+fs::path WithSuffix(fs::path path, std::string_view suffix) {
+    path += suffix;
+    return path;
+}
+
+// SQLite's files beside a database; a stale one next to a new file would be replayed into it.
+constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return std::string(text, length);
+}
+
+// Renames file and its companions to "<file>.damaged-<time>", or "-2", "-3"... after it when that is taken.
+// Returns the new name, or an empty path with outError set.
+fs::path MoveAside(const fs::path& file, std::string& outError) {
+    const std::string stem = file.string() + ".damaged-" + Timestamp();
+    fs::path target;
+    for (int n = 1; n <= 1000 && target.empty(); ++n) {
+        const fs::path candidate = n == 1 ? fs::path(stem) : fs::path(stem + "-" + std::to_string(n));
+        bool free = !Exists(candidate);
+        for (std::string_view companion : kCompanions)
+            free = free && !Exists(WithSuffix(candidate, companion));
+        if (free) target = candidate;
+    }
+    if (target.empty()) {
+        outError = "every name beside it is taken";
+        return {};
+    }
+    std::error_code error;
+    fs::rename(file, target, error);
+    if (error) {
+        outError = error.message();
+        return {};
+    }
+    for (std::string_view companion : kCompanions) {
+        if (!Exists(WithSuffix(file, companion))) continue;
+        fs::rename(WithSuffix(file, companion), WithSuffix(target, companion), error);
+        if (error) {
+            outError = "moved to " + target.string() + " but its " + std::string(companion) +
+                       " file stayed: " + error.message();
+            return {};
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+struct SettingsStore::OpenResult {
+    bool opened = false;
+    bool damaged = false;
+    std::string reason;
+};
+
+SettingsStore::~SettingsStore() {
+    Close();
+}
+
+bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
+    Close();
+    log_ = &log;
+    file_ = dataDir / "settings.db";
+    const std::string inMemory = "; settings are kept in memory for this session";
+
+    std::error_code error;
+    fs::create_directories(dataDir, error);
+    if (error) {
+        Report("Settings store cannot create the folder " + dataDir.string() + " (" + error.message() + ")" +
+               inMemory);
+        return false;
+    }
+
+    const OpenResult first = OpenFile(file_);
+    if (first.opened) return true;
+    if (!first.damaged || !Exists(file_)) {
+        Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + inMemory);
+        return false;
+    }
+
+    std::string moveError;
+    const fs::path movedTo = MoveAside(file_, moveError);
+    if (movedTo.empty()) {
+        Report("Settings file " + file_.string() + " is damaged (" + first.reason +
+               ") and could not be moved aside (" + moveError + ")" + inMemory);
+        return false;
+    }
+    Report("Settings file " + file_.string() + " is damaged (" + first.reason + "); moved it to " +
+           movedTo.string() + " and started from defaults");
+
+    const OpenResult fresh = OpenFile(file_);
+    if (fresh.opened) return true;
+    Report("Settings store cannot create a new " + file_.string() + " (" + fresh.reason + ")" + inMemory);
+    return false;
+}
+
+SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
+    auto fail = [this](int rc, std::string reason = {}) {
+        OpenResult result;
+        result.damaged = !IsUnavailable(rc);
+        result.reason = reason.empty() ? std::string(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) : reason;
+        CloseDatabase();
+        values_.clear();
+        return result;
+    };
+
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    // Until the file has passed every check, closing must not checkpoint a WAL into it: a damaged file is
+    // kept byte for byte.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    std::string text;
+    if ((rc = QueryText(db_, "PRAGMA quick_check(1)", text)) != SQLITE_OK) return fail(rc);
+    if (text != "ok") return fail(SQLITE_CORRUPT, "quick_check: " + text);
+    // Every check that reads comes before the first statement that writes.
+    const TableShape shape = ReadTableShape(db_, rc);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (shape == TableShape::Other) return fail(SQLITE_CORRUPT, "its settings table has other columns");
+
+    if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
+    // The file is sound but this file system cannot host a WAL: leave it be, as for an I/O error.
+    if (!EqualsNoCase(text, "wal")) return fail(SQLITE_IOERR, "no WAL journal here, only " + text);
+    // FULL: writes are a handful per level, so an fsync per commit costs nothing noticeable, and each one
+    // then survives a power cut too, not only the app being killed (all NORMAL promises in WAL mode).
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc);
+    if (shape == TableShape::Missing &&
+        (rc = sqlite3_exec(db_, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+                           nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc);
+
+    const char* upsert = "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    const unsigned persistent = SQLITE_PREPARE_PERSISTENT;
+    if ((rc = sqlite3_prepare_v3(db_, upsert, -1, persistent, &upsert_, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1, persistent, &delete_,
+                                 nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(db_, "DELETE FROM settings", -1, persistent, &deleteAll_, nullptr)) !=
+            SQLITE_OK)
+        return fail(rc);
+
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &select, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW)
+            values_.insert_or_assign(ColumnText(select, 0), ColumnInt32(select, 1));
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return fail(rc);
+
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return OpenResult{true, false, {}};
+}
+
+void SettingsStore::Close() {
+    if (db_) {
+        Save();
+        CloseDatabase();
+    }
+    values_.clear();
+    file_.clear();
+    log_ = nullptr;
+    fileBehind_ = false;
+}
+
+void SettingsStore::CloseDatabase() {
+    for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+    const auto found = values_.find(key);
+    return found == values_.end() ? defaultValue : found->second;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    const auto found = values_.find(key);
+    if (found != values_.end())
+        found->second = value;
+    else
+        values_.emplace(std::string(key), value);
+    if (!db_) return;
+    Written(fileBehind_ ? WriteAll() : WriteValue(key, value), "key \"" + std::string(key) + "\"");
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    const auto found = values_.find(key);
+    if (found != values_.end()) values_.erase(found);
+    if (!db_) return;
+    bool ok = false;
+    if (fileBehind_) {
+        ok = WriteAll();
+    } else {
+        BindKey(delete_, key);
+        ok = Execute(delete_);
+    }
+    Written(ok, "the deletion of key \"" + std::string(key) + "\"");
+}
+
+void SettingsStore::DeleteAll() {
+    values_.clear();
+    if (!db_) return;
+    Written(fileBehind_ ? WriteAll() : Execute(deleteAll_), "the deletion of every key");
+}
+
+void SettingsStore::Save() {
+    if (!db_) return;
+    if (fileBehind_) Written(WriteAll(), "the settings");
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Report("Settings store could not checkpoint " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
+}
+
+void SettingsStore::BindKey(sqlite3_stmt* statement, std::string_view key) {
+    // A null pointer would bind SQL NULL; an empty key is the empty text.
+    sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+                      SQLITE_TRANSIENT);
+}
+
+bool SettingsStore::Execute(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::WriteValue(std::string_view key, int value) {
+    BindKey(upsert_, key);
+    sqlite3_bind_int(upsert_, 2, value);
+    return Execute(upsert_);
+}
+
+bool SettingsStore::WriteAll() {
+    auto run = [this](const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        lastError_ = sqlite3_errmsg(db_);
+        return false;
+    };
+    if (!run("BEGIN IMMEDIATE")) return false;
+    bool ok = Execute(deleteAll_);
+    for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
+        ok = WriteValue(entry->first, entry->second);
+    if (ok) ok = run("COMMIT");
+    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+void SettingsStore::Written(bool ok, std::string_view what) {
+    if (ok) {
+        fileBehind_ = false;
+        return;
+    }
+    fileBehind_ = true;
+    Report("Settings store could not save " + std::string(what) + " to " + file_.string() + " (" +
+           lastError_ + "); the change holds for this session");
+}
+
+void SettingsStore::Report(const std::string& line) {
+    if (log_) log_->Error(line);
+}
+
+} // namespace engine
