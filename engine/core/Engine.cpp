@@ -1,0 +1,479 @@
+#include "engine/core/Engine.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Random.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Template.hpp"
+#include "engine/store/SettingsStore.hpp"
+
+namespace engine {
+
+namespace {
+// Game time is a sum of frame times; a due time reached within this margin counts as reached.
+constexpr double kTimeEpsilon = 1e-6;
+} // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)), random_(std::make_unique<Random>()),
+      settings_(std::make_unique<SettingsStore>()) {
+    if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
+    log_.SetEcho(options_.echoLog);
+    random_->Seed(options_.seed);
+    resources_ = std::make_unique<Resources>(*this, options_.contentDir);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
+    active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);
+}
+
+Engine::~Engine() {
+    // Scenes go first, while the lists their components sit in still exist.
+    active_.reset();
+    persistent_.reset();
+    resources_.reset();
+    templates_.reset();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+}
+
+void Engine::SetSettings(std::unique_ptr<SettingsStore> store) {
+    settings_ = std::move(store);
+}
+
+std::vector<Scene*> Engine::LoadedScenes() {
+    return {active_.get(), persistent_.get()};
+}
+
+void Engine::Step(const FrameInput& input, float dt) {
+    time_.deltaTime = dt;
+    time_.time += dt;
+    ++time_.frameCount;
+    input_.SetFrame(input);
+
+    if (serviceTick_) serviceTick_(dt);
+    queue_.Drain();
+
+    RunStarts();
+
+    for (FrameSystem* s : systems_) s->StepPhysics(*this);
+
+    for (size_t i = 0, n = updates_.size(); i < n; ++i) {
+        Component* c = updates_[i];
+        if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+    }
+
+    RunInvokes();
+    ResumeRoutines(RoutineWait::Seconds);
+    for (FrameSystem* s : systems_) s->StepAnimation(*this);
+
+    for (size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
+        Component* c = lateUpdates_[i];
+        if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+
+    if (render_) render_();
+
+    ResumeRoutines(RoutineWait::EndOfFrame);
+
+    FlushDestroyed();
+    Compact();
+    scenes_->EndOfFrame();
+}
+
+void Engine::RunStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+        if (c->destroyed_) continue;
+        if (c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        } else {
+            pendingStart_.push_back(c); // starts once it is enabled and active
+        }
+    }
+}
+
+void Engine::RegisterComponent(Component& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    c.serial_ = NextSerial();
+    all_.push_back(&c);
+    pendingStart_.push_back(&c);
+    if (c.type_->hasUpdate) updates_.push_back(&c);
+    if (c.type_->hasLateUpdate) lateUpdates_.push_back(&c);
+}
+
+// ---- routines ----
+
+std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+    wait = RoutineWait::Seconds;
+    wakeTime = engine->GetTime().time + w.seconds;
+    waitFrame = engine->GetTime().frameCount;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    wait = RoutineWait::NextFrame;
+    waitFrame = engine->GetTime().frameCount;
+    return {};
+}
+std::suspend_always Routine::promise_type::await_transform(EndOfFrame) {
+    wait = RoutineWait::EndOfFrame;
+    waitFrame = engine->GetTime().frameCount;
+    return {};
+}
+
+void Engine::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return;
+    h.promise().engine = this;
+    owner.hasRoutines_ = true;
+    routines_.push_back({&owner, h});
+    ResumeOne(routines_.back());
+}
+
+void Engine::ResumeOne(RoutineEntry& entry) {
+    // The vector may grow while the routine runs, so keep only the handle.
+    Routine::Handle h = entry.handle;
+    Component* owner = entry.owner;
+    h.promise().wait = RoutineWait::None;
+    h.resume();
+    bool stopped = true;
+    for (auto& r : routines_)
+        if (r.handle == h && r.owner == owner) {
+            stopped = false;
+            if (h.done()) r.handle = {};
+            break;
+        }
+    if (stopped || h.done()) {
+        std::exception_ptr error = h.promise().error;
+        h.destroy();
+        if (error) std::rethrow_exception(error);
+    }
+}
+
+void Engine::ResumeRoutines(RoutineWait kind) {
+    const uint64_t frame = time_.frameCount;
+    for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+        RoutineEntry& r = routines_[i];
+        if (!r.handle) continue;
+        auto& p = r.handle.promise();
+        bool due = false;
+        if (kind == RoutineWait::EndOfFrame) {
+            due = p.wait == RoutineWait::EndOfFrame && p.waitFrame <= frame;
+        } else if (p.waitFrame < frame) {
+            due = p.wait == RoutineWait::NextFrame ||
+                  (p.wait == RoutineWait::Seconds && time_.time + kTimeEpsilon >= p.wakeTime);
+        }
+        if (due) ResumeOne(routines_[i]);
+    }
+}
+
+void Engine::StopRoutines(Component& owner) {
+    for (auto& r : routines_) {
+        if (r.owner != &owner || !r.handle) continue;
+        // A routine that is running right now is destroyed by ResumeOne when it suspends.
+        Routine::Handle h = r.handle;
+        r.handle = {};
+        r.owner = nullptr;
+        if (h.promise().wait != RoutineWait::None) h.destroy();
+    }
+    owner.hasRoutines_ = false;
+}
+
+// ---- delayed calls ----
+
+void Engine::ScheduleInvoke(Component& owner, std::string_view operation, float seconds) {
+    invokes_.push_back(
+        {&owner, std::string(operation), time_.time + std::max(0.0f, seconds), ++invokeOrder_});
+}
+
+void Engine::CancelInvokes(Component& owner, std::string_view operation) {
+    std::erase_if(invokes_, [&](const InvokeEntry& e) {
+        return e.owner == &owner && (operation.empty() || e.operation == operation);
+    });
+}
+
+bool Engine::HasInvoke(const Component& owner, std::string_view operation) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
+        return e.owner == &owner && (operation.empty() || e.operation == operation);
+    });
+}
+
+void Engine::RunInvokes() {
+    if (invokes_.empty()) return;
+    std::vector<InvokeEntry> due;
+    std::erase_if(invokes_, [&](InvokeEntry& e) {
+        if (time_.time + kTimeEpsilon < e.due) return false;
+        due.push_back(std::move(e));
+        return true;
+    });
+    std::sort(due.begin(), due.end(), [](const InvokeEntry& a, const InvokeEntry& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& e : due)
+        if (!e.owner->destroyed_) e.owner->CallOperation(e.operation);
+}
+
+// ---- destruction ----
+
+void Engine::Destroy(SceneObject& object, float delay) {
+    destroyQueue_.push_back({object.WeakRef(), {}, time_.time + std::max(0.0f, delay)});
+}
+
+void Engine::Destroy(Component& component, float delay) {
+    destroyQueue_.push_back({{}, component.WeakRef<Component>(), time_.time + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyNow(Component& c) {
+    if (c.destroyed_) return;
+    if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        c.OnDisable();
+    }
+    c.destroyed_ = true;
+    if (c.created_) c.OnDestroy();
+    StopRoutines(c);
+    CancelInvokes(c, {});
+    needsCompact_ = true;
+}
+
+void Engine::DestroyNow(SceneObject& object) {
+    if (object.destroyed_) return;
+    std::vector<SceneObject*> tree;
+    object.CollectSubtree(tree);
+    for (SceneObject* o : tree) {
+        std::vector<Component*> comps;
+        for (auto& c : o->components_) comps.push_back(c.get());
+        for (Component* c : comps) DestroyNow(*c);
+    }
+    for (SceneObject* o : tree) {
+        o->destroyed_ = true;
+        o->activeInHierarchy_ = false;
+    }
+    object.GetTransform().DetachFromParent();
+}
+
+void Engine::FlushDestroyed() {
+    if (destroyQueue_.empty()) return;
+    std::vector<DestroyEntry> due;
+    std::erase_if(destroyQueue_, [&](DestroyEntry& e) {
+        if (time_.time + kTimeEpsilon < e.due) return false;
+        due.push_back(std::move(e));
+        return true;
+    });
+    for (auto& e : due) {
+        if (SceneObject* o = e.object.Get()) DestroyNow(*o);
+        if (Component* c = e.component.Get()) DestroyNow(*c);
+    }
+}
+
+void Engine::Compact() {
+    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(all_, gone);
+    std::erase_if(pendingStart_, gone);
+    std::erase_if(updates_, gone);
+    std::erase_if(lateUpdates_, gone);
+}
+
+// ---- copies ----
+
+namespace {
+
+struct CopyMap {
+    std::unordered_map<const SceneObject*, SceneObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+};
+
+class RemapVisitor final : public FieldVisitor {
+public:
+    explicit RemapVisitor(const CopyMap& map) : map_(map) {}
+    void Visit(const char*, bool&) override {}
+    void Visit(const char*, int&) override {}
+    void Visit(const char*, float&) override {}
+    void Visit(const char*, std::string&) override {}
+    void Visit(const char*, Vec2&) override {}
+    void Visit(const char*, Vec3&) override {}
+    void Visit(const char*, Quat&) override {}
+    void Visit(const char*, Color&) override {}
+    void Visit(const char*, LayerMask&) override {}
+    void Visit(const char*, std::shared_ptr<Material>&) override {}
+    void Visit(const char*, Curve&) override {}
+    void Visit(const char*, Gradient&) override {}
+    void Visit(const char*, std::vector<float>&) override {}
+    void Visit(const char*, std::vector<int>&) override {}
+    void Visit(const char*, std::vector<std::string>&) override {}
+    void VisitRef(const char*, const RefSlot& ref) override {
+        const void* v = ref.get(ref.slot);
+        if (!v) return;
+        switch (ref.kind) {
+        case RefKind::Object: {
+            auto it = map_.objects.find(static_cast<const SceneObject*>(v));
+            if (it != map_.objects.end()) ref.set(ref.slot, it->second);
+            break;
+        }
+        case RefKind::Transform: {
+            const SceneObject* o = &static_cast<const Transform*>(v)->Object();
+            auto it = map_.objects.find(o);
+            if (it != map_.objects.end()) ref.set(ref.slot, &it->second->GetTransform());
+            break;
+        }
+        case RefKind::Component: {
+            auto it = map_.components.find(static_cast<const Component*>(v));
+            if (it != map_.components.end()) ref.set(ref.slot, it->second);
+            break;
+        }
+        case RefKind::Template:
+            break;
+        }
+    }
+    void VisitRefList(const char*, const RefListSlot& list) override {
+        for (size_t i = 0, n = list.size(list.list); i < n; ++i) VisitRef("", list.element(list.list, i));
+    }
+
+private:
+    const CopyMap& map_;
+};
+
+SceneObject& CopyTree(const SceneObject& src, Scene& scene, Transform* parent, CopyMap& map) {
+    SceneObject& dst = scene.CreateObject(src.Name(), parent);
+    dst.SetTag(src.Tag());
+    dst.SetLayer(src.Layer());
+    if (!src.ActiveSelf()) dst.SetActive(false);
+    const Transform& st = src.GetTransform();
+    Transform& dt = dst.GetTransform();
+    dt.SetLocalPosition(st.LocalPosition());
+    dt.SetLocalRotation(st.LocalRotation());
+    dt.SetLocalScale(st.LocalScale());
+    map.objects[&src] = &dst;
+    for (auto& c : src.Components()) {
+        if (c->IsDestroyed()) continue;
+        std::unique_ptr<Component> copy = c->Type().clone(*c);
+        map.components[c.get()] = copy.get();
+        dst.AddComponent(std::move(copy));
+    }
+    for (Transform* child : st.Children()) CopyTree(child->Object(), scene, &dt, map);
+    return dst;
+}
+
+} // namespace
+
+SceneObject& Engine::CloneInto(const SceneObject& source, Scene& scene, Transform* parent) {
+    // Built while the scene is held back from running, so no hook sees a half-made tree.
+    bool wasLive = scene.IsLive();
+    scene.SetLive(false);
+    CopyMap map;
+    SceneObject& root = CopyTree(source, scene, parent, map);
+    scene.SetLive(wasLive);
+    RemapVisitor remap(map);
+    for (auto& [from, to] : map.components) to->Fields(remap);
+    return root;
+}
+
+SceneObject& Engine::Instantiate(const Template& source, Vec3 position, Quat rotation, Transform* parent) {
+    return Instantiate(source.Root(), position, rotation, parent);
+}
+
+SceneObject& Engine::Instantiate(const Template& source, Transform* parent) {
+    Scene& scene = parent ? *parent->Object().GetScene() : *active_;
+    SceneObject& copy = CloneInto(source.Root(), scene, parent);
+    copy.SetName(copy.Name() + "(Clone)");
+    GoLive(copy);
+    return copy;
+}
+
+SceneObject& Engine::Instantiate(const SceneObject& source, Vec3 position, Quat rotation, Transform* parent) {
+    Scene& scene = parent ? *parent->Object().GetScene() : *active_;
+    SceneObject& copy = CloneInto(source, scene, nullptr);
+    copy.SetName(copy.Name() + "(Clone)");
+    copy.GetTransform().SetPosition(position);
+    copy.GetTransform().SetRotation(rotation);
+    if (parent) copy.GetTransform().SetParent(parent, true);
+    GoLive(copy);
+    return copy;
+}
+
+void Engine::GoLive(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.CollectSubtree(tree);
+    for (SceneObject* o : tree) {
+        o->live_ = true;
+        for (auto& c : o->components_) RegisterComponent(*c);
+    }
+    std::vector<SceneObject*> active;
+    for (SceneObject* o : tree) {
+        o->RecomputeActive();
+        if (o->activeInHierarchy_) active.push_back(o);
+    }
+    SceneObject::ApplyActivation(active);
+}
+
+// ---- look-ups ----
+
+SceneObject* Engine::FindWithTag(std::string_view tag) {
+    for (Scene* s : LoadedScenes()) {
+        std::vector<SceneObject*> tree;
+        for (SceneObject* r : s->Roots()) r->CollectSubtree(tree);
+        for (SceneObject* o : tree)
+            if (o->ActiveInHierarchy() && o->CompareTag(tag)) return o;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::Find(std::string_view name) {
+    for (Scene* s : LoadedScenes()) {
+        std::vector<SceneObject*> tree;
+        for (SceneObject* r : s->Roots()) r->CollectSubtree(tree);
+        for (SceneObject* o : tree)
+            if (o->ActiveInHierarchy() && o->Name() == name) return o;
+    }
+    return nullptr;
+}
+
+// ---- scenes ----
+
+void Engine::ForgetScene(Scene& scene) {
+    auto inScene = [&](Component* c) { return c->Object().GetScene() == &scene; };
+    for (FrameSystem* s : systems_) s->SceneUnloading(scene);
+    for (auto& r : routines_)
+        if (r.owner && inScene(r.owner)) {
+            if (r.handle) r.handle.destroy();
+            r.handle = {};
+            r.owner = nullptr;
+        }
+    std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+    std::erase_if(invokes_, [&](const InvokeEntry& e) { return inScene(e.owner); });
+    std::erase_if(all_, inScene);
+    std::erase_if(pendingStart_, inScene);
+    std::erase_if(updates_, inScene);
+    std::erase_if(lateUpdates_, inScene);
+}
+
+void Engine::SwitchActiveScene(std::unique_ptr<Scene> next) {
+    std::unique_ptr<Scene> old = std::move(active_);
+    active_ = std::move(next);
+    active_->SetLive(false); // nothing runs in the new scene until the old one is gone
+    // The old scene stays the place new objects go while its hooks run.
+    std::swap(active_, old);
+    std::vector<SceneObject*> roots = active_->Roots();
+    for (SceneObject* r : roots) DestroyNow(*r);
+    std::swap(active_, old);
+    ForgetScene(*old);
+    old.reset();
+    Compact();
+    persistent_->FreeDestroyed();
+    active_->SetLive(true);
+    std::vector<SceneObject*> newRoots = active_->Roots();
+    for (SceneObject* r : newRoots) GoLive(*r);
+}
+
+} // namespace engine

@@ -1,0 +1,207 @@
+#pragma once
+// The engine: owns the scenes and the services components reach (time, input,
+// log, random, settings, scene manager, resources) and runs the frame.
+//
+// Frame order (Step):
+//  1. input for the frame is set
+//  2. SDK notifications: the service tick, then the main-thread queue
+//  3. Start for components that have not started
+//  4. physics: poses synced, new overlaps sent as OnTriggerEnter to both sides
+//  5. Update, in creation order
+//  6. delayed calls that are due; routines waiting on seconds or the next frame
+//     resume; then animations are evaluated
+//  7. LateUpdate
+//  8. rendering (host only)
+//  9. end-of-frame routines resume
+// 10. the destruction queue; then a requested scene load
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/MainThreadQueue.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Platform.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Time.hpp"
+
+namespace engine {
+
+class Component;
+class Random;
+class Resources;
+class Scene;
+class SceneManager;
+class SceneObject;
+class SettingsStore;
+class Template;
+
+// A part of the engine that wants a turn at a fixed point of the frame.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void StepPhysics(Engine&) {}
+    virtual void StepAnimation(Engine&) {}
+    // A scene is about to be freed: drop anything that points into it.
+    virtual void SceneUnloading(Scene&) {}
+};
+
+struct EngineOptions {
+    std::string contentDir; // folder with scenes/, templates/, resources/, clips/, build.json
+    uint64_t seed = 0;
+    bool echoLog = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // One frame, in the order above, with the given input and frame time.
+    void Step(const FrameInput& input, float dt);
+
+    ComponentRegistry& Registry() { return registry_; }
+    Log& GetLog() { return log_; }
+    const Time& GetTime() const { return time_; }
+    Input& GetInput() { return input_; }
+    Random& GetRandom() { return *random_; }
+    SettingsStore& GetSettings() { return *settings_; }
+    SceneManager& GetScenes() { return *scenes_; }
+    Resources& GetResources() { return *resources_; }
+    Platform& GetPlatform() { return platform_; }
+    MainThreadQueue& GetMainThreadQueue() { return queue_; }
+    const EngineOptions& Options() const { return options_; }
+
+    // The settings store is opened by whoever knows the data folder; until then an in-memory one serves.
+    void SetSettings(std::unique_ptr<SettingsStore> store);
+
+    Scene& ActiveScene() { return *active_; }
+    Scene& PersistentScene() { return *persistent_; }
+    Scene& TemplateScene() { return *templates_; }
+    // The active scene and the persistent one, in that order.
+    std::vector<Scene*> LoadedScenes();
+
+    // Copies a template or a live object tree; references inside the tree point
+    // to the copy. The copy's root is named after the source with a suffix.
+    SceneObject& Instantiate(const Template& source, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    SceneObject& Instantiate(const Template& source, Transform* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& source, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+    // Builds a copy of source in scene without running any hooks (loading, templates).
+    SceneObject& CloneInto(const SceneObject& source, Scene& scene, Transform* parent);
+    // Makes a built tree part of the running world: registers and activates it.
+    void GoLive(SceneObject& root);
+
+    // Destruction takes effect at the end of the frame, or when the delay runs out.
+    void Destroy(SceneObject& object, float delay = 0);
+    void Destroy(Component& component, float delay = 0);
+
+    // Every active component of type T in the loaded scenes, in creation order.
+    template <class T> std::vector<T*> FindObjectsOfType();
+    template <class T> T* FindObjectOfType();
+    SceneObject* FindWithTag(std::string_view tag);
+    SceneObject* Find(std::string_view name);
+
+    // The services tick runs at step 2 before the queue is drained.
+    void SetServiceTick(std::function<void(float)> tick) { serviceTick_ = std::move(tick); }
+    void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
+    void AddSystem(FrameSystem* system) { systems_.push_back(system); }
+
+    // Internal: used by scene objects, components and the scene manager.
+    void RegisterComponent(Component& c);
+    void StartRoutine(Component& owner, Routine routine);
+    void StopRoutines(Component& owner);
+    void ScheduleInvoke(Component& owner, std::string_view operation, float seconds);
+    void CancelInvokes(Component& owner, std::string_view operation);
+    bool HasInvoke(const Component& owner, std::string_view operation) const;
+    void DestroyNow(SceneObject& object);
+    void DestroyNow(Component& component);
+    // Replaces the active scene; called by the scene manager at the end of a frame.
+    void SwitchActiveScene(std::unique_ptr<Scene> next);
+    uint64_t NextSerial() { return ++serial_; }
+
+    // All live components in creation order (destroyed ones drop out at frame end).
+    const std::vector<Component*>& AllComponents() const { return all_; }
+
+private:
+    struct RoutineEntry {
+        Component* owner;
+        Routine::Handle handle;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::string operation;
+        double due;
+        uint64_t order;
+    };
+    struct DestroyEntry {
+        Weak<SceneObject> object;
+        Weak<Component> component;
+        double due;
+    };
+
+    void RunStarts();
+    void ResumeRoutines(RoutineWait kind);
+    void RunInvokes();
+    void FlushDestroyed();
+    void Compact();
+    void ForgetScene(Scene& scene);
+    void ResumeOne(RoutineEntry& entry);
+
+    EngineOptions options_;
+    ComponentRegistry registry_;
+    Log log_;
+    Time time_;
+    Input input_;
+    Platform platform_;
+    MainThreadQueue queue_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Scene> templates_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+
+    std::vector<Component*> all_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> lateUpdates_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<DestroyEntry> destroyQueue_;
+    std::vector<FrameSystem*> systems_;
+    bool needsCompact_ = false;
+    uint64_t serial_ = 0;
+    uint64_t invokeOrder_ = 0;
+    std::function<void(float)> serviceTick_;
+    std::function<void()> render_;
+};
+
+template <class T> std::vector<T*> Engine::FindObjectsOfType() {
+    std::vector<T*> out;
+    for (Component* c : all_) {
+        if (c->IsDestroyed() || !c->Object().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T> T* Engine::FindObjectOfType() {
+    for (Component* c : all_) {
+        if (c->IsDestroyed() || !c->Object().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+// One list of a component's authored and runtime fields serves loading from
+// scene files, remapping references when a tree is copied, and dumping state.
+// A component lists its fields once, in Component::Fields.
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Color.hpp"
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+class Component;
+class SceneObject;
+class Transform;
+class Template;
+class Curve;
+class Gradient;
+struct Material;
+
+// A set of physics layers, one bit per layer 0..31.
+struct LayerMask {
+    uint32_t bits = 0;
+    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
+    bool operator==(const LayerMask&) const = default;
+};
+
+enum class RefKind { Object, Transform, Component, Template };
+
+// A pointer field of any referenced kind, seen through one interface.
+struct RefSlot {
+    RefKind kind;
+    void* slot;
+    // The pointer as a generic value: SceneObject*, Transform*, Component* or const Template*.
+    const void* (*get)(void* slot);
+    // Stores value (same kinds as get); false when it is not of the field's type.
+    bool (*set)(void* slot, const void* value);
+    const char* typeName; // the component type's C++ name, for messages
+
+    static RefSlot Of(SceneObject*& p);
+    static RefSlot Of(Transform*& p);
+    static RefSlot Of(const Template*& p);
+    template <class T>
+    requires std::derived_from<T, Component>
+    static RefSlot Of(T*& p);
+};
+
+struct RefListSlot {
+    void* list;
+    size_t (*size)(void* list);
+    void (*resize)(void* list, size_t n);
+    RefSlot (*element)(void* list, size_t i);
+};
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+    virtual void Visit(const char* name, bool& v) = 0;
+    virtual void Visit(const char* name, int& v) = 0;
+    virtual void Visit(const char* name, float& v) = 0;
+    virtual void Visit(const char* name, std::string& v) = 0;
+    virtual void Visit(const char* name, Vec2& v) = 0;
+    virtual void Visit(const char* name, Vec3& v) = 0;
+    virtual void Visit(const char* name, Quat& v) = 0;
+    virtual void Visit(const char* name, Color& v) = 0;
+    virtual void Visit(const char* name, LayerMask& v) = 0;
+    virtual void Visit(const char* name, std::shared_ptr<Material>& v) = 0;
+    virtual void Visit(const char* name, Curve& v) = 0;
+    virtual void Visit(const char* name, Gradient& v) = 0;
+    virtual void Visit(const char* name, std::vector<float>& v) = 0;
+    virtual void Visit(const char* name, std::vector<int>& v) = 0;
+    virtual void Visit(const char* name, std::vector<std::string>& v) = 0;
+    virtual void VisitRef(const char* name, const RefSlot& ref) = 0;
+    virtual void VisitRefList(const char* name, const RefListSlot& list) = 0;
+
+    // Enums are stored as their integer value.
+    template <class E>
+    requires std::is_enum_v<E>
+    void Visit(const char* name, E& e) {
+        int v = static_cast<int>(e);
+        Visit(name, v);
+        e = static_cast<E>(v);
+    }
+    void Visit(const char* name, SceneObject*& p) { VisitRef(name, RefSlot::Of(p)); }
+    void Visit(const char* name, Transform*& p) { VisitRef(name, RefSlot::Of(p)); }
+    void Visit(const char* name, const Template*& p) { VisitRef(name, RefSlot::Of(p)); }
+    template <class T>
+    requires std::derived_from<T, Component>
+    void Visit(const char* name, T*& p) { VisitRef(name, RefSlot::Of(p)); }
+    template <class T>
+    requires(std::derived_from<T, Component> || std::same_as<T, SceneObject> ||
+             std::same_as<T, Transform>) void Visit(const char* name, std::vector<T*>& list);
+};
+
+// ---- implementation of the templates ----
+
+template <class T>
+requires std::derived_from<T, Component> RefSlot RefSlot::Of(T*& p) {
+    return RefSlot{RefKind::Component, &p,
+                   [](void* s) -> const void* { return static_cast<const Component*>(*static_cast<T**>(s)); },
+                   [](void* s, const void* v) {
+                       auto* c = const_cast<Component*>(static_cast<const Component*>(v));
+                       T* t = c ? dynamic_cast<T*>(c) : nullptr;
+                       if (c && !t) return false;
+                       *static_cast<T**>(s) = t;
+                       return true;
+                   },
+                   typeid(T).name()};
+}
+
+template <class T>
+requires(std::derived_from<T, Component> || std::same_as<T, SceneObject> ||
+         std::same_as<T, Transform>) void FieldVisitor::Visit(const char* name, std::vector<T*>& list) {
+    RefListSlot slot{&list, [](void* l) { return static_cast<std::vector<T*>*>(l)->size(); },
+                     [](void* l, size_t n) { static_cast<std::vector<T*>*>(l)->resize(n, nullptr); },
+                     [](void* l, size_t i) { return RefSlot::Of((*static_cast<std::vector<T*>*>(l))[i]); }};
+    VisitRefList(name, slot);
+}
+
+} // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/core/HeadlessRunner.hpp"
+
+#include "engine/store/SettingsStore.hpp"
+
+namespace engine {
+
+HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(options)) {
+    EngineOptions eo;
+    eo.contentDir = options_.contentDir;
+    eo.seed = options_.seed;
+    eo.echoLog = options_.echoLog;
+    engine_ = std::make_unique<Engine>(eo);
+    if (!options_.dataDir.empty()) {
+        auto store = std::make_unique<SettingsStore>();
+        store->Open(options_.dataDir, engine_->GetLog());
+        engine_->SetSettings(std::move(store));
+    }
+}
+
+HeadlessRunner::~HeadlessRunner() = default;
+
+void HeadlessRunner::Step() {
+    uint64_t next = engine_->GetTime().frameCount + 1;
+    Step(source_ ? source_(next) : FrameInput{});
+}
+
+void HeadlessRunner::Step(const FrameInput& input) {
+    engine_->Step(input, options_.dt);
+}
+
+void HeadlessRunner::Run(uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i) Step();
+}
+
+bool HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {
+    for (uint64_t i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
+} // namespace engine

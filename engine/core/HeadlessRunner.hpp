@@ -1,0 +1,44 @@
+#pragma once
+// Steps an engine at a fixed frame time with injected input. The tests and
+// the executable share it, so what a test sees is what a headless run does.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+struct RunnerOptions {
+    std::string contentDir; // default: the source tree's content/
+    std::string dataDir;    // settings store and logs; empty keeps the store in memory
+    uint64_t seed = 0;
+    float dt = 1.0f / 60.0f;
+    bool echoLog = false;
+};
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(RunnerOptions options = {});
+    ~HeadlessRunner();
+
+    Engine& GetEngine() { return *engine_; }
+    const RunnerOptions& Options() const { return options_; }
+
+    // Input for a frame, asked once per frame with the frame's number (from 1).
+    void SetInputSource(std::function<FrameInput(uint64_t frame)> source) { source_ = std::move(source); }
+    // One frame with the given input, or with the input source's when none is given.
+    void Step();
+    void Step(const FrameInput& input);
+    void Run(uint64_t frames);
+    // Steps until the predicate holds or the limit is reached; true when it held.
+    bool RunUntil(const std::function<bool()>& done, uint64_t maxFrames);
+
+private:
+    RunnerOptions options_;
+    std::unique_ptr<Engine> engine_;
+    std::function<FrameInput(uint64_t)> source_;
+};
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Authored content by name: templates, resources loaded by name, materials and
+// parsed documents (clips, curves). Each is read once and kept.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/render/Material.hpp"
+
+namespace engine {
+
+class Engine;
+class Template;
+
+class Resources {
+public:
+    Resources(Engine& engine, std::string contentDir);
+    ~Resources();
+
+    const std::string& ContentDir() const { return contentDir_; }
+    // templates/NAME.json, or resources/NAME.json when there is no such template.
+    // Throws ContentError when neither exists or the file is bad.
+    const Template& GetTemplate(std::string_view name);
+    // resources/NAME.json: what the game loads by name at run time.
+    const Template& Load(std::string_view name);
+    // materials/NAME.json.
+    MaterialRef GetMaterial(std::string_view name);
+    // A parsed JSON document under the content folder, e.g. "clips/Wiggle.json".
+    const nlohmann::json& Document(std::string_view relativePath);
+    bool Exists(std::string_view relativePath) const;
+
+private:
+    const Template& BuildTemplate(std::string_view key, const std::string& relative);
+
+    Engine& engine_;
+    std::string contentDir_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::string, MaterialRef, std::less<>> materials_;
+    std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> documents_;
+};
+
+} // namespace engine

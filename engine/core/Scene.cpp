@@ -1,0 +1,83 @@
+#include "engine/core/Scene.hpp"
+
+#include "engine/core/Engine.hpp"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.hpp"
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex, bool live)
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex), live_(live) {}
+
+Scene::~Scene() {
+    // Children before parents is not needed: objects hold no owning links to each other.
+    roots_.clear();
+    objects_.clear();
+}
+
+SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
+    SceneObject& o = Adopt(std::make_unique<SceneObject>(*this, std::move(name)));
+    if (parent) {
+        o.GetTransform().parent_ = parent;
+        parent->children_.push_back(&o.GetTransform());
+    } else {
+        roots_.push_back(&o);
+    }
+    if (live_) GetEngine().GoLive(o);
+    return o;
+}
+
+SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> o) {
+    o->scene_ = this;
+    objects_.push_back(std::move(o));
+    return *objects_.back();
+}
+
+SceneObject* Scene::FindByName(std::string_view name) const {
+    for (auto& o : objects_)
+        if (!o->IsDestroyed() && o->live_ && o->Name() == name) return o.get();
+    return nullptr;
+}
+
+void Scene::AddRoot(SceneObject& o) {
+    roots_.push_back(&o);
+}
+
+void Scene::RemoveRoot(SceneObject& o) {
+    auto it = std::find(roots_.begin(), roots_.end(), &o);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+bool Scene::IsRoot(const SceneObject& o) const {
+    return std::find(roots_.begin(), roots_.end(), &o) != roots_.end();
+}
+
+int Scene::RootIndex(const SceneObject& o) const {
+    auto it = std::find(roots_.begin(), roots_.end(), &o);
+    return it == roots_.end() ? 0 : static_cast<int>(it - roots_.begin());
+}
+
+void Scene::SetRootIndex(SceneObject& o, int index) {
+    RemoveRoot(o);
+    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + index, &o);
+}
+
+void Scene::MoveObjectTree(SceneObject& root, Scene& target) {
+    std::vector<SceneObject*> tree;
+    root.CollectSubtree(tree);
+    for (SceneObject* o : tree) {
+        auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
+        if (it == objects_.end()) continue;
+        target.Adopt(std::move(*it));
+        objects_.erase(it);
+    }
+}
+
+void Scene::FreeDestroyed() {
+    std::erase_if(objects_, [](auto& o) { return o->IsDestroyed(); });
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// A scene owns its objects. Objects stay in memory until the scene is freed,
+// destroyed ones included, so references to them stay valid that long.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex, bool live);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& Name() const { return name_; }
+    int BuildIndex() const { return buildIndex_; }
+    Engine& GetEngine() const { return *engine_; }
+    // Live scenes run; the template store and scenes still loading do not.
+    bool IsLive() const { return live_; }
+
+    // A new empty object, a root or a child of parent; live when the scene is.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    // Depth-first search by exact name over live, undestroyed objects.
+    SceneObject* FindByName(std::string_view name) const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // Internal bookkeeping of the root list and ownership.
+    void AddRoot(SceneObject& o);
+    void RemoveRoot(SceneObject& o);
+    bool IsRoot(const SceneObject& o) const;
+    int RootIndex(const SceneObject& o) const;
+    void SetRootIndex(SceneObject& o, int index);
+    // Hands the object and its subtree to another scene.
+    void MoveObjectTree(SceneObject& root, Scene& target);
+    // Frees destroyed objects now (the persistent scene does this between levels).
+    void FreeDestroyed();
+    void SetLive(bool live) { live_ = live; }
+    void SetBuildIndex(int index) { buildIndex_ = index; }
+    SceneObject& Adopt(std::unique_ptr<SceneObject> o);
+
+private:
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    bool live_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+};
+
+} // namespace engine

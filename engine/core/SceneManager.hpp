@@ -1,0 +1,68 @@
+#pragma once
+// The build list of scenes and loading: at once (at the end of the frame) or in
+// the background with the activation held back until allowed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneObject;
+
+// Handle of a background load. Ready one frame after it began; the switch
+// happens at the end of the first frame in which it is ready and allowed.
+struct AsyncLoad {
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    float progress = 0; // 0.9 while held back, 1 once the scene is active
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+    // Scene names by build index; the file of NAME is scenes/NAME.json in the content folder.
+    void SetBuildList(std::vector<std::string> names) { build_ = std::move(names); }
+    // Reads build.json of the content folder (a JSON array of scene names).
+    void LoadBuildList();
+    const std::vector<std::string>& BuildList() const { return build_; }
+    int SceneCount() const { return static_cast<int>(build_.size()); }
+    int BuildIndexOf(std::string_view name) const;
+
+    // Replaces the active scene at the end of this frame. An index or name not
+    // in the build list writes one error line and does nothing.
+    void LoadScene(int buildIndex);
+    void LoadScene(std::string_view name);
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(std::string_view name);
+
+    // Loads now, replacing the active scene (start-up, tests). Throws ContentError on bad content.
+    void LoadSceneNow(std::string_view name);
+
+    int ActiveBuildIndex() const;
+    const std::string& ActiveName() const;
+
+    // Moves the object's root to the scene that survives loads.
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // Engine's end of frame: performs a requested switch.
+    void EndOfFrame();
+    bool HasPendingLoad() const { return pending_ != nullptr; }
+
+private:
+    struct Pending {
+        std::unique_ptr<Scene> scene;
+        std::shared_ptr<AsyncLoad> handle;
+        uint64_t requestedFrame;
+    };
+    std::unique_ptr<Scene> Build(int buildIndex);
+
+    Engine& engine_;
+    std::vector<std::string> build_;
+    std::unique_ptr<Pending> pending_;
+};
+
+} // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/core/Transform.hpp"
+
+#include "engine/core/Engine.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+
+namespace engine {
+
+Vec3 Transform::Position() const {
+    if (!parent_) return localPosition_;
+    return parent_->TransformPoint(localPosition_);
+}
+
+Quat Transform::Rotation() const {
+    Quat q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+Vec3 Transform::LossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(Quat world) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world;
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    SetRotation(LookRotation(target - Position(), up));
+}
+
+Mat4 Transform::LocalToWorld() const {
+    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+             glm::scale(Mat4(1), localScale_);
+    return parent_ ? parent_->LocalToWorld() * m : m;
+}
+
+void Transform::DetachFromParent() {
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        parent_ = nullptr;
+    } else if (owner_->GetScene()) {
+        owner_->GetScene()->RemoveRoot(*owner_);
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == parent_ && (parent || owner_->GetScene() == nullptr || owner_->GetScene()->IsRoot(*owner_)))
+        return;
+    if (parent && (parent == this || parent->IsChildOf(*this))) return; // would make a cycle
+    Vec3 pos = Position();
+    Quat rot = Rotation();
+    Vec3 scale = LossyScale();
+    bool wasActive = owner_->ActiveInHierarchy();
+    DetachFromParent();
+    Scene* scene = owner_->GetScene();
+    if (parent) {
+        Scene* target = parent->owner_->GetScene();
+        if (scene != target && scene && target) scene->MoveObjectTree(*owner_, *target);
+        parent_ = parent;
+        parent->children_.push_back(this);
+    } else if (scene) {
+        scene->AddRoot(*owner_);
+    }
+    if (keepWorld) {
+        SetPosition(pos);
+        SetRotation(rot);
+        Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
+        for (int i = 0; i < 3; ++i)
+            localScale_[i] = parentScale[i] != 0 ? scale[i] / parentScale[i] : scale[i];
+    }
+    owner_->HierarchyActiveChanged(wasActive);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->owner_->Name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+int Transform::SiblingIndex() const {
+    if (parent_) {
+        auto& s = parent_->children_;
+        return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    }
+    return owner_->GetScene() ? owner_->GetScene()->RootIndex(*owner_) : 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) {
+        if (owner_->GetScene()) owner_->GetScene()->SetRootIndex(*owner_, index);
+        return;
+    }
+    auto& s = parent_->children_;
+    s.erase(std::find(s.begin(), s.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+} // namespace engine

@@ -1,0 +1,9 @@
+#include "game/GameComponents.hpp"
+
+#include "engine/core/ComponentRegistry.hpp"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry&) {}
+
+} // namespace game

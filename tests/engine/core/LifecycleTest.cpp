@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/HeadlessRunner.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "tests/engine/core/Recorder.hpp"
+
+using namespace engine;
+using testing_support::Journal;
+using testing_support::Recorder;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct World {
+    HeadlessRunner runner;
+    Journal journal;
+    World() { testing_support::RegisterRecorder(runner.GetEngine()); }
+    Engine& E() { return runner.GetEngine(); }
+    Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {
+        SceneObject& o = E().ActiveScene().CreateObject(label, parent ? &parent->GetTransform() : nullptr);
+        if (!active) o.SetActive(false);
+        auto made = E().Registry().Get<Recorder>().create();
+        auto* r = static_cast<Recorder*>(made.get());
+        r->label = label;
+        r->journal = &journal;
+        o.AddComponent(std::move(made));
+        r->Add("Added"); // hooks before this line ran at AddComponent
+        return *r;
+    }
+};
+
+} // namespace
+
+TEST(Lifecycle, HooksRunInFrameOrderAndStartOnlyOnce) {
+    World w;
+    Recorder& a = w.Add("a");
+    Recorder& b = w.Add("b");
+    (void)a;
+    (void)b;
+    EXPECT_EQ(w.journal.Take(),
+              (Lines{"a.OnCreate", "a.OnEnable", "a.Added", "b.OnCreate", "b.OnEnable", "b.Added"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(),
+              (Lines{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST(Lifecycle, ObjectAuthoredInactiveIsCreatedOnFirstActivation) {
+    World w;
+    SceneObject& parent = w.E().ActiveScene().CreateObject("p");
+    parent.SetActive(false);
+    Recorder& c = w.Add("c", true, &parent);
+    EXPECT_EQ(w.journal.Take(), (Lines{"c.Added"}));
+    w.runner.Step();
+    EXPECT_TRUE(w.journal.Take().empty());
+    parent.SetActive(true);
+    EXPECT_EQ(w.journal.Take(), (Lines{"c.OnCreate", "c.OnEnable"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(w.journal.Take(), (Lines{"c.OnDisable", "c.OnEnable"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"c.Start", "c.Update", "c.LateUpdate"}));
+    EXPECT_TRUE(c.HasStarted());
+}
+
+TEST(Lifecycle, ObjectCreatedMidFrameStartsAndUpdatesNextFrame) {
+    World w;
+    Recorder& a = w.Add("a");
+    bool spawned = false;
+    a.onUpdate = [&](Recorder&) {
+        if (!spawned) {
+            spawned = true;
+            w.Add("n");
+        }
+    };
+    w.journal.Take();
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(),
+              (Lines{"a.Start", "a.Update", "n.OnCreate", "n.OnEnable", "n.Added", "a.LateUpdate"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"n.Start", "a.Update", "n.Update", "a.LateUpdate", "n.LateUpdate"}));
+}
+
+TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndLeavesComponentCallable) {
+    World w;
+    Recorder& a = w.Add("a");
+    Recorder& b = w.Add("b");
+    w.runner.Step();
+    w.journal.Take();
+    a.onUpdate = [&](Recorder&) { w.E().Destroy(b.Object()); };
+    w.runner.Step();
+    // b still runs this frame; it goes at the end of it.
+    EXPECT_EQ(w.journal.Take(),
+              (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
+    a.onUpdate = nullptr;
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"}));
+    EXPECT_TRUE(b.IsDestroyed());
+    EXPECT_TRUE(b.Object().IsDestroyed());
+    b.Ping(); // memory and fields stay valid until the scene unloads
+    EXPECT_EQ(w.journal.Take(), (Lines{"b.Ping"}));
+    EXPECT_EQ(b.Object().Name(), "b");
+    EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().size(), 1u);
+}
+
+TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {
+    World w;
+    Recorder& a = w.Add("a");
+    w.runner.Step();
+    w.E().Destroy(a, 0.05f); // three frames at 1/60 s
+    w.journal.Take();
+    w.runner.Step();
+    w.runner.Step();
+    EXPECT_FALSE(a.IsDestroyed());
+    w.runner.Step();
+    EXPECT_TRUE(a.IsDestroyed());
+    EXPECT_FALSE(a.Object().IsDestroyed());
+    EXPECT_EQ(a.Object().GetComponent<Recorder>(), nullptr);
+}
+
+TEST(Lifecycle, DisabledComponentWaitsForStartAndSkipsUpdate) {
+    World w;
+    Recorder& a = w.Add("a");
+    a.SetEnabled(false);
+    w.journal.Take();
+    w.runner.Step();
+    EXPECT_TRUE(w.journal.Take().empty());
+    a.SetEnabled(true);
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.OnEnable"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST(Lifecycle, LookupsSkipInactiveUnlessAsked) {
+    World w;
+    SceneObject& root = w.E().ActiveScene().CreateObject("root");
+    Recorder& child = w.Add("child", false, &root);
+    Recorder& grand = w.Add("grand", true, &child.Object());
+    root.SetTag("Player");
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(true), &child);
+    EXPECT_EQ(root.GetComponentsInChildren<Recorder>(true).size(), 2u);
+    EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().size(), 0u);
+    child.Object().SetActive(true);
+    EXPECT_EQ(w.E().FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{&child, &grand}));
+    EXPECT_EQ(w.E().FindWithTag("Player"), &root);
+    EXPECT_EQ(w.E().FindWithTag("Nobody"), nullptr);
+}
+
+TEST(Lifecycle, WeakReferenceExpiresWhenTheSceneUnloads) {
+    World w;
+    Recorder& a = w.Add("a");
+    Weak<Recorder> weak = a.WeakRef<Recorder>();
+    w.E().Destroy(a.Object());
+    w.runner.Step();
+    EXPECT_EQ(weak.Get(), &a); // destroyed but still memory
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
+    EXPECT_EQ(weak.Get(), nullptr);
+}

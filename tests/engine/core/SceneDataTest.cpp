@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/ContentError.hpp"
+#include "engine/core/HeadlessRunner.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneLoader.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Template.hpp"
+#include "tests/engine/core/Linker.hpp"
+
+using namespace engine;
+using testing_support::Linker;
+using testing_support::Recorder;
+
+namespace {
+
+std::string TestContent() {
+    return std::string(SNAKEDASH_TEST_DATA) + "/content";
+}
+
+RunnerOptions WithContent(const std::string& dir) {
+    RunnerOptions o;
+    o.contentDir = dir;
+    return o;
+}
+
+struct World {
+    HeadlessRunner runner{WithContent(TestContent())};
+    World() {
+        testing_support::RegisterTestComponents(E());
+        E().GetScenes().LoadBuildList();
+    }
+    Engine& E() { return runner.GetEngine(); }
+};
+
+} // namespace
+
+TEST(SceneData, LoadsObjectsFieldsReferencesAndTemplateOverrides) {
+    World w;
+    w.E().GetScenes().LoadSceneNow("Loadable");
+    Scene& s = w.E().ActiveScene();
+    ASSERT_EQ(s.Roots().size(), 3u);
+    SceneObject& outside = *s.Roots()[0];
+    SceneObject& first = *s.Roots()[1];
+    SceneObject& holder = *s.Roots()[2];
+
+    EXPECT_EQ(first.Name(), "First");
+    EXPECT_EQ(first.Tag(), "Pairs");
+    EXPECT_EQ(first.GetTransform().Position(), Vec3(5, 0, 0));
+    SceneObject& child = first.GetTransform().Child(0)->Object();
+    EXPECT_EQ(child.GetTransform().Position(), Vec3(5, 1, 0));
+    auto* fl = first.GetComponent<Linker>();
+    EXPECT_EQ(fl->count, 7);
+    EXPECT_EQ(fl->target, &outside);                       // overridden with a scene reference
+    EXPECT_EQ(fl->targetTransform, &child.GetTransform()); // inside the template: points to this copy
+    EXPECT_EQ(fl->recorder, child.GetComponent<Recorder>());
+    EXPECT_EQ(fl->recorder->label, "first-child");
+    EXPECT_EQ(fl->list, (std::vector<SceneObject*>{&first, &child, nullptr}));
+    EXPECT_EQ(fl->spawn, &w.E().GetResources().GetTemplate("Pair"));
+    ASSERT_TRUE(fl->material);
+    EXPECT_EQ(fl->material->name, "Shiny");
+    EXPECT_FLOAT_EQ(fl->material->color.g, 128.0f / 255.0f);
+
+    EXPECT_FALSE(holder.ActiveSelf());
+    auto* hl = holder.GetComponent<Linker>();
+    EXPECT_EQ(hl->target, &child);
+    EXPECT_EQ(hl->recorder, outside.GetComponent<Recorder>());
+    EXPECT_FLOAT_EQ(hl->speed, 3);
+    EXPECT_EQ(hl->text, "hi");
+    EXPECT_EQ(hl->offset, Vec3(1, 2, 3));
+    EXPECT_EQ(hl->color, Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(hl->mask.bits, 0b1001u);
+    EXPECT_TRUE(hl->flag);
+    EXPECT_NEAR(holder.GetTransform().Forward().x, 1.0f, 1e-5f);
+}
+
+TEST(SceneData, InstantiateCopiesTheTreeAndRemapsInsideReferencesOnly) {
+    World w;
+    w.E().GetScenes().LoadSceneNow("Loadable");
+    SceneObject& first = *w.E().ActiveScene().Roots()[1];
+    SceneObject& copy = w.E().Instantiate(first, Vec3(0, 0, 9), IdentityQuat());
+    EXPECT_EQ(copy.Name(), "First(Clone)");
+    EXPECT_NE(copy.Name().find("First"), std::string::npos);
+    SceneObject& copyChild = copy.GetTransform().Child(0)->Object();
+    auto* cl = copy.GetComponent<Linker>();
+    EXPECT_EQ(cl->target, first.GetComponent<Linker>()->target); // outside the tree: unchanged
+    EXPECT_EQ(cl->recorder, copyChild.GetComponent<Recorder>());
+    EXPECT_EQ(cl->list, (std::vector<SceneObject*>{&copy, &copyChild, nullptr}));
+    EXPECT_EQ(copyChild.GetTransform().Position(), Vec3(0, 1, 9));
+    EXPECT_EQ(cl->material, first.GetComponent<Linker>()->material); // shared asset
+
+    const Template& pair = w.E().GetResources().GetTemplate("Pair");
+    SceneObject& fresh = w.E().Instantiate(pair, Vec3(1, 0, 0), IdentityQuat());
+    EXPECT_EQ(fresh.Name(), "Pair(Clone)");
+    EXPECT_EQ(fresh.GetComponent<Linker>()->count, 2); // the template keeps its own values
+}
+
+TEST(SceneData, BackgroundLoadWaitsUntilActivationIsAllowed) {
+    World w;
+    w.E().GetScenes().LoadSceneNow("Small");
+    auto load = w.E().GetScenes().LoadSceneAsync("Loadable");
+    load->allowSceneActivation = false;
+    for (int i = 0; i < 10; ++i) w.runner.Step();
+    EXPECT_FALSE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f);
+    EXPECT_EQ(w.E().GetScenes().ActiveName(), "Small");
+    load->allowSceneActivation = true;
+    w.runner.Step();
+    EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(w.E().GetScenes().ActiveName(), "Loadable");
+    EXPECT_EQ(w.E().GetScenes().ActiveBuildIndex(), 1);
+}
+
+TEST(SceneData, SurvivingObjectsOutliveALoadAndOthersAreDestroyed) {
+    World w;
+    w.E().GetScenes().LoadSceneNow("Small");
+    SceneObject& only = *w.E().ActiveScene().Roots()[0];
+    SceneObject& keeper = w.E().ActiveScene().CreateObject("Keeper");
+    auto* kept = keeper.AddComponent<Recorder>();
+    w.E().GetScenes().DontDestroyOnLoad(keeper);
+    auto* lost = only.GetComponent<Recorder>();
+    Weak<Recorder> weakLost = lost->WeakRef<Recorder>();
+    w.E().GetScenes().LoadScene(1);
+    w.runner.Step();
+    EXPECT_EQ(w.E().GetScenes().ActiveName(), "Loadable");
+    EXPECT_FALSE(weakLost);
+    EXPECT_FALSE(kept->IsDestroyed());
+    EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().front(), kept);
+}
+
+struct BadCase {
+    const char* name;
+    const char* json;
+    const char* place; // expected in the message
+};
+
+class BadContent : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadContent, NamesTheFileAndThePlace) {
+    World w;
+    std::string dir = testing::TempDir() + "/bad-content";
+    std::filesystem::create_directories(dir + "/scenes");
+    std::filesystem::create_directories(dir + "/templates");
+    std::string file = dir + "/scenes/" + GetParam().name + ".json";
+    std::ofstream(file) << GetParam().json;
+    std::ofstream(dir + "/templates/Loop.json") << R"({"name": "Loop", "components": [{"type": "Linker"}]})";
+    HeadlessRunner r{WithContent(dir)};
+    testing_support::RegisterTestComponents(r.GetEngine());
+    try {
+        r.GetEngine().GetScenes().LoadSceneNow(GetParam().name);
+        FAIL() << "loaded a bad scene";
+    } catch (const ContentError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find(file), std::string::npos) << what;
+        EXPECT_NE(what.find(GetParam().place), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BadContent,
+    ::testing::Values(
+        BadCase{"notjson", "{\"objects\": [\n  {\"name\": \"a\",}\n]}", "line 2"},
+        BadCase{"unknowntype", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+                "/objects/0/components/0/type"},
+        BadCase{"unknownfield", R"({"objects": [{"components": [{"type": "Linker", "sped": 1}]}]})",
+                "/objects/0/components/0/sped"},
+        BadCase{"wrongtype", R"({"objects": [{}, {"components": [{"type": "Linker", "count": "two"}]}]})",
+                "/objects/1/components/0/count"},
+        BadCase{"missingref", R"({"objects": [{"components": [{"type": "Linker", "target": "Ghost"}]}]})",
+                "/objects/0/components/0/target"},
+        BadCase{"missingtemplate", R"({"objects": [{"template": "Ghost"}]})", "/objects/0/template"},
+        BadCase{"badoverride", R"({"objects": [{"template": "Loop", "overrides": {"Linker.nope": 1}}]})",
+                "Linker.nope"},
+        BadCase{
+            "deep",
+            "{\"objects\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]}",
+            "nested deeper"}),
+    [](const auto& info) { return std::string(info.param.name); });
