@@ -1,0 +1,177 @@
+#pragma once
+// Dynamic bounding volume tree over fattened boxes: the broadphase. Leaves are proxies with a user
+// integer; a proxy that moves is only re-inserted when it leaves its fat box.
+#include "engine/physics/Aabb.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <vector>
+
+namespace engine {
+
+class AabbTree {
+public:
+    using ProxyId = std::int32_t;
+    static constexpr ProxyId NullProxy = -1;
+
+    // `margin` is how far a fat box reaches past its proxy's box on every side.
+    explicit AabbTree(float margin = 0.1f);
+
+    // Adds a proxy for `aabb`; the id stays valid until DestroyProxy and may then be reused.
+    ProxyId CreateProxy(const Aabb& aabb, std::uint64_t userData);
+    void DestroyProxy(ProxyId id);
+    // Gives the proxy its new box; `displacement` (its motion this step) stretches a new fat box ahead
+    // of it. Returns true when it had to be re-inserted.
+    bool MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement);
+
+    std::uint64_t UserData(ProxyId id) const { return nodes_[id].userData; }
+    const Aabb& FatAabb(ProxyId id) const { return nodes_[id].box; }
+    int ProxyCount() const { return proxyCount_; }
+    // 0 when empty, 1 with a single leaf.
+    int Height() const { return root_ == NullProxy ? 0 : nodes_[root_].height + 1; }
+
+    // Calls visit(id) for every proxy whose fat box overlaps `aabb`; visit returns false to stop.
+    template <class Visit> void Query(const Aabb& aabb, Visit&& visit) const;
+
+    // Walks the proxies whose fat box the ray meets within maxDistance, nearer subtrees first, calling
+    // visit(id, cutoff). visit returns the cut-off for the rest of the walk: the distance of a hit to skip
+    // everything beyond it, `cutoff` to go on, or a negative value to stop. `direction` need not be unit;
+    // distances are in multiples of it.
+    template <class Visit>
+    void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, Visit&& visit) const;
+
+private:
+    struct Node {
+        Aabb box;
+        std::uint64_t userData = 0;
+        std::int32_t parent = NullProxy; // next free node while on the free list
+        std::int32_t child1 = NullProxy;
+        std::int32_t child2 = NullProxy;
+        std::int32_t height = 0; // 0 for a leaf, -1 when free
+        bool IsLeaf() const { return child1 == NullProxy; }
+    };
+
+    // Walk stack that lives on the call stack unless the tree is unusually deep.
+    template <class T> class WalkStack {
+    public:
+        void Push(const T& v) {
+            if (size_ < kInline) {
+                inline_[size_++] = v;
+            } else {
+                spill_.push_back(v);
+                ++size_;
+            }
+        }
+        T Pop() {
+            --size_;
+            if (size_ < kInline) return inline_[size_];
+            T v = spill_.back();
+            spill_.pop_back();
+            return v;
+        }
+        bool Empty() const { return size_ == 0; }
+
+    private:
+        static constexpr int kInline = 64;
+        std::array<T, kInline> inline_;
+        std::vector<T> spill_;
+        int size_ = 0;
+    };
+
+    std::int32_t AllocateNode();
+    void FreeNode(std::int32_t id);
+    void InsertLeaf(std::int32_t leaf);
+    void RemoveLeaf(std::int32_t leaf);
+    void Refit(std::int32_t from);
+    std::int32_t Balance(std::int32_t id);
+    Aabb FatBox(const Aabb& aabb, const glm::vec3& displacement) const;
+
+    // Entry distance of the ray into `box` when it meets it within [0, maxDistance].
+    static bool RayMeets(const Aabb& box, const glm::vec3& origin, const glm::vec3& inverseDirection,
+                         float maxDistance, float& outEntry) {
+        const glm::vec3 t1 = (box.min - origin) * inverseDirection;
+        const glm::vec3 t2 = (box.max - origin) * inverseDirection;
+        const glm::vec3 tNear = glm::min(t1, t2), tFar = glm::max(t1, t2);
+        const float entry = std::max({tNear.x, tNear.y, tNear.z, 0.0f});
+        const float exit = std::min({tFar.x, tFar.y, tFar.z, maxDistance});
+        outEntry = entry;
+        return entry <= exit;
+    }
+
+    std::vector<Node> nodes_;
+    std::int32_t root_ = NullProxy;
+    std::int32_t freeList_ = NullProxy;
+    int proxyCount_ = 0;
+    float margin_;
+};
+
+template <class Visit> void AabbTree::Query(const Aabb& aabb, Visit&& visit) const {
+    if (root_ == NullProxy) return;
+    WalkStack<std::int32_t> stack;
+    stack.Push(root_);
+    while (!stack.Empty()) {
+        const Node& node = nodes_[stack.Pop()];
+        if (!node.box.Overlaps(aabb)) continue;
+        if (node.IsLeaf()) {
+            if (!visit(static_cast<ProxyId>(&node - nodes_.data()))) return;
+        } else {
+            stack.Push(node.child1);
+            stack.Push(node.child2);
+        }
+    }
+}
+
+template <class Visit>
+void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                       Visit&& visit) const {
+    if (root_ == NullProxy || !(maxDistance >= 0.0f)) return;
+    // A zero component becomes a tiny one, so the slab test needs no parallel case and never forms 0 * inf.
+    glm::vec3 inverse;
+    for (int i = 0; i < 3; ++i) {
+        const float d = direction[i];
+        inverse[i] = 1.0f / (std::abs(d) < 1e-20f ? (d < 0.0f ? -1e-20f : 1e-20f) : d);
+    }
+    struct Entry {
+        std::int32_t node;
+        float distance;
+    };
+    float cutoff = maxDistance;
+    float entry = 0.0f;
+    if (!RayMeets(nodes_[root_].box, origin, inverse, cutoff, entry)) return;
+    WalkStack<Entry> stack;
+    stack.Push({root_, entry});
+    while (!stack.Empty()) {
+        const Entry top = stack.Pop();
+        // The cut-off may have shrunk since this entry was pushed.
+        if (top.distance > cutoff) continue;
+        const Node& node = nodes_[top.node];
+        if (node.IsLeaf()) {
+            const float next = visit(static_cast<ProxyId>(top.node), cutoff);
+            if (next < 0.0f) return;
+            cutoff = std::min(cutoff, next);
+            continue;
+        }
+        float entry1 = 0.0f, entry2 = 0.0f;
+        const bool meets1 = RayMeets(nodes_[node.child1].box, origin, inverse, cutoff, entry1);
+        const bool meets2 = RayMeets(nodes_[node.child2].box, origin, inverse, cutoff, entry2);
+        // Push the farther child first so the nearer one is walked first and tightens the cut-off.
+        if (meets1 && meets2) {
+            if (entry1 <= entry2) {
+                stack.Push({node.child2, entry2});
+                stack.Push({node.child1, entry1});
+            } else {
+                stack.Push({node.child1, entry1});
+                stack.Push({node.child2, entry2});
+            }
+        } else if (meets1) {
+            stack.Push({node.child1, entry1});
+        } else if (meets2) {
+            stack.Push({node.child2, entry2});
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,188 @@
+#include "engine/physics/AabbTree.hpp"
+
+#include "RandomShapes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace engine {
+namespace {
+
+using test::Uniform;
+
+Aabb RandomBox(std::mt19937& rng, float spread) {
+    const glm::vec3 c(Uniform(rng, -spread, spread), Uniform(rng, -spread, spread),
+                      Uniform(rng, -spread, spread));
+    const glm::vec3 h(Uniform(rng, 0.05f, 1), Uniform(rng, 0.05f, 1), Uniform(rng, 0.05f, 1));
+    return {c - h, c + h};
+}
+
+std::optional<float> RayEntry(const Aabb& box, glm::vec3 o, glm::vec3 d, float maxDistance) {
+    float lo = 0, hi = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (o[i] < box.min[i] || o[i] > box.max[i]) return std::nullopt;
+            continue;
+        }
+        float t1 = (box.min[i] - o[i]) / d[i], t2 = (box.max[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1), hi = std::min(hi, t2);
+    }
+    if (lo > hi) return std::nullopt;
+    return lo;
+}
+
+// Proxies mirrored in a map, churned by random creates, moves and destroys; every query is checked
+// against a pass over the map.
+class AabbTreeChurn : public ::testing::Test {
+protected:
+    void Create(float spread = 40) {
+        const Aabb box = RandomBox(rng, spread);
+        const auto id = tree.CreateProxy(box, serial);
+        boxes[id] = {box, serial++};
+    }
+    void MoveOne() {
+        auto it = std::next(boxes.begin(), std::uniform_int_distribution<int>(0, int(boxes.size()) - 1)(rng));
+        const glm::vec3 step(Uniform(rng, -0.3f, 0.3f), Uniform(rng, -0.3f, 0.3f), Uniform(rng, -0.3f, 0.3f));
+        it->second.box = {it->second.box.min + step, it->second.box.max + step};
+        tree.MoveProxy(it->first, it->second.box, step);
+    }
+    void DestroyOne() {
+        auto it = std::next(boxes.begin(), std::uniform_int_distribution<int>(0, int(boxes.size()) - 1)(rng));
+        tree.DestroyProxy(it->first);
+        boxes.erase(it);
+    }
+
+    struct Entry {
+        Aabb box;
+        std::uint64_t userData;
+    };
+    std::mt19937 rng{3};
+    AabbTree tree{0.2f};
+    std::map<AabbTree::ProxyId, Entry> boxes;
+    std::uint64_t serial = 100;
+};
+
+TEST_F(AabbTreeChurn, QueriesFindEveryOverlappingProxyThroughCreatesMovesAndDestroys) {
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 150; ++i) Create();
+        for (int i = 0; i < 2000; ++i) MoveOne();
+        for (int i = 0; i < 100; ++i) DestroyOne();
+        ASSERT_EQ(tree.ProxyCount(), int(boxes.size()));
+
+        for (int q = 0; q < 50; ++q) {
+            const Aabb query = RandomBox(rng, 40);
+            std::set<AabbTree::ProxyId> visited;
+            tree.Query(query, [&](AabbTree::ProxyId id) {
+                EXPECT_TRUE(visited.insert(id).second) << "visited twice";
+                EXPECT_TRUE(tree.FatAabb(id).Overlaps(query));
+                return true;
+            });
+            for (const auto& [id, entry] : boxes) {
+                EXPECT_TRUE(tree.FatAabb(id).Contains(entry.box));
+                EXPECT_EQ(tree.UserData(id), entry.userData);
+                if (entry.box.Overlaps(query)) {
+                    EXPECT_TRUE(visited.count(id)) << "missed " << id;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AabbTreeChurn, RayWalkMeetsEveryFatBoxOnTheRayAndCutOffFindsTheNearest) {
+    // Dense enough that a ray passes through dozens of boxes.
+    for (int i = 0; i < 3000; ++i) Create(6);
+    for (int i = 0; i < 3000; ++i) MoveOne();
+    for (int i = 0; i < 1000; ++i) DestroyOne();
+    int walked = 0, cut = 0;
+    for (int r = 0; r < 300; ++r) {
+        const glm::vec3 o(Uniform(rng, -7, 7), Uniform(rng, -7, 7), Uniform(rng, -7, 7));
+        glm::vec3 d =
+            glm::normalize(glm::vec3(Uniform(rng, -1, 1), Uniform(rng, -1, 1), Uniform(rng, -1, 1)));
+        if (r % 10 == 0) d = {0, 0, 1}; // zero components take the parallel path
+        const float maxDistance = Uniform(rng, 5, 20);
+
+        std::set<AabbTree::ProxyId> onRay;
+        std::optional<float> nearest;
+        for (const auto& [id, entry] : boxes) {
+            if (RayEntry(tree.FatAabb(id), o, d, maxDistance)) onRay.insert(id);
+            if (auto t = RayEntry(entry.box, o, d, maxDistance); t && (!nearest || *t < *nearest))
+                nearest = t;
+        }
+
+        std::set<AabbTree::ProxyId> met;
+        tree.Raycast(o, d, maxDistance, [&](AabbTree::ProxyId id, float cutoff) {
+            met.insert(id);
+            return cutoff;
+        });
+        ASSERT_EQ(met, onRay) << r;
+        walked += int(met.size());
+
+        std::optional<float> found;
+        tree.Raycast(o, d, maxDistance, [&](AabbTree::ProxyId id, float cutoff) {
+            ++cut;
+            const auto t = RayEntry(boxes.at(id).box, o, d, cutoff);
+            if (!t) return cutoff;
+            found = t;
+            return *t;
+        });
+        ASSERT_EQ(found.has_value(), nearest.has_value()) << r;
+        if (found) {
+            EXPECT_FLOAT_EQ(*found, *nearest) << r;
+        }
+    }
+    // Nearer subtrees first and the cut-off must spare most of the walk.
+    EXPECT_GT(walked, 300 * 10);
+    EXPECT_LT(cut, walked / 2);
+}
+
+TEST(AabbTree, StaysShallowWhenProxiesArriveInOrder) {
+    AabbTree tree;
+    for (int i = 0; i < 4096; ++i) tree.CreateProxy({glm::vec3(i, 0, 0), glm::vec3(i + 0.5f, 1, 1)}, i);
+    // A balanced binary tree over 4096 leaves has height 13; one kept in AVL balance at most 1.44 times that.
+    EXPECT_LE(tree.Height(), 18);
+    EXPECT_GE(tree.Height(), 13);
+}
+
+TEST(AabbTree, MovesReinsertOnlyWhenLeavingTheFatBox) {
+    AabbTree tree(0.5f);
+    const auto id = tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, 7);
+    tree.CreateProxy({glm::vec3(10), glm::vec3(11)}, 8);
+    EXPECT_FALSE(tree.MoveProxy(id, {glm::vec3(0.3f), glm::vec3(1.3f)}, glm::vec3(0.3f)));
+    EXPECT_TRUE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(4.7f)));
+    const auto found = [&](const Aabb& where) {
+        std::vector<std::uint64_t> out;
+        tree.Query(where, [&](AabbTree::ProxyId p) {
+            out.push_back(tree.UserData(p));
+            return true;
+        });
+        return out;
+    };
+    EXPECT_EQ(found({glm::vec3(5.4f), glm::vec3(5.6f)}), std::vector<std::uint64_t>{7});
+    EXPECT_TRUE(found({glm::vec3(-0.2f), glm::vec3(0.2f)}).empty());
+    // The fat box reaches ahead of the motion...
+    EXPECT_GT(tree.FatAabb(id).max.x, 6 + 0.5f + 4.7f);
+    // ...and is rebuilt once the proxy stops, rather than staying stretched.
+    EXPECT_TRUE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(0)));
+    EXPECT_FLOAT_EQ(tree.FatAabb(id).max.x, 6.5f);
+}
+
+TEST(AabbTree, QueryStopsWhenTheVisitorSaysSo) {
+    AabbTree tree;
+    for (int i = 0; i < 100; ++i) tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, i);
+    int visits = 0;
+    tree.Query({glm::vec3(0), glm::vec3(1)}, [&](AabbTree::ProxyId) { return ++visits < 3; });
+    EXPECT_EQ(visits, 3);
+    visits = 0;
+    tree.Raycast(glm::vec3(-1, 0.5f, 0.5f), glm::vec3(1, 0, 0), 10, [&](AabbTree::ProxyId, float) {
+        ++visits;
+        return -1.0f;
+    });
+    EXPECT_EQ(visits, 1);
+}
+
+} // namespace
+} // namespace engine
