@@ -1,0 +1,167 @@
+// Pair finding is incremental. Every proxy that was added, moved, re-enabled or changed flags since the
+// last call first re-tests the pairs it is in, dropping those that separated, then queries the tree
+// with its box for pairs it has begun. Proxies that did not change cannot have begun or ended a pair
+// among themselves, so a frame costs the moved proxies' queries, not a pass over the world.
+#include "engine/physics/CollisionWorld.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+
+CollisionWorld::CollisionWorld(float fatMargin) : tree_(fatMargin) {}
+
+CollisionWorld::ProxyId CollisionWorld::Add(const WorldShape& shape, const ProxyFlags& flags,
+                                            std::uint64_t userData) {
+    ProxyId id;
+    if (freeIds_.empty()) {
+        id = static_cast<ProxyId>(proxies_.size());
+        proxies_.emplace_back();
+    } else {
+        id = freeIds_.back();
+        freeIds_.pop_back();
+    }
+    Proxy& p = proxies_[id];
+    p.shape = shape;
+    p.aabb = ComputeAabb(shape);
+    p.flags = flags;
+    p.userData = userData;
+    p.alive = true;
+    p.treeId =
+        flags.enabled ? tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id)) : AabbTree::NullProxy;
+    Queue(id);
+    return id;
+}
+
+void CollisionWorld::Remove(ProxyId id) {
+    assert(Contains(id));
+    Proxy& p = proxies_[id];
+    UnlinkAll(id);
+    if (p.treeId != AabbTree::NullProxy) tree_.DestroyProxy(p.treeId);
+    p.treeId = AabbTree::NullProxy;
+    p.alive = false;
+    // A stale entry in moved_ stays and is skipped, or serves whoever reuses the id.
+    freeIds_.push_back(id);
+}
+
+void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
+    assert(Contains(id));
+    Proxy& p = proxies_[id];
+    if (p.shape == shape) return;
+    const Aabb aabb = ComputeAabb(shape);
+    if (p.treeId != AabbTree::NullProxy) tree_.MoveProxy(p.treeId, aabb, aabb.Center() - p.aabb.Center());
+    p.shape = shape;
+    p.aabb = aabb;
+    Queue(id);
+}
+
+void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
+    assert(Contains(id));
+    Proxy& p = proxies_[id];
+    if (p.flags == flags) return;
+    if (p.flags.enabled && !flags.enabled) {
+        UnlinkAll(id);
+        tree_.DestroyProxy(p.treeId);
+        p.treeId = AabbTree::NullProxy;
+    } else if (!p.flags.enabled && flags.enabled) {
+        p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
+    }
+    p.flags = flags;
+    Queue(id);
+}
+
+bool CollisionWorld::Contains(ProxyId id) const {
+    return id >= 0 && id < static_cast<ProxyId>(proxies_.size()) && proxies_[id].alive;
+}
+
+std::optional<CollisionWorld::RaycastHit> CollisionWorld::Raycast(const glm::vec3& origin,
+                                                                  const glm::vec3& direction,
+                                                                  float maxDistance, std::uint32_t layerMask,
+                                                                  bool includeTriggers) const {
+    const float length = std::sqrt(glm::dot(direction, direction));
+    if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
+    const glm::vec3 unit = direction / length;
+    std::optional<RaycastHit> best;
+    tree_.Raycast(origin, unit, maxDistance, [&](AabbTree::ProxyId leaf, float cutoff) {
+        const ProxyId id = static_cast<ProxyId>(tree_.UserData(leaf));
+        const Proxy& p = proxies_[id];
+        if ((p.flags.trigger && !includeTriggers) || !(layerMask & (1u << (p.flags.layer & 31))))
+            return cutoff;
+        const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
+        if (!hit || (best && hit->distance >= best->distance)) return cutoff;
+        best = RaycastHit{hit->point, hit->distance, id, p.userData};
+        return hit->distance;
+    });
+    return best;
+}
+
+glm::vec3 CollisionWorld::ClosestPoint(ProxyId id, const glm::vec3& point) const {
+    assert(Contains(id));
+    return engine::ClosestPoint(proxies_[id].shape, point);
+}
+
+std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
+    std::vector<Pair> found;
+    for (const ProxyId id : moved_) {
+        Proxy& p = proxies_[id];
+        p.queued = false;
+        if (!p.alive || !p.flags.enabled) continue;
+
+        for (std::size_t i = 0; i < p.partners.size();) {
+            const ProxyId other = p.partners[i];
+            const Proxy& q = proxies_[other];
+            if (CanPair(p, q) && Overlap(p.shape, q.shape)) {
+                ++i;
+            } else {
+                Unlink(id, other); // removes p.partners[i]
+            }
+        }
+
+        tree_.Query(p.aabb, [&](AabbTree::ProxyId leaf) {
+            const ProxyId other = static_cast<ProxyId>(tree_.UserData(leaf));
+            if (other == id) return true;
+            Proxy& q = proxies_[other];
+            if (!CanPair(p, q) || !p.aabb.Overlaps(q.aabb)) return true;
+            if (std::find(p.partners.begin(), p.partners.end(), other) != p.partners.end()) return true;
+            if (!Overlap(p.shape, q.shape)) return true;
+            p.partners.push_back(other);
+            q.partners.push_back(id);
+            const bool ordered = id < other;
+            found.push_back({ordered ? id : other, ordered ? other : id, ordered ? p.userData : q.userData,
+                             ordered ? q.userData : p.userData});
+            return true;
+        });
+    }
+    moved_.clear();
+    return found;
+}
+
+bool CollisionWorld::IsOverlapping(ProxyId a, ProxyId b) const {
+    if (!Contains(a) || !Contains(b)) return false;
+    const auto& partners = proxies_[a].partners;
+    return std::find(partners.begin(), partners.end(), b) != partners.end();
+}
+
+void CollisionWorld::Queue(ProxyId id) {
+    if (proxies_[id].queued) return;
+    proxies_[id].queued = true;
+    moved_.push_back(id);
+}
+
+void CollisionWorld::Unlink(ProxyId a, ProxyId b) {
+    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+        auto& partners = proxies_[from].partners;
+        const auto it = std::find(partners.begin(), partners.end(), to);
+        if (it == partners.end()) continue;
+        *it = partners.back();
+        partners.pop_back();
+    }
+}
+
+void CollisionWorld::UnlinkAll(ProxyId id) {
+    while (!proxies_[id].partners.empty()) Unlink(id, proxies_[id].partners.back());
+}
+
+} // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// World shapes in a broadphase, for ray casts and for finding the pairs that begin to overlap. The
+// collider components own one and map proxies back through their user data.
+#include "engine/physics/AabbTree.hpp"
+#include "engine/physics/ShapeQueries.hpp"
+#include "engine/physics/WorldShape.hpp"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+struct ProxyFlags {
+    int layer = 0; // 0 to 31
+    bool trigger = false;
+    // Belongs to an object whose colliders report contacts.
+    bool body = false;
+    // A disabled proxy is in no query and no pair.
+    bool enabled = true;
+    bool operator==(const ProxyFlags&) const = default;
+};
+
+class CollisionWorld {
+public:
+    using ProxyId = std::int32_t;
+    static constexpr std::uint32_t AllLayers = 0xffffffffu;
+
+    struct RaycastHit {
+        glm::vec3 point{0.0f};
+        float distance = 0.0f;
+        ProxyId proxy = -1;
+        std::uint64_t userData = 0;
+    };
+
+    // Two proxies that began to overlap, a < b; user data is copied so the pair outlives the proxies.
+    struct Pair {
+        ProxyId a = -1, b = -1;
+        std::uint64_t userDataA = 0, userDataB = 0;
+        bool operator==(const Pair&) const = default;
+    };
+
+    // `fatMargin`: how far the broadphase boxes reach past the shapes; larger means fewer re-inserts of
+    // moving proxies and more candidates per query.
+    explicit CollisionWorld(float fatMargin = 0.1f);
+
+    // The id stays valid until Remove and may then be reused.
+    ProxyId Add(const WorldShape& shape, const ProxyFlags& flags, std::uint64_t userData);
+    // Drops the proxy and its current pairs, without reporting them.
+    void Remove(ProxyId id);
+    // Cheap when the shape is unchanged, so callers may hand in every pose every frame.
+    void SetShape(ProxyId id, const WorldShape& shape);
+    void SetFlags(ProxyId id, const ProxyFlags& flags);
+
+    bool Contains(ProxyId id) const;
+    const WorldShape& Shape(ProxyId id) const { return proxies_[id].shape; }
+    const ProxyFlags& Flags(ProxyId id) const { return proxies_[id].flags; }
+    std::uint64_t UserData(ProxyId id) const { return proxies_[id].userData; }
+    int ProxyCount() const { return tree_.ProxyCount(); }
+
+    // Nearest enabled proxy on the ray within maxDistance whose layer is in layerMask, triggers only when
+    // includeTriggers; nothing when there is none or `direction` is zero. `direction` need not be unit:
+    // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0.
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      std::uint32_t layerMask = AllLayers, bool includeTriggers = true) const;
+
+    // The point of the proxy's shape nearest to `point`; `point` itself when it is inside.
+    glm::vec3 ClosestPoint(ProxyId id, const glm::vec3& point) const;
+
+    // Pairs of enabled proxies, at least one a trigger and at least one a body, that overlap now and did
+    // not at the last call. A pair is reported again only after it has separated (or one side was
+    // disabled, removed or stopped qualifying) and overlapped anew. Returns the list; nothing is called.
+    std::vector<Pair> FindNewPairs();
+
+    // Whether the pair is among those overlapping as of the last FindNewPairs.
+    bool IsOverlapping(ProxyId a, ProxyId b) const;
+
+private:
+    struct Proxy {
+        WorldShape shape;
+        Aabb aabb;
+        ProxyFlags flags;
+        std::uint64_t userData = 0;
+        AabbTree::ProxyId treeId = AabbTree::NullProxy;
+        std::vector<ProxyId> partners; // current overlapping pairs
+        bool alive = false;
+        bool queued = false; // in moved_
+    };
+
+    static bool CanPair(const Proxy& p, const Proxy& q) {
+        return (p.flags.body || q.flags.body) && (p.flags.trigger || q.flags.trigger);
+    }
+    void Queue(ProxyId id);
+    void Unlink(ProxyId a, ProxyId b);
+    void UnlinkAll(ProxyId id);
+
+    AabbTree tree_;
+    std::vector<Proxy> proxies_;
+    std::vector<ProxyId> freeIds_;
+    // Proxies whose shape or flags changed since the last FindNewPairs: only their pairs can change.
+    std::vector<ProxyId> moved_;
+};
+
+} // namespace engine

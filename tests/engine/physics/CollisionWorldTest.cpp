@@ -1,0 +1,259 @@
+#include "engine/physics/CollisionWorld.hpp"
+
+#include "RandomShapes.hpp"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace engine {
+namespace {
+
+OrientedBox Cube(glm::vec3 center, float half = 0.5f) {
+    return {center, {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)}, glm::vec3(half)};
+}
+
+ProxyFlags Flags(int layer, bool trigger, bool body = false) {
+    return {layer, trigger, body, true};
+}
+
+TEST(CollisionWorldRaycast, FiltersByLayerMaskAndTriggers) {
+    CollisionWorld world;
+    world.Add(Cube({2, 0, 0}), Flags(3, true), 1);
+    world.Add(Cube({4, 0, 0}), Flags(5, false), 2);
+    world.Add(Cube({6, 0, 0}), Flags(3, false), 3);
+    const auto disabled = world.Add(Cube({1, 0, 0}, 0.2f), Flags(3, false), 4);
+    world.SetFlags(disabled, {3, false, false, false});
+
+    struct Case {
+        const char* name;
+        std::uint32_t mask;
+        bool triggers;
+        float maxDistance;
+        std::uint64_t expected; // 0: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"everything", CollisionWorld::AllLayers, true, 100, 1, 1.5f},
+        {"no triggers", CollisionWorld::AllLayers, false, 100, 2, 3.5f},
+        {"layer 3", 1u << 3, true, 100, 1, 1.5f},
+        {"layer 3, no triggers", 1u << 3, false, 100, 3, 5.5f},
+        {"layers 3 and 5, no triggers", (1u << 3) | (1u << 5), false, 100, 2, 3.5f},
+        {"an empty layer", 1u << 7, true, 100, 0, 0},
+        {"out of reach", CollisionWorld::AllLayers, true, 1.4f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The direction is scaled: distances are along its unit vector.
+        const auto hit = world.Raycast({0, 0, 0}, {3, 0, 0}, c.maxDistance, c.mask, c.triggers);
+        ASSERT_EQ(hit.has_value(), c.expected != 0);
+        if (!hit) continue;
+        EXPECT_EQ(hit->userData, c.expected);
+        EXPECT_EQ(world.UserData(hit->proxy), c.expected);
+        EXPECT_FLOAT_EQ(hit->distance, c.distance);
+        EXPECT_FLOAT_EQ(hit->point.x, c.distance);
+    }
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100));
+}
+
+TEST(CollisionWorldRaycast, StartingInsideHitsAtDistanceZero) {
+    CollisionWorld world;
+    world.Add(Cube({0, 0, 0}, 2), Flags(0, false), 1);
+    world.Add(Sphere{{1, 0, 0}, 0.3f}, Flags(0, false), 2);
+    const auto hit = world.Raycast({0, 0.5f, 0}, {1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->userData, 1u);
+    EXPECT_EQ(hit->distance, 0);
+    EXPECT_EQ(hit->point, glm::vec3(0, 0.5f, 0));
+}
+
+TEST(CollisionWorldRaycast, MatchesTheNearestHitOverAllShapes) {
+    std::mt19937 rng(5);
+    CollisionWorld world;
+    std::vector<CollisionWorld::ProxyId> ids;
+    for (int i = 0; i < 400; ++i) {
+        const auto type = test::RandomType(rng);
+        ids.push_back(world.Add(PoseShape(test::RandomLocalShape(rng, type), test::RandomPose(rng, 12)),
+                                Flags(i % 4, i % 3 == 0), i));
+    }
+    for (int r = 0; r < 2000; ++r) {
+        const glm::vec3 o(test::Uniform(rng, -14, 14), test::Uniform(rng, -14, 14),
+                          test::Uniform(rng, -14, 14));
+        const glm::vec3 d = glm::normalize(
+            glm::vec3(test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1)));
+        const std::uint32_t mask = r % 2 ? CollisionWorld::AllLayers : 0b0101u;
+        const bool triggers = r % 3 != 0;
+        std::optional<float> nearest;
+        for (const auto id : ids) {
+            const ProxyFlags& f = world.Flags(id);
+            if ((f.trigger && !triggers) || !(mask & (1u << f.layer))) continue;
+            if (auto hit = Raycast(world.Shape(id), o, d, 20); hit && (!nearest || hit->distance < *nearest))
+                nearest = hit->distance;
+        }
+        const auto hit = world.Raycast(o, d, 20, mask, triggers);
+        ASSERT_EQ(hit.has_value(), nearest.has_value()) << r;
+        if (!hit) continue;
+        // The world normalises the direction again; a last-bit change moves a grazing hit a little.
+        EXPECT_NEAR(hit->distance, *nearest, 1e-3f) << r;
+        EXPECT_NEAR(Raycast(world.Shape(hit->proxy), o, d, 20)->distance, hit->distance, 1e-3f) << r;
+    }
+}
+
+TEST(CollisionWorld, ClosestPointUsesTheProxyShape) {
+    CollisionWorld world;
+    const auto id = world.Add(Sphere{{0, 0, 0}, 1}, {}, 0);
+    EXPECT_EQ(world.ClosestPoint(id, {0.2f, 0.1f, 0}), glm::vec3(0.2f, 0.1f, 0));
+    const glm::vec3 outside = world.ClosestPoint(id, {0, 0, 3});
+    EXPECT_FLOAT_EQ(outside.z, 1);
+}
+
+// A body trigger moved across a box, frame by frame.
+class PairReporting : public ::testing::Test {
+protected:
+    std::vector<CollisionWorld::Pair> MoveProbeTo(float x) {
+        world.SetShape(probe, Sphere{{x, 0, 0}, 0.5f});
+        return world.FindNewPairs();
+    }
+    CollisionWorld world;
+    CollisionWorld::ProxyId wall = world.Add(Cube({0, 0, 0}), Flags(0, false), 10);
+    CollisionWorld::ProxyId probe = world.Add(Sphere{{-5, 0, 0}, 0.5f}, Flags(0, true, true), 20);
+};
+
+TEST_F(PairReporting, ReportsOnceWhileOverlappingAndAgainOnlyAfterSeparating) {
+    EXPECT_TRUE(world.FindNewPairs().empty());
+    EXPECT_TRUE(MoveProbeTo(-1.1f).empty());
+    const auto begun = MoveProbeTo(-0.9f);
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0], (CollisionWorld::Pair{wall, probe, 10, 20}));
+    EXPECT_TRUE(world.IsOverlapping(wall, probe));
+    EXPECT_TRUE(MoveProbeTo(-0.2f).empty());
+    EXPECT_TRUE(MoveProbeTo(0.3f).empty());
+    EXPECT_TRUE(MoveProbeTo(1.2f).empty());
+    EXPECT_FALSE(world.IsOverlapping(wall, probe));
+    EXPECT_EQ(MoveProbeTo(0.8f).size(), 1u);
+    // Moving the wall, not the probe, counts the same.
+    world.SetShape(wall, Cube({5, 0, 0}));
+    EXPECT_TRUE(world.FindNewPairs().empty());
+    world.SetShape(wall, Cube({1, 0, 0}));
+    EXPECT_EQ(world.FindNewPairs().size(), 1u);
+}
+
+TEST_F(PairReporting, DisablingOrRemovingEndsAPairSilently) {
+    MoveProbeTo(0);
+    world.SetFlags(wall, {0, false, false, false});
+    EXPECT_TRUE(world.FindNewPairs().empty());
+    EXPECT_FALSE(world.IsOverlapping(wall, probe));
+    world.SetFlags(wall, Flags(0, false));
+    EXPECT_EQ(world.FindNewPairs().size(), 1u);
+
+    world.Remove(wall);
+    EXPECT_TRUE(world.FindNewPairs().empty());
+    const auto again = world.Add(Cube({0, 0, 0}), Flags(0, false), 11);
+    const auto pairs = world.FindNewPairs();
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].userDataA + pairs[0].userDataB, 31u);
+    EXPECT_TRUE(world.IsOverlapping(again, probe));
+}
+
+TEST_F(PairReporting, NeedsATriggerAndABody) {
+    struct Case {
+        const char* name;
+        ProxyFlags wallFlags, probeFlags;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"body trigger and a plain collider", Flags(0, false), Flags(0, true, true), true},
+        {"trigger and a body", Flags(0, true), Flags(0, false, true), true},
+        {"two bodies, no trigger", Flags(0, false, true), Flags(0, false, true), false},
+        {"two triggers, no body", Flags(0, true), Flags(0, true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveProbeTo(-5);
+        world.SetFlags(wall, c.wallFlags);
+        world.SetFlags(probe, c.probeFlags);
+        EXPECT_EQ(MoveProbeTo(0).size(), c.reported ? 1u : 0u);
+    }
+    // Losing the trigger while overlapping ends the pair; regaining it reports anew.
+    world.SetFlags(probe, Flags(0, false, true));
+    world.SetFlags(wall, Flags(0, false));
+    EXPECT_TRUE(world.FindNewPairs().empty());
+    EXPECT_FALSE(world.IsOverlapping(wall, probe));
+    world.SetFlags(probe, Flags(0, true, true));
+    EXPECT_EQ(world.FindNewPairs().size(), 1u);
+}
+
+// Random shapes moving, changing flags, coming and going: each call reports exactly the pairs that a
+// pass over all pairs finds overlapping now and not at the last call.
+TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
+    std::mt19937 rng(9);
+    CollisionWorld world(0.3f);
+    struct Object {
+        LocalShape local;
+        Pose pose;
+        CollisionWorld::ProxyId id;
+    };
+    std::map<std::uint64_t, Object> objects; // by serial, which a reused proxy id does not share
+    std::uint64_t serial = 0;
+    const auto randomFlags = [&] {
+        return ProxyFlags{0, test::Uniform(rng, 0, 1) < 0.5f, test::Uniform(rng, 0, 1) < 0.3f,
+                          test::Uniform(rng, 0, 1) < 0.95f};
+    };
+    const auto add = [&] {
+        Object o{test::RandomLocalShape(rng, test::RandomType(rng)), test::RandomPose(rng, 6), -1};
+        o.id = world.Add(PoseShape(o.local, o.pose), randomFlags(), serial);
+        objects[serial++] = o;
+    };
+    const auto overlapping = [&] {
+        std::set<std::pair<std::uint64_t, std::uint64_t>> pairs;
+        for (auto i = objects.begin(); i != objects.end(); ++i) {
+            for (auto j = std::next(i); j != objects.end(); ++j) {
+                const ProxyFlags &f = world.Flags(i->second.id), &g = world.Flags(j->second.id);
+                if (!f.enabled || !g.enabled || !(f.body || g.body) || !(f.trigger || g.trigger)) continue;
+                if (Overlap(world.Shape(i->second.id), world.Shape(j->second.id)))
+                    pairs.insert({i->first, j->first});
+            }
+        }
+        return pairs;
+    };
+
+    for (int i = 0; i < 150; ++i) add();
+    std::set<std::pair<std::uint64_t, std::uint64_t>> before;
+    int reported = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (auto& [key, o] : objects) {
+            if (test::Uniform(rng, 0, 1) < 0.3f) {
+                o.pose.position += glm::vec3(test::Uniform(rng, -0.4f, 0.4f), test::Uniform(rng, -0.4f, 0.4f),
+                                             test::Uniform(rng, -0.4f, 0.4f));
+                o.pose.rotation =
+                    glm::normalize(o.pose.rotation * test::RandomRotation(rng) * 0.1f + o.pose.rotation);
+                world.SetShape(o.id, PoseShape(o.local, o.pose));
+            }
+            if (test::Uniform(rng, 0, 1) < 0.03f) world.SetFlags(o.id, randomFlags());
+        }
+        for (int k = 0; k < 3; ++k) {
+            auto it = std::next(objects.begin(),
+                                std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
+            world.Remove(it->second.id);
+            objects.erase(it);
+            add();
+        }
+
+        const auto now = overlapping();
+        std::set<std::pair<std::uint64_t, std::uint64_t>> expected, found;
+        for (const auto& p : now)
+            if (!before.count(p)) expected.insert(p);
+        for (const auto& pair : world.FindNewPairs()) {
+            EXPECT_LT(pair.a, pair.b);
+            EXPECT_TRUE(found.insert(std::minmax(pair.userDataA, pair.userDataB)).second) << "reported twice";
+        }
+        ASSERT_EQ(found, expected) << "frame " << frame;
+        for (const auto& [a, b] : now) EXPECT_TRUE(world.IsOverlapping(objects[a].id, objects[b].id));
+        reported += int(found.size());
+        before = now;
+    }
+    EXPECT_GT(reported, 100);
+}
+
+} // namespace
+} // namespace engine
