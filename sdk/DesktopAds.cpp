@@ -99,46 +99,48 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
         loads.push_back({format, std::string(unitId)});
         scheduler.Schedule(behaviour.For(format).latency,
                            [this, format, unit = std::string(unitId), onDone = std::move(onDone)] {
-                               const AdFormatBehaviour& b = behaviour.For(format);
-                               std::shared_ptr<AdType> ad;
-                               std::optional<Error> error;
-                               if (!network.Online())
-                                   error = kNetworkError;
-                               else if (b.load == AdLoadResult::Fail)
-                                   error = b.loadError;
-                               else if (b.load == AdLoadResult::Fill) {
-                                   auto state = std::make_shared<FullScreenState>();
-                                   state->format = format;
-                                   state->unitId = unit;
-                                   ad = std::make_shared<Handle>(weak_from_this(), std::move(state));
-                               }
-                               queue.Post([onDone, ad, error] {
-                                   if (onDone) onDone(ad, error);
-                               });
+                               EndLoad<Handle>(format, unit, onDone);
                            });
     }
 
-    void Show(const std::shared_ptr<FullScreenState>& state, std::function<void(const Reward&)> onEarned) {
-        const AdFormatBehaviour& b = behaviour.For(state->format);
+    // Neither an ad nor an error is the empty result a faulty network can give.
+    template <class Handle, class AdType>
+    void EndLoad(AdFormat format, const std::string& unit, const LoadCompletion<AdType>& onDone) {
+        const AdFormatBehaviour& b = behaviour.For(format);
         std::optional<Error> error;
-        if (state->destroyed)
-            error = kDestroyed;
-        else if (state->shown)
-            error = kAlreadyShown;
-        else if (showing)
-            error = kAnotherShowing;
-        else if (b.showFails) {
-            error = b.showError;
-            state->shown = true; // a failed show uses the ad up
+        if (!network.Online()) error = kNetworkError;
+        if (!error && b.load == AdLoadResult::Fail) error = b.loadError;
+        std::shared_ptr<AdType> ad;
+        if (!error && b.load == AdLoadResult::Fill) {
+            auto state = std::make_shared<FullScreenState>();
+            state->format = format;
+            state->unitId = unit;
+            ad = std::make_shared<Handle>(weak_from_this(), std::move(state));
         }
-        if (error) {
+        queue.Post([onDone, ad, error] {
+            if (onDone) onDone(ad, error);
+        });
+    }
+
+    std::optional<Error> ShowError(FullScreenState& state) const {
+        if (state.destroyed) return kDestroyed;
+        if (state.shown) return kAlreadyShown;
+        if (showing) return kAnotherShowing; // refused, but the ad stays usable
+        const AdFormatBehaviour& b = behaviour.For(state.format);
+        if (!b.showFails) return std::nullopt;
+        state.shown = true; // a failed show uses the ad up
+        return b.showError;
+    }
+
+    void Show(const std::shared_ptr<FullScreenState>& state, std::function<void(const Reward&)> onEarned) {
+        if (auto error = ShowError(*state)) {
             Notify(queue, state, &FullScreenCallbacks::onFailedToOpen, *error);
             return;
         }
         state->shown = true;
         state->onEarned = std::move(onEarned);
         showing = state;
-        framesLeft = b.duration;
+        framesLeft = behaviour.For(state->format).duration;
         Notify(queue, state, &FullScreenCallbacks::onOpened);
         Notify(queue, state, &FullScreenCallbacks::onImpressionRecorded);
         Notify(queue, state, &FullScreenCallbacks::onPaid,
