@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
@@ -23,6 +24,7 @@ Engine::Engine(EngineOptions options)
       settings_(std::make_unique<SettingsStore>()) {
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
+    RegisterEngineComponents(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
     scenes_ = std::make_unique<SceneManager>(*this);

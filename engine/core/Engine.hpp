@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.hpp"
@@ -111,6 +113,18 @@ public:
     SceneObject* FindWithTag(std::string_view tag);
     SceneObject* Find(std::string_view name);
 
+    // Outside services (the SDKs) that components reach by type; the engine
+    // neither owns nor knows them. nullptr when none was provided.
+    template <class T>
+    void Provide(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     // The services tick runs at step 2 before the queue is drained.
     void SetServiceTick(std::function<void(float)> tick) { serviceTick_ = std::move(tick); }
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
@@ -183,6 +197,7 @@ private:
     bool needsCompact_ = false;
     uint64_t serial_ = 0;
     uint64_t invokeOrder_ = 0;
+    std::unordered_map<std::type_index, void*> services_;
     std::function<void(float)> serviceTick_;
     std::function<void()> render_;
 };

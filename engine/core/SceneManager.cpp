@@ -11,6 +11,9 @@
 
 namespace engine {
 
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+SceneManager::~SceneManager() = default;
+
 void SceneManager::LoadBuildList() {
     std::string path = (std::filesystem::path(engine_.GetResources().ContentDir()) / "build.json").string();
     nlohmann::json doc = ReadJsonFile(path);

@@ -22,7 +22,8 @@ struct AsyncLoad {
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
 
     // Scene names by build index; the file of NAME is scenes/NAME.json in the content folder.
     void SetBuildList(std::vector<std::string> names) { build_ = std::move(names); }

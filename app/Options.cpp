@@ -1,0 +1,108 @@
+#include "app/Options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: snakedash [options]\n"
+           "  --headless             no window; renders offscreen only for screenshots\n"
+           "  --data-dir DIR         settings store, analytics log (default: the user's data folder)\n"
+           "  --sdk FILE             behaviour of the service stand-ins (default: online, every ad fills)\n"
+           "  --autoplay             the autopilot plays\n"
+           "  --levels N             stop after N finished levels\n"
+           "  --frames N             stop after N frames\n"
+           "  --dt S                 fixed frame time in seconds (headless default 1/60)\n"
+           "  --seed N               seed of every random draw\n"
+           "  --record FILE          write the input of every frame\n"
+           "  --replay FILE          play back recorded input\n"
+           "  --screenshot-every N   write a PNG every N frames (with --out)\n"
+           "  --out DIR              folder for screenshots\n"
+           "  --dump-state FILE      write the scenes' state as JSON at exit\n"
+           "  --scene NAME           start in that scene instead of the splash\n"
+           "  --content DIR          content folder (default: the installed content)\n"
+           "  --help                 this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&](std::string msg) {
+        r.error = std::move(msg);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir" || a == "--sdk" || a == "--scene" || a == "--record" || a == "--replay" ||
+                   a == "--out" || a == "--dump-state" || a == "--content") {
+            if (!value(v) || v.empty()) return fail(a + " needs a value");
+            if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--sdk") o.sdkFile = v;
+            else if (a == "--scene") o.scene = v;
+            else if (a == "--record") o.recordFile = v;
+            else if (a == "--replay") o.replayFile = v;
+            else if (a == "--out") o.outDir = v;
+            else if (a == "--dump-state") o.dumpStateFile = v;
+            else o.contentDir = v;
+        } else if (a == "--frames") {
+            uint64_t n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n == 0) return fail("--frames needs a whole number above 0");
+            o.frames = n;
+        } else if (a == "--levels") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--levels needs a whole number above 0");
+            o.levels = n;
+        } else if (a == "--seed") {
+            uint64_t n = 0;
+            if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number");
+            o.seed = n;
+        } else if (a == "--screenshot-every") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--screenshot-every needs a whole number above 0");
+            o.screenshotEvery = n;
+        } else if (a == "--dt") {
+            float s = 0;
+            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1)
+                return fail("--dt needs seconds above 0 and at most 1");
+            o.dt = s;
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    if (!o.recordFile.empty() && !o.replayFile.empty()) return fail("--record and --replay cannot go together");
+    if (o.screenshotEvery > 0 && o.outDir.empty()) return fail("--screenshot-every needs --out DIR");
+    return r;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/snakedash";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/snakedash";
+    return "snakedash-data";
+}
+
+} // namespace app

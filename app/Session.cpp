@@ -1,0 +1,44 @@
+#include "app/Session.hpp"
+
+#include "engine/core/SceneManager.hpp"
+#include "game/GameComponents.hpp"
+
+namespace app {
+
+namespace {
+
+engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
+    engine::RunnerOptions r;
+    r.contentDir = s.contentDir;
+    r.dataDir = s.dataDir;
+    r.seed = s.seed;
+    r.dt = s.dt;
+    r.echoLog = s.echoLog;
+    return r;
+}
+
+} // namespace
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+    sdk::SdkBehaviour behaviour = options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
+    runner_ = std::make_unique<engine::HeadlessRunner>(RunnerOptionsOf(options_));
+    engine::Engine& e = runner_->GetEngine();
+    services_ = std::make_unique<sdk::Services>(behaviour, options_.dataDir, e.GetLog(), e.GetMainThreadQueue());
+    e.GetPlatform().reachability = services_->Reachability();
+    e.Provide<sdk::Services>(services_.get());
+    e.SetServiceTick([this](float dt) { services_->Tick(dt); });
+    game::RegisterGameComponents(e.Registry());
+    e.GetScenes().LoadBuildList();
+}
+
+Session::~Session() {
+    // The scenes go before the services their components may still hold.
+    runner_.reset();
+}
+
+void Session::Start(const std::string& scene) {
+    engine::SceneManager& scenes = GetEngine().GetScenes();
+    scenes.LoadSceneNow(scene.empty() ? scenes.BuildList().at(0) : scene);
+}
+
+} // namespace app

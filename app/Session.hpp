@@ -1,0 +1,41 @@
+#pragma once
+// One running game: the engine stepped by the headless runner, the service
+// stand-ins, and the game's component types. The executable and the
+// end-to-end tests both build one.
+#include <memory>
+#include <string>
+
+#include "engine/core/HeadlessRunner.hpp"
+#include "sdk/Services.hpp"
+
+namespace app {
+
+struct SessionOptions {
+    std::string contentDir; // default: the source tree's content/
+    std::string dataDir;    // empty: settings in memory, analytics not written
+    std::string sdkFile;    // empty: every service online and filling
+    uint64_t seed = 0;
+    float dt = 1.0f / 60.0f;
+    bool echoLog = false;
+};
+
+class Session {
+public:
+    // Throws engine::ContentError for bad content and sdk::BehaviourError for a bad --sdk file.
+    explicit Session(SessionOptions options);
+    ~Session();
+
+    engine::HeadlessRunner& Runner() { return *runner_; }
+    engine::Engine& GetEngine() { return runner_->GetEngine(); }
+    sdk::Services& Services() { return *services_; }
+
+    // Loads the first scene: the named one, or build index 0.
+    void Start(const std::string& scene = {});
+
+private:
+    SessionOptions options_;
+    std::unique_ptr<engine::HeadlessRunner> runner_;
+    std::unique_ptr<sdk::Services> services_;
+};
+
+} // namespace app

@@ -1,0 +1,18 @@
+#include "engine/core/LogMessage.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+void LogMessage::Start() {
+    GetLog().Info(message);
+    if (period > 0) Invoke("Again", period);
+}
+
+void LogMessage::Again() {
+    ++written_;
+    GetLog().Info(message);
+    if (repeats == 0 || written_ < repeats) Invoke("Again", period);
+}
+
+} // namespace engine
