@@ -301,8 +301,10 @@ SdkBehaviour ParseBehaviour(std::string_view text, std::string_view sourceName) 
     } catch (const Json::parse_error& e) {
         // e.byte is 1-based and points at the character that broke the parse.
         auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+        // Keep the parser's reason, dropping its own prefix and position.
         std::string detail = e.what();
-        if (size_t colon = detail.rfind(": "); colon != std::string::npos) detail = detail.substr(colon + 2);
+        if (size_t at = detail.find(": ", detail.find("column ")); at != std::string::npos)
+            detail = detail.substr(at + 2);
         throw BehaviourError(std::string(sourceName) + ": line " + std::to_string(line) + ", column " +
                              std::to_string(column) + ": not valid JSON: " + detail);
     }
