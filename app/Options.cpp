@@ -8,8 +8,7 @@ namespace app {
 
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
+template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
@@ -58,24 +57,34 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--data-dir" || a == "--sdk" || a == "--scene" || a == "--record" || a == "--replay" ||
-                   a == "--out" || a == "--dump-state" || a == "--content") {
+        } else if (a == "--data-dir" || a == "--sdk" || a == "--scene" || a == "--record" ||
+                   a == "--replay" || a == "--out" || a == "--dump-state" || a == "--content") {
             if (!value(v) || v.empty()) return fail(a + " needs a value");
-            if (a == "--data-dir") o.dataDir = v;
-            else if (a == "--sdk") o.sdkFile = v;
-            else if (a == "--scene") o.scene = v;
-            else if (a == "--record") o.recordFile = v;
-            else if (a == "--replay") o.replayFile = v;
-            else if (a == "--out") o.outDir = v;
-            else if (a == "--dump-state") o.dumpStateFile = v;
-            else o.contentDir = v;
+            if (a == "--data-dir")
+                o.dataDir = v;
+            else if (a == "--sdk")
+                o.sdkFile = v;
+            else if (a == "--scene")
+                o.scene = v;
+            else if (a == "--record")
+                o.recordFile = v;
+            else if (a == "--replay")
+                o.replayFile = v;
+            else if (a == "--out")
+                o.outDir = v;
+            else if (a == "--dump-state")
+                o.dumpStateFile = v;
+            else
+                o.contentDir = v;
         } else if (a == "--frames") {
             uint64_t n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n == 0) return fail("--frames needs a whole number above 0");
+            if (!value(v) || !ParseNumber(v, n) || n == 0)
+                return fail("--frames needs a whole number above 0");
             o.frames = n;
         } else if (a == "--levels") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--levels needs a whole number above 0");
+            if (!value(v) || !ParseNumber(v, n) || n <= 0)
+                return fail("--levels needs a whole number above 0");
             o.levels = n;
         } else if (a == "--seed") {
             uint64_t n = 0;
@@ -83,7 +92,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.seed = n;
         } else if (a == "--screenshot-every") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--screenshot-every needs a whole number above 0");
+            if (!value(v) || !ParseNumber(v, n) || n <= 0)
+                return fail("--screenshot-every needs a whole number above 0");
             o.screenshotEvery = n;
         } else if (a == "--dt") {
             float s = 0;
@@ -94,14 +104,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option " + a);
         }
     }
-    if (!o.recordFile.empty() && !o.replayFile.empty()) return fail("--record and --replay cannot go together");
+    if (!o.recordFile.empty() && !o.replayFile.empty())
+        return fail("--record and --replay cannot go together");
     if (o.screenshotEvery > 0 && o.outDir.empty()) return fail("--screenshot-every needs --out DIR");
     return r;
 }
 
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/snakedash";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/snakedash";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/snakedash";
     return "snakedash-data";
 }
 

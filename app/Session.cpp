@@ -20,10 +20,12 @@ engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
 } // namespace
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {
-    sdk::SdkBehaviour behaviour = options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
+    sdk::SdkBehaviour behaviour =
+        options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
     runner_ = std::make_unique<engine::HeadlessRunner>(RunnerOptionsOf(options_));
     engine::Engine& e = runner_->GetEngine();
-    services_ = std::make_unique<sdk::Services>(behaviour, options_.dataDir, e.GetLog(), e.GetMainThreadQueue());
+    services_ =
+        std::make_unique<sdk::Services>(behaviour, options_.dataDir, e.GetLog(), e.GetMainThreadQueue());
     e.GetPlatform().reachability = services_->Reachability();
     e.Provide<sdk::Services>(services_.get());
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });

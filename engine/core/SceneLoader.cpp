@@ -5,6 +5,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/anim/Curve.hpp"
+#include "engine/anim/Gradient.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
@@ -195,6 +197,76 @@ Material ReadMaterial(const json& j, const std::string& file, const std::string&
         m.transparent = j["transparent"].get<bool>();
     }
     return m;
+}
+
+static CurveWrap ReadWrap(const json& j, const std::string& file, const std::string& ptr) {
+    if (j == "clamp") return CurveWrap::Clamp;
+    if (j == "linear") return CurveWrap::Linear;
+    Fail(file, ptr, "expected \"clamp\" or \"linear\"");
+}
+
+// {"keys": [[time, value, inTangent, outTangent], ...], "before": "clamp", "after": "linear"};
+// a bare array of keys is the same with both wraps clamped.
+void ReadCurve(const json& j, Curve& out, const std::string& file, const std::string& ptr) {
+    const json* keys = &j;
+    std::string kptr = ptr;
+    CurveWrap before = CurveWrap::Clamp, after = CurveWrap::Clamp;
+    if (j.is_object()) {
+        CheckKeys(j, {"keys", "before", "after"}, file, ptr, "a curve");
+        if (!j.contains("keys")) Fail(file, Ptr(ptr, "keys"), "a curve needs \"keys\"");
+        keys = &j["keys"];
+        kptr = Ptr(ptr, "keys");
+        if (j.contains("before")) before = ReadWrap(j["before"], file, Ptr(ptr, "before"));
+        if (j.contains("after")) after = ReadWrap(j["after"], file, Ptr(ptr, "after"));
+    }
+    if (!keys->is_array()) Fail(file, kptr, "expected an array of keys [time, value, inTangent, outTangent]");
+    std::vector<Keyframe> frames;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const json& k = (*keys)[i];
+        std::string p = Ptr(kptr, i);
+        if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+            Fail(file, p, "a key is [time, value] or [time, value, inTangent, outTangent]");
+        Keyframe f;
+        f.time = ReadFloat(k[0], file, Ptr(p, 0));
+        f.value = ReadFloat(k[1], file, Ptr(p, 1));
+        if (k.size() == 4) {
+            f.inTangent = ReadFloat(k[2], file, Ptr(p, 2));
+            f.outTangent = ReadFloat(k[3], file, Ptr(p, 3));
+        }
+        if (!frames.empty() && f.time <= frames.back().time) Fail(file, Ptr(p, 0), "key times must rise");
+        frames.push_back(f);
+    }
+    out = Curve(std::move(frames), before, after);
+}
+
+// {"colors": [[time, colour], ...], "alphas": [[time, alpha], ...]}.
+void ReadGradient(const json& j, Gradient& out, const std::string& file, const std::string& ptr) {
+    if (!j.is_object()) Fail(file, ptr, "expected a gradient {\"colors\": [...], \"alphas\": [...]}");
+    CheckKeys(j, {"colors", "alphas"}, file, ptr, "a gradient");
+    std::vector<Gradient::ColorKey> colors;
+    std::vector<Gradient::AlphaKey> alphas;
+    if (j.contains("colors")) {
+        const json& c = j["colors"];
+        std::string cp = Ptr(ptr, "colors");
+        if (!c.is_array()) Fail(file, cp, "expected an array of [time, colour]");
+        for (size_t i = 0; i < c.size(); ++i) {
+            if (!c[i].is_array() || c[i].size() != 2)
+                Fail(file, Ptr(cp, i), "a colour key is [time, colour]");
+            colors.push_back(
+                {ReadFloat(c[i][0], file, Ptr(Ptr(cp, i), 0)), ReadColor(c[i][1], file, Ptr(Ptr(cp, i), 1))});
+        }
+    }
+    if (j.contains("alphas")) {
+        const json& a = j["alphas"];
+        std::string ap = Ptr(ptr, "alphas");
+        if (!a.is_array()) Fail(file, ap, "expected an array of [time, alpha]");
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!a[i].is_array() || a[i].size() != 2) Fail(file, Ptr(ap, i), "an alpha key is [time, alpha]");
+            alphas.push_back(
+                {ReadFloat(a[i][0], file, Ptr(Ptr(ap, i), 0)), ReadFloat(a[i][1], file, Ptr(Ptr(ap, i), 1))});
+        }
+    }
+    out = Gradient(std::move(colors), std::move(alphas));
 }
 
 // ---- the loader ----

@@ -48,14 +48,16 @@ TEST(Executable, MalformedSceneExitsTwoNamingFileAndPlace) {
     std::filesystem::create_directories(content + "/scenes");
     std::ofstream(content + "/build.json") << R"(["Broken"])";
     std::ofstream(content + "/scenes/Broken.json") << "{\"objects\": [\n  {\"name\": 3}\n]}";
-    Result r = RunGame("--headless --frames 5 --content " + content + " --data-dir " + TempDir("exe-bad-data"));
+    Result r =
+        RunGame("--headless --frames 5 --content " + content + " --data-dir " + TempDir("exe-bad-data"));
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(content + "/scenes/Broken.json"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/objects/0/name"), std::string::npos) << r.output;
 }
 
 TEST(Executable, BadOptionsExitTwoWithTheUsage) {
-    for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt zero", "--seed x1", "--screenshot-every 5"}) {
+    for (const char* args :
+         {"--bogus", "--frames", "--frames -3", "--dt zero", "--seed x1", "--screenshot-every 5"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("usage: snakedash"), std::string::npos) << args;

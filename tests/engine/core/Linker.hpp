@@ -1,5 +1,7 @@
 #pragma once
 // A component with one field of each kind, for loader and copy tests.
+#include "engine/anim/Curve.hpp"
+#include "engine/anim/Gradient.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/render/Material.hpp"
@@ -22,6 +24,8 @@ public:
     engine::Vec3 offset{0, 0, 0};
     engine::Color color;
     engine::LayerMask mask;
+    engine::Curve curve;
+    engine::Gradient gradient;
 
     void Fields(engine::FieldVisitor& v) override {
         v.Visit("target", target);
@@ -37,6 +41,8 @@ public:
         v.Visit("offset", offset);
         v.Visit("color", color);
         v.Visit("mask", mask);
+        v.Visit("curve", curve);
+        v.Visit("gradient", gradient);
     }
 };
 

@@ -76,6 +76,8 @@ TEST(SceneData, LoadsObjectsFieldsReferencesAndTemplateOverrides) {
     EXPECT_EQ(hl->color, Color(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(hl->mask.bits, 0b1001u);
     EXPECT_TRUE(hl->flag);
+    EXPECT_FLOAT_EQ(hl->curve.Evaluate(3.0f), 3.0f); // linear past the last key
+    EXPECT_FLOAT_EQ(hl->gradient.Evaluate(0.5f).g, 0.5f);
     EXPECT_NEAR(holder.GetTransform().Forward().x, 1.0f, 1e-5f);
 }
 
@@ -173,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/1/components/0/count"},
         BadCase{"missingref", R"({"objects": [{"components": [{"type": "Linker", "target": "Ghost"}]}]})",
                 "/objects/0/components/0/target"},
+        BadCase{"badcurve",
+                R"({"objects": [{"components": [{"type": "Linker", "curve": [[1, 0], [0, 1]]}]}]})",
+                "/objects/0/components/0/curve/1/0"},
         BadCase{"missingtemplate", R"({"objects": [{"template": "Ghost"}]})", "/objects/0/template"},
         BadCase{"badoverride", R"({"objects": [{"template": "Loop", "overrides": {"Linker.nope": 1}}]})",
                 "Linker.nope"},
