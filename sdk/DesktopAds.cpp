@@ -16,7 +16,6 @@ namespace sdk {
 
 namespace {
 
-const Error kNetworkError{2, "Network error."};
 const Error kAlreadyShown{1, "The ad has already been shown."};
 const Error kAnotherShowing{1, "Another full-screen ad is already showing."};
 const Error kDestroyed{1, "The ad has been destroyed."};
@@ -84,7 +83,7 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
             if (state->destroyed) return;
             const AdFormatBehaviour& b = behaviour.For(state->format);
             if (!network.Online()) {
-                Notify(queue, state, &BannerCallbacks::onFailedToLoad, kNetworkError);
+                Notify(queue, state, &BannerCallbacks::onFailedToLoad, kOfflineError);
             } else if (b.load == AdLoadResult::Fill) {
                 state->loaded = true;
                 Notify(queue, state, &BannerCallbacks::onLoaded);
@@ -108,7 +107,7 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
     void EndLoad(AdFormat format, const std::string& unit, const LoadCompletion<AdType>& onDone) {
         const AdFormatBehaviour& b = behaviour.For(format);
         std::optional<Error> error;
-        if (!network.Online()) error = kNetworkError;
+        if (!network.Online()) error = kOfflineError;
         if (!error && b.load == AdLoadResult::Fail) error = b.loadError;
         std::shared_ptr<AdType> ad;
         if (!error && b.load == AdLoadResult::Fill) {

@@ -6,7 +6,6 @@ namespace sdk {
 
 namespace {
 
-const Error kNetworkError{2, "Network error."};
 const Error kNoForm{3, "No consent form is available."};
 const Error kFormUsed{4, "The consent form has already been shown."};
 const Error kDialogOpen{4, "Another consent form is already showing."};
@@ -89,7 +88,7 @@ void DesktopConsent::RequestInfoUpdate(const ConsentRequestParameters& parameter
     impl_->lastRequest = parameters;
     Impl* impl = impl_.get();
     impl->scheduler.Schedule(impl->behaviour.latency, [impl, parameters, onDone = std::move(onDone)] {
-        std::optional<Error> error = impl->network.Online() ? impl->behaviour.updateError : kNetworkError;
+        std::optional<Error> error = impl->network.Online() ? impl->behaviour.updateError : kOfflineError;
         if (!error) {
             impl->status = impl->StatusHere(parameters.debugSettings);
             impl->formAvailable = impl->behaviour.formAvailable;
@@ -107,7 +106,7 @@ void DesktopConsent::LoadForm(
     Impl* impl = impl_.get();
     impl->scheduler.Schedule(
         impl->behaviour.latency, [impl, weak = std::weak_ptr(impl_), onDone = std::move(onDone)] {
-            std::optional<Error> error = impl->network.Online() ? impl->behaviour.loadError : kNetworkError;
+            std::optional<Error> error = impl->network.Online() ? impl->behaviour.loadError : kOfflineError;
             if (!error && !impl->formAvailable) error = kNoForm;
             std::shared_ptr<ConsentForm> form;
             if (!error) form = std::make_shared<DesktopConsentForm>(weak);

@@ -2,12 +2,16 @@
 // Desktop stand-in for the device's network: on or off as the behaviour file says,
 // switchable by the host. The stand-in services consult it when a request ends.
 #include "engine/core/Platform.hpp"
+#include "sdk/Error.hpp"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
 namespace sdk {
+
+// What a stand-in request that ends while offline fails with.
+inline const Error kOfflineError{2, "Network error."};
 
 class DesktopNetwork {
 public:

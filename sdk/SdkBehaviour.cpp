@@ -130,7 +130,7 @@ public:
         Fail(Child(pointer, key), "expected one of " + List(names));
     }
 
-    void Err(const Json& object, const std::string& pointer, std::string_view key, Error& out) const {
+    void ErrorMember(const Json& object, const std::string& pointer, std::string_view key, Error& out) const {
         const Json* value = Find(object, key);
         if (!value) return;
         const std::string at = Child(pointer, key);
@@ -144,11 +144,11 @@ public:
         Text(*value, at, "message", out.message);
     }
 
-    void OptionalErr(const Json& object, const std::string& pointer, std::string_view key,
-                     std::optional<Error>& out) const {
+    void OptionalErrorMember(const Json& object, const std::string& pointer, std::string_view key,
+                             std::optional<Error>& out) const {
         if (!Find(object, key)) return;
         Error error{1, "The request failed."};
-        Err(object, pointer, key, error);
+        ErrorMember(object, pointer, key, error);
         out = error;
     }
 
@@ -186,11 +186,11 @@ void ReadAdFormat(const Reader& r, const Json& value, const std::string& at, AdF
     else
         r.Choice<AdLoadResult>(value, at, "load",
                                {{"fill", AdLoadResult::Fill}, {"fail", AdLoadResult::Fail}}, out.load);
-    r.Err(value, at, "loadError", out.loadError);
+    r.ErrorMember(value, at, "loadError", out.loadError);
     r.Frames(value, at, "latency", out.latency);
     if (!fullScreen) return;
     r.Choice<bool>(value, at, "show", {{"succeed", false}, {"fail", true}}, out.showFails);
-    r.Err(value, at, "showError", out.showError);
+    r.ErrorMember(value, at, "showError", out.showError);
     r.Frames(value, at, "duration", out.duration);
     r.Choice<bool>(value, at, "reward", {{"earned", false}, {"skipped", true}}, out.rewardSkipped);
 }
@@ -273,9 +273,9 @@ void ReadConsent(const Reader& r, const Json& value, ConsentBehaviour& out) {
                                     out.answers[i]);
         }
     }
-    r.OptionalErr(value, at, "updateError", out.updateError);
-    r.OptionalErr(value, at, "loadError", out.loadError);
-    r.OptionalErr(value, at, "showError", out.showError);
+    r.OptionalErrorMember(value, at, "updateError", out.updateError);
+    r.OptionalErrorMember(value, at, "loadError", out.loadError);
+    r.OptionalErrorMember(value, at, "showError", out.showError);
 }
 
 // 1-based line and column of the byte at offset in text.
