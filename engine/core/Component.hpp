@@ -38,6 +38,9 @@ public:
     // Lists the fields for loading, copying references and dumping state.
     virtual void Fields(FieldVisitor&) {}
 
+    // Called when the component is added by code at run time (not loaded or
+    // copied), before any other hook: the place for defaults that depend on the object.
+    virtual void Reset() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}

@@ -10,6 +10,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 
 namespace engine {
@@ -28,6 +29,8 @@ Engine::Engine(EngineOptions options)
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
     scenes_ = std::make_unique<SceneManager>(*this);
+    physics_ = std::make_unique<PhysicsSystem>();
+    AddSystem(physics_.get());
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -43,6 +44,13 @@ class SceneManager;
 class SceneObject;
 class SettingsStore;
 class Template;
+class PhysicsSystem;
+
+// Centre and size of a box in an object's own space.
+struct LocalBounds {
+    Vec3 center{0, 0, 0};
+    Vec3 size{1, 1, 1};
+};
 
 // A part of the engine that wants a turn at a fixed point of the frame.
 class FrameSystem {
@@ -115,12 +123,8 @@ public:
 
     // Outside services (the SDKs) that components reach by type; the engine
     // neither owns nor knows them. nullptr when none was provided.
-    template <class T>
-    void Provide(T* service) {
-        services_[std::type_index(typeid(T))] = service;
-    }
-    template <class T>
-    T* Service() const {
+    template <class T> void Provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    template <class T> T* Service() const {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
@@ -129,6 +133,10 @@ public:
     void SetServiceTick(std::function<void(float)> tick) { serviceTick_ = std::move(tick); }
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
+    PhysicsSystem& Physics() { return *physics_; }
+    // The bounds of the object's mesh, when it has one; set by the render state
+    // layer so colliders added at run time can fit themselves.
+    std::function<std::optional<LocalBounds>(const SceneObject&)> meshBounds;
 
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
@@ -182,6 +190,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;

@@ -95,7 +95,10 @@ template <class T, class E> auto& RegistryOf(E& e) {
 
 template <class T> T* SceneObject::AddComponent() {
     const auto& type = detail::RegistryOf<T>(GetEngine()).template Get<T>();
-    return static_cast<T*>(AddComponent(type.create()));
+    std::unique_ptr<Component> c = type.create();
+    c->object_ = this;
+    c->Reset();
+    return static_cast<T*>(AddComponent(std::move(c)));
 }
 
 template <class T> T* Component::GetComponent() const {

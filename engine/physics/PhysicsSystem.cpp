@@ -1,0 +1,117 @@
+#include "engine/physics/PhysicsSystem.hpp"
+
+#include <vector>
+
+#include "engine/physics/Collider.hpp"
+
+namespace engine {
+
+namespace {
+
+Pose PoseOf(const Transform& t) {
+    return Pose{t.Position(), t.Rotation(), t.LossyScale()};
+}
+
+bool SamePose(const Pose& a, const Pose& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
+bool OnBody(const Collider& c) {
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        for (auto& comp : t->Object().Components())
+            if (auto* b = dynamic_cast<const PhysicsBody*>(comp.get()); b && b->IsLive()) return true;
+    return false;
+}
+
+Collider* FromUser(uint64_t user) {
+    return reinterpret_cast<Collider*>(static_cast<uintptr_t>(user));
+}
+
+bool Present(const Collider& c) {
+    return c.IsRegistered() && c.IsActiveAndEnabled();
+}
+
+void Notify(SceneObject& object, Collider& other) {
+    std::vector<Component*> comps;
+    for (auto& c : object.Components()) comps.push_back(c.get());
+    for (Component* c : comps)
+        if (!c->IsDestroyed()) c->OnTriggerEnter(other);
+}
+
+} // namespace
+
+PhysicsSystem::PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::Add(Collider& c) {
+    if (c.proxy_ >= 0) return;
+    c.lastPose_ = PoseOf(c.GetTransform());
+    c.lastLayer_ = c.Object().Layer();
+    c.lastBody_ = OnBody(c);
+    c.lastTrigger_ = c.isTrigger;
+    ProxyFlags flags{c.lastLayer_, c.lastTrigger_, c.lastBody_, true};
+    c.proxy_ = world_.Add(PoseShape(c.Shape(), c.lastPose_), flags, reinterpret_cast<uintptr_t>(&c));
+    c.index_ = colliders_.size();
+    colliders_.push_back(&c);
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+    if (c.proxy_ < 0) return;
+    world_.Remove(c.proxy_);
+    c.proxy_ = -1;
+    Collider* last = colliders_.back();
+    colliders_[c.index_] = last;
+    last->index_ = c.index_;
+    colliders_.pop_back();
+}
+
+void PhysicsSystem::SetFlags(Collider& c) {
+    c.lastLayer_ = c.Object().Layer();
+    c.lastTrigger_ = c.isTrigger;
+    c.lastBody_ = OnBody(c);
+    world_.SetFlags(c.proxy_, ProxyFlags{c.lastLayer_, c.lastTrigger_, c.lastBody_, true});
+}
+
+void PhysicsSystem::RefreshBodies(SceneObject& object) {
+    for (Collider* c : object.GetComponentsInChildren<Collider>(true))
+        if (c->proxy_ >= 0) SetFlags(*c);
+}
+
+void PhysicsSystem::Sync(Collider& c) {
+    Pose pose = PoseOf(c.GetTransform());
+    if (!SamePose(pose, c.lastPose_)) {
+        c.lastPose_ = pose;
+        world_.SetShape(c.proxy_, PoseShape(c.Shape(), pose));
+    }
+    if (c.Object().Layer() != c.lastLayer_ || c.isTrigger != c.lastTrigger_) SetFlags(c);
+}
+
+void PhysicsSystem::StepPhysics(Engine&) {
+    for (Collider* c : colliders_) Sync(*c);
+    std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
+    for (const auto& p : pairs) {
+        Collider* a = FromUser(p.userDataA);
+        Collider* b = FromUser(p.userDataB);
+        // An earlier handler in this step may have disabled, hidden or destroyed either side.
+        if (!Present(*a) || !Present(*b)) continue;
+        Notify(a->Object(), *b);
+        if (!Present(*a) || !Present(*b)) continue;
+        Notify(b->Object(), *a);
+    }
+}
+
+std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                 uint32_t layerMask, bool includeTriggers) {
+    float len = glm::length(direction);
+    if (len <= 0 || maxDistance < 0) return std::nullopt;
+    auto hit = world_.Raycast(origin, direction / len, maxDistance, layerMask, includeTriggers);
+    if (!hit) return std::nullopt;
+    return RaycastHit{hit->point, hit->distance, FromUser(hit->userData)};
+}
+
+Vec3 PhysicsSystem::ClosestPoint(const Collider& c, Vec3 point) {
+    if (c.proxy_ >= 0) return world_.ClosestPoint(c.proxy_, point);
+    return engine::ClosestPoint(PoseShape(c.Shape(), PoseOf(c.GetTransform())), point);
+}
+
+} // namespace engine

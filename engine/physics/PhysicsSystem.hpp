@@ -1,0 +1,57 @@
+#pragma once
+// The engine's physics: keeps the collision world in step with the colliders'
+// transforms, reports new overlaps as OnTriggerEnter to both objects, and
+// answers ray casts and closest-point queries. There are no dynamics.
+//
+// A contact is reported once when two enabled colliders of active objects
+// begin to overlap, at least one a trigger and at least one on a body; the
+// pair must separate before it reports again. Contacts are collected first and
+// dispatched after the world is updated, so handlers may change anything.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/physics/CollisionWorld.hpp"
+
+namespace engine {
+
+class Collider;
+
+struct RaycastHit {
+    Vec3 point{0, 0, 0};
+    float distance = 0;
+    Collider* collider = nullptr;
+};
+
+class PhysicsSystem final : public FrameSystem {
+public:
+    static constexpr uint32_t kAllLayers = 0xffffffffu;
+
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+
+    // Nearest hit within maxDistance along direction (normalised here); nothing when none.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                      uint32_t layerMask = kAllLayers, bool includeTriggers = true);
+    Vec3 ClosestPoint(const Collider& collider, Vec3 point);
+    int ColliderCount() const { return world_.ProxyCount(); }
+
+    void StepPhysics(Engine& engine) override;
+
+    // Internal: colliders register while enabled on an active object.
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    // A body came or went under object: its colliders' contact flags change.
+    void RefreshBodies(SceneObject& object);
+
+private:
+    void Sync(Collider& c);
+    void SetFlags(Collider& c);
+
+    CollisionWorld world_;
+    std::vector<Collider*> colliders_;
+};
+
+} // namespace engine

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/HeadlessRunner.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
+
+using namespace engine;
+
+namespace {
+
+class ContactLog : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(Collider& other) override {
+        if (log) log->push_back(Object().Name() + "<-" + other.Object().Name());
+    }
+};
+
+struct World {
+    HeadlessRunner runner;
+    std::vector<std::string> contacts;
+    Engine& E() { return runner.GetEngine(); }
+
+    SceneObject& Box(const std::string& name, Vec3 at, bool trigger, bool body) {
+        SceneObject& o = E().ActiveScene().CreateObject(name);
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<BoxCollider>()->isTrigger = trigger;
+        if (body) o.AddComponent<PhysicsBody>();
+        o.AddComponent<ContactLog>()->log = &contacts;
+        return o;
+    }
+};
+
+} // namespace
+
+TEST(PhysicsContacts, ReportOncePerStartOfOverlapToBothSides) {
+    World w;
+    SceneObject& mover = w.Box("mover", Vec3(-5, 0, 0), false, true);
+    w.Box("gate", Vec3(0, 0, 0), true, false);
+    w.runner.Step();
+    EXPECT_TRUE(w.contacts.empty());
+
+    mover.GetTransform().SetPosition(Vec3(-0.5f, 0, 0));
+    w.runner.Step();
+    EXPECT_EQ(w.contacts, (std::vector<std::string>{"mover<-gate", "gate<-mover"}));
+    w.contacts.clear();
+    w.runner.Step(); // still overlapping: nothing new
+    EXPECT_TRUE(w.contacts.empty());
+
+    mover.GetTransform().SetPosition(Vec3(-5, 0, 0)); // part
+    w.runner.Step();
+    mover.GetTransform().SetPosition(Vec3(0.2f, 0, 0)); // and meet again
+    w.runner.Step();
+    EXPECT_EQ(w.contacts.size(), 2u);
+}
+
+TEST(PhysicsContacts, NeedATriggerAndABody) {
+    World w;
+    w.Box("a", Vec3(0, 0, 0), false, true);
+    w.Box("b", Vec3(0.5f, 0, 0), false, true); // no trigger
+    w.Box("c", Vec3(0, 0.5f, 0), true, false);
+    w.Box("d", Vec3(0, 0, 0.5f), true, false); // c and d: triggers, no body between them
+    w.runner.Step();
+    std::sort(w.contacts.begin(), w.contacts.end());
+    EXPECT_EQ(w.contacts,
+              (std::vector<std::string>{"a<-c", "a<-d", "b<-c", "b<-d", "c<-a", "c<-b", "d<-a", "d<-b"}));
+}
+
+TEST(PhysicsContacts, DisabledInactiveOrDestroyedCountsAsSeparated) {
+    World w;
+    SceneObject& mover = w.Box("mover", Vec3(0, 0, 0), false, true);
+    SceneObject& gate = w.Box("gate", Vec3(0, 0, 0), true, false);
+    w.runner.Step();
+    ASSERT_EQ(w.contacts.size(), 2u);
+    w.contacts.clear();
+
+    gate.GetComponent<BoxCollider>()->SetEnabled(false);
+    w.runner.Step();
+    EXPECT_TRUE(w.contacts.empty());
+    gate.GetComponent<BoxCollider>()->SetEnabled(true);
+    w.runner.Step();
+    EXPECT_EQ(w.contacts.size(), 2u);
+    w.contacts.clear();
+
+    mover.SetActive(false);
+    w.runner.Step();
+    mover.SetActive(true);
+    w.runner.Step();
+    EXPECT_EQ(w.contacts.size(), 2u);
+    w.contacts.clear();
+
+    w.E().Destroy(gate);
+    w.runner.Step();
+    w.runner.Step();
+    EXPECT_TRUE(w.contacts.empty());
+    EXPECT_EQ(w.E().Physics().ColliderCount(), 1);
+}
+
+TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
+    World w;
+    SceneObject& near = w.Box("near", Vec3(0, 0, 3), true, false);
+    SceneObject& far = w.Box("far", Vec3(0, 0, 6), false, false);
+    near.SetLayer(4);
+    w.runner.Step();
+    auto& physics = w.E().Physics();
+    auto hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->Object(), &near);
+    EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+    EXPECT_NEAR(hit->point.z, 2.5f, 1e-5f);
+
+    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, PhysicsSystem::kAllLayers, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->Object(), &far);
+    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, ~(1u << 4));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->Object(), &far);
+    EXPECT_FALSE(physics.Raycast(Vec3(0), Vec3(0, 0, 1), 2.4f));
+    EXPECT_FALSE(physics.Raycast(Vec3(0), Vec3(0, 0, -1), 10));
+}
+
+TEST(PhysicsQueries, ClosestPointIsThePointItselfInside) {
+    World w;
+    SceneObject& box = w.Box("box", Vec3(0, 0, 0), true, false);
+    box.GetTransform().SetLocalScale(Vec3(2, 2, 2));
+    w.runner.Step();
+    auto* c = box.GetComponent<BoxCollider>();
+    EXPECT_EQ(c->ClosestPoint(Vec3(0.5f, 0.2f, -0.3f)), Vec3(0.5f, 0.2f, -0.3f));
+    Vec3 out = c->ClosestPoint(Vec3(5, 0.5f, 0));
+    EXPECT_NEAR(out.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(out.y, 0.5f, 1e-5f);
+}
