@@ -1,7 +1,7 @@
-// Insertion walks down from the root towards the sibling that least increases the total surface of
-// the tree (the surface of a box is what a random ray or box query pays to enter it), then walks back
-// up refitting boxes and rotating any node whose subtrees differ in height by more than one, so the
-// height stays logarithmic whatever order proxies arrive and move in.
+// Insertion picks the sibling that least increases the total surface of the tree (the surface of a
+// box is what a random ray or box query pays to enter it), by a best-first search over the tree, then
+// walks back up refitting boxes and rotating any node whose subtrees differ in height by more than one,
+// so the height stays logarithmic whatever order proxies arrive and move in.
 #include "engine/physics/AabbTree.hpp"
 
 #include <cassert>
@@ -74,27 +74,35 @@ void AabbTree::InsertLeaf(std::int32_t leaf) {
         return;
     }
     const Aabb leafBox = nodes_[leaf].box;
-    std::int32_t index = root_;
-    while (!nodes_[index].IsLeaf()) {
-        const Node& node = nodes_[index];
-        const float area = node.box.SurfaceArea();
-        const float combinedArea = Aabb::Union(node.box, leafBox).SurfaceArea();
-        // Pairing the leaf with this whole node makes a new parent of combinedArea; going further down
-        // still grows this node's box to the combined one.
-        const float here = 2.0f * combinedArea;
-        const float inherited = 2.0f * (combinedArea - area);
-        const auto descend = [&](std::int32_t child) {
-            const Aabb& box = nodes_[child].box;
-            const float grown = Aabb::Union(box, leafBox).SurfaceArea();
-            return (nodes_[child].IsLeaf() ? grown : grown - box.SurfaceArea()) + inherited;
-        };
-        const float cost1 = descend(node.child1);
-        const float cost2 = descend(node.child2);
-        if (here < cost1 && here < cost2) break;
-        index = cost1 < cost2 ? node.child1 : node.child2;
+    const float leafArea = leafBox.SurfaceArea();
+    // Best-first search for the sibling of least cost: the new parent's surface plus the growth of every
+    // ancestor. A subtree is left out once the growth above it plus the leaf's own surface, the least any
+    // sibling inside it could cost, is no better than the best found.
+    std::int32_t best = root_;
+    float bestCost = Aabb::Union(nodes_[root_].box, leafBox).SurfaceArea();
+    const auto later = [](const Candidate& a, const Candidate& b) { return a.inherited > b.inherited; };
+    search_.clear();
+    search_.push_back({root_, 0.0f});
+    while (!search_.empty()) {
+        std::pop_heap(search_.begin(), search_.end(), later);
+        const Candidate c = search_.back();
+        search_.pop_back();
+        if (c.inherited + leafArea >= bestCost) break;
+        const Node& node = nodes_[c.node];
+        const float direct = Aabb::Union(node.box, leafBox).SurfaceArea();
+        if (direct + c.inherited < bestCost) {
+            bestCost = direct + c.inherited;
+            best = c.node;
+        }
+        const float inherited = c.inherited + direct - node.box.SurfaceArea();
+        if (node.IsLeaf() || inherited + leafArea >= bestCost) continue;
+        for (const std::int32_t child : {node.child1, node.child2}) {
+            search_.push_back({child, inherited});
+            std::push_heap(search_.begin(), search_.end(), later);
+        }
     }
 
-    const std::int32_t sibling = index;
+    const std::int32_t sibling = best;
     const std::int32_t oldParent = nodes_[sibling].parent;
     const std::int32_t parent = AllocateNode();
     nodes_[parent].parent = oldParent;

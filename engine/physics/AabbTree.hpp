@@ -89,19 +89,28 @@ private:
     std::int32_t Balance(std::int32_t id);
     Aabb FatBox(const Aabb& aabb, const glm::vec3& displacement) const;
 
-    // Entry distance of the ray into `box` when it meets it within [0, maxDistance].
+    // Entry distance of the ray into `box` when it meets it within [0, maxDistance]. Written out per axis
+    // with two-operand min and max: this is the inner loop of every ray cast.
     static bool RayMeets(const Aabb& box, const glm::vec3& origin, const glm::vec3& inverseDirection,
                          float maxDistance, float& outEntry) {
-        const glm::vec3 t1 = (box.min - origin) * inverseDirection;
-        const glm::vec3 t2 = (box.max - origin) * inverseDirection;
-        const glm::vec3 tNear = glm::min(t1, t2), tFar = glm::max(t1, t2);
-        const float entry = std::max({tNear.x, tNear.y, tNear.z, 0.0f});
-        const float exit = std::min({tFar.x, tFar.y, tFar.z, maxDistance});
+        float entry = 0.0f, exit = maxDistance;
+        for (int i = 0; i < 3; ++i) {
+            const float t1 = (box.min[i] - origin[i]) * inverseDirection[i];
+            const float t2 = (box.max[i] - origin[i]) * inverseDirection[i];
+            entry = std::max(entry, std::min(t1, t2));
+            exit = std::min(exit, std::max(t1, t2));
+        }
         outEntry = entry;
         return entry <= exit;
     }
 
+    struct Candidate {
+        std::int32_t node;
+        float inherited; // growth of the candidate's ancestors
+    };
+
     std::vector<Node> nodes_;
+    std::vector<Candidate> search_; // kept to spare an allocation per insert
     std::int32_t root_ = NullProxy;
     std::int32_t freeList_ = NullProxy;
     int proxyCount_ = 0;
