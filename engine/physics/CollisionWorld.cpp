@@ -128,6 +128,7 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             if (!Overlap(p.shape, q.shape)) return true;
             p.partners.push_back(other);
             q.partners.push_back(id);
+            ++pairCount_;
             const bool ordered = id < other;
             found.push_back({ordered ? id : other, ordered ? other : id, ordered ? p.userData : q.userData,
                              ordered ? q.userData : p.userData});
@@ -154,10 +155,11 @@ void CollisionWorld::Unlink(ProxyId a, ProxyId b) {
     for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
         auto& partners = proxies_[from].partners;
         const auto it = std::find(partners.begin(), partners.end(), to);
-        if (it == partners.end()) continue;
+        assert(it != partners.end());
         *it = partners.back();
         partners.pop_back();
     }
+    --pairCount_;
 }
 
 void CollisionWorld::UnlinkAll(ProxyId id) {

@@ -59,6 +59,8 @@ public:
     const ProxyFlags& Flags(ProxyId id) const { return proxies_[id].flags; }
     std::uint64_t UserData(ProxyId id) const { return proxies_[id].userData; }
     int ProxyCount() const { return tree_.ProxyCount(); }
+    // Pairs overlapping as of the last FindNewPairs.
+    int PairCount() const { return pairCount_; }
 
     // Nearest enabled proxy on the ray within maxDistance whose layer is in layerMask, triggers only when
     // includeTriggers; nothing when there is none or `direction` is zero. `direction` need not be unit:
@@ -102,6 +104,7 @@ private:
     std::vector<ProxyId> freeIds_;
     // Proxies whose shape or flags changed since the last FindNewPairs: only their pairs can change.
     std::vector<ProxyId> moved_;
+    int pairCount_ = 0;
 };
 
 } // namespace engine

@@ -249,6 +249,7 @@ TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
         }
         ASSERT_EQ(found, expected) << "frame " << frame;
         for (const auto& [a, b] : now) EXPECT_TRUE(world.IsOverlapping(objects[a].id, objects[b].id));
+        EXPECT_EQ(world.PairCount(), int(now.size()));
         reported += int(found.size());
         before = now;
     }
