@@ -37,7 +37,9 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    // Scenes go first, while the lists their components sit in still exist.
+    // Scenes go first, with their hooks, while the lists their components sit in still exist.
+    UnloadScene(*active_);
+    UnloadScene(*persistent_);
     active_.reset();
     persistent_.reset();
     resources_.reset();
@@ -463,16 +465,19 @@ void Engine::ForgetScene(Scene& scene) {
     std::erase_if(lateUpdates_, inScene);
 }
 
+void Engine::UnloadScene(Scene& scene) {
+    scene.SetUnloading(true);
+    std::vector<SceneObject*> roots = scene.Roots();
+    for (SceneObject* r : roots) DestroyNow(*r);
+    ForgetScene(scene);
+}
+
 void Engine::SwitchActiveScene(std::unique_ptr<Scene> next) {
+    next->SetLive(false); // nothing runs in the new scene until the old one is gone
+    // The old scene stays the place new objects go while its hooks run.
+    UnloadScene(*active_);
     std::unique_ptr<Scene> old = std::move(active_);
     active_ = std::move(next);
-    active_->SetLive(false); // nothing runs in the new scene until the old one is gone
-    // The old scene stays the place new objects go while its hooks run.
-    std::swap(active_, old);
-    std::vector<SceneObject*> roots = active_->Roots();
-    for (SceneObject* r : roots) DestroyNow(*r);
-    std::swap(active_, old);
-    ForgetScene(*old);
     old.reset();
     Compact();
     persistent_->FreeDestroyed();

@@ -177,6 +177,7 @@ private:
     void FlushDestroyed();
     void Compact();
     void ForgetScene(Scene& scene);
+    void UnloadScene(Scene& scene);
     void ResumeOne(RoutineEntry& entry);
 
     EngineOptions options_;

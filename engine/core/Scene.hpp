@@ -24,6 +24,9 @@ public:
     Engine& GetEngine() const { return *engine_; }
     // Live scenes run; the template store and scenes still loading do not.
     bool IsLive() const { return live_; }
+    // True while the scene's objects are being destroyed because the scene goes:
+    // statics that point into it are cleared then, not when one component goes.
+    bool IsUnloading() const { return unloading_; }
 
     // A new empty object, a root or a child of parent; live when the scene is.
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -43,6 +46,7 @@ public:
     // Frees destroyed objects now (the persistent scene does this between levels).
     void FreeDestroyed();
     void SetLive(bool live) { live_ = live; }
+    void SetUnloading(bool unloading) { unloading_ = unloading; }
     void SetBuildIndex(int index) { buildIndex_ = index; }
     SceneObject& Adopt(std::unique_ptr<SceneObject> o);
 
@@ -51,6 +55,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool live_;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
 };

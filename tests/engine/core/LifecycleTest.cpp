@@ -159,3 +159,20 @@ TEST(Lifecycle, WeakReferenceExpiresWhenTheSceneUnloads) {
     w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
     EXPECT_EQ(weak.Get(), nullptr);
 }
+
+TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
+    World w;
+    Recorder& a = w.Add("a");
+    bool unloadingSeen = false;
+    a.onUpdate = nullptr;
+    struct Probe : Component {
+        bool* seen = nullptr;
+        void OnDestroy() override { *seen = GetScene().IsUnloading(); }
+    };
+    auto* probe = a.Object().AddComponent<Probe>();
+    probe->seen = &unloadingSeen;
+    w.journal.Take();
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.OnDisable", "a.OnDestroy"}));
+    EXPECT_TRUE(unloadingSeen);
+}
