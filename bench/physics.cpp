@@ -4,6 +4,7 @@
 // ours at 10,000 colliders.
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/WorldShape.hpp"
+#include "tests/engine/physics/BulletSetup.hpp"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -112,37 +113,18 @@ private:
     std::vector<engine::CollisionWorld::ProxyId> ids_;
 };
 
-btVector3 Bt(const glm::vec3& v) {
-    return {v.x, v.y, v.z};
-}
-
 // The same shapes posed by the same rules. Still colliders are static and asleep, so Bullet neither
 // refreshes their boxes nor pairs them with each other; movers never deactivate.
 class BulletFrame {
 public:
-    explicit BulletFrame(const Scene& scene)
-        : scene_(scene), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    explicit BulletFrame(const Scene& scene) : scene_(scene) {
         world_.setForceUpdateAllAabbs(false);
         for (std::size_t i = 0; i < scene.shapes.size(); ++i) {
-            const LocalShape& s = scene.shapes[i];
-            const glm::vec3 scale = glm::abs(scene.poses[i].scale);
-            std::unique_ptr<btCollisionShape> shape;
-            if (s.type == ShapeType::Box) {
-                auto box = std::make_unique<btBoxShape>(Bt(0.5f * s.size * scale));
-                box->setMargin(0.0f);
-                shape = std::move(box);
-            } else if (s.type == ShapeType::Sphere) {
-                shape = std::make_unique<btSphereShape>(s.radius * std::max({scale.x, scale.y, scale.z}));
-            } else {
-                const float r = s.radius * std::max(scale[(s.axis + 1) % 3], scale[(s.axis + 2) % 3]);
-                const float between = std::max(s.height * scale[s.axis], 2 * r) - 2 * r;
-                if (s.axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, between);
-                if (s.axis == 1) shape = std::make_unique<btCapsuleShape>(r, between);
-                if (s.axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, between);
-            }
+            std::unique_ptr<btCollisionShape> shape =
+                engine::test::MakeBulletShape(scene.shapes[i], scene.poses[i], 0.0f);
             auto object = std::make_unique<btCollisionObject>();
             object->setCollisionShape(shape.get());
-            object->setWorldTransform(Transform(s, scene.poses[i]));
+            object->setWorldTransform(engine::test::BulletTransform(scene.shapes[i], scene.poses[i]));
             const bool moves = i % 50 == 0;
             if (moves) {
                 object->setActivationState(DISABLE_DEACTIVATION);
@@ -166,7 +148,8 @@ public:
     void Step(int frame) {
         for (std::size_t m = 0; m < scene_.movers.size(); ++m) {
             const int i = scene_.movers[m];
-            objects_[i]->setWorldTransform(Transform(scene_.shapes[i], scene_.MoverPose(int(m), frame)));
+            objects_[i]->setWorldTransform(
+                engine::test::BulletTransform(scene_.shapes[i], scene_.MoverPose(int(m), frame)));
         }
         world_.performDiscreteCollisionDetection();
         overlapping_ = 0;
@@ -181,8 +164,8 @@ public:
         }
         const Ray* rays = &scene_.rays[(frame % kRaySets) * kRaysPerFrame];
         for (int r = 0; r < kRaysPerFrame; ++r) {
-            const btVector3 from = Bt(rays[r].origin),
-                            to = Bt(rays[r].origin + rays[r].direction * kRayLength);
+            const btVector3 from = engine::test::ToBullet(rays[r].origin),
+                            to = engine::test::ToBullet(rays[r].origin + rays[r].direction * kRayLength);
             btCollisionWorld::ClosestRayResultCallback result(from, to);
             world_.rayTest(from, to, result);
             if (result.hasHit()) ++hits_;
@@ -193,17 +176,10 @@ public:
     int Overlapping() const { return overlapping_; }
 
 private:
-    static btTransform Transform(const LocalShape& s, const Pose& pose) {
-        const glm::quat q = glm::normalize(pose.rotation);
-        const glm::vec3 origin = pose.position + q * (pose.scale * s.center);
-        return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(origin));
-    }
-
     const Scene& scene_;
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
-    btCollisionWorld world_;
+    engine::test::BulletWorld bullet_;
+    btCollisionWorld& world_ = bullet_.world;
+    btCollisionDispatcher& dispatcher_ = bullet_.dispatcher;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::vector<std::unique_ptr<btCollisionObject>> objects_;
     int overlapping_ = 0;

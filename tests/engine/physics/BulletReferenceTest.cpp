@@ -1,6 +1,7 @@
 // Our exact tests against Bullet's collision world on random scaled, rotated and mirrored shapes. Cases
 // within kTouching of touching are left out: there float rounding and Bullet's solvers may fairly
 // disagree. Which cases those are is decided by a separate, brute-force signed distance in doubles.
+#include "BulletSetup.hpp"
 #include "RandomShapes.hpp"
 #include "engine/physics/ShapeQueries.hpp"
 #include "engine/physics/WorldShape.hpp"
@@ -140,13 +141,8 @@ double Separation(const WorldShape& a, const WorldShape& b) {
 
 // --- The same shapes in Bullet.
 
-btVector3 Bt(const glm::vec3& v) {
-    return {v.x, v.y, v.z};
-}
-
 class BulletScene {
 public:
-    BulletScene() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {}
     ~BulletScene() { Clear(); }
 
     void Clear() {
@@ -157,28 +153,10 @@ public:
 
     // Built from the authored shape and pose, not from our posed shape.
     btCollisionObject* Add(const LocalShape& local, const Pose& pose) {
-        const glm::vec3 scale = glm::abs(pose.scale);
-        const glm::quat q = glm::normalize(pose.rotation);
-        const glm::vec3 origin = pose.position + q * (pose.scale * local.center);
-        std::unique_ptr<btCollisionShape> shape;
-        if (local.type == ShapeType::Box) {
-            auto box = std::make_unique<btBoxShape>(Bt(0.5f * local.size));
-            box->setMargin(kBoxMargin);
-            box->setLocalScaling(Bt(scale));
-            shape = std::move(box);
-        } else if (local.type == ShapeType::Sphere) {
-            shape = std::make_unique<btSphereShape>(local.radius * std::max({scale.x, scale.y, scale.z}));
-        } else {
-            const int axis = local.axis;
-            const float r = local.radius * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-            const float between = std::max(local.height * scale[axis], 2 * r) - 2 * r; // centre to centre
-            if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, between);
-            if (axis == 1) shape = std::make_unique<btCapsuleShape>(r, between);
-            if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, between);
-        }
+        std::unique_ptr<btCollisionShape> shape = test::MakeBulletShape(local, pose, kBoxMargin);
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
-        object->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(origin)));
+        object->setWorldTransform(test::BulletTransform(local, pose));
         world_.addCollisionObject(object.get());
         shapes_.push_back(std::move(shape));
         objects_.push_back(std::move(object));
@@ -199,19 +177,17 @@ public:
     }
 
     std::optional<float> Ray(const glm::vec3& from, const glm::vec3& to) {
-        btCollisionWorld::ClosestRayResultCallback result(Bt(from), Bt(to));
+        btCollisionWorld::ClosestRayResultCallback result(test::ToBullet(from), test::ToBullet(to));
         // The default sub-simplex cast is off by up to a few hundredths on boxes.
         result.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        world_.rayTest(Bt(from), Bt(to), result);
+        world_.rayTest(test::ToBullet(from), test::ToBullet(to), result);
         if (!result.hasHit()) return std::nullopt;
         return result.m_closestHitFraction * glm::length(to - from);
     }
 
 private:
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
-    btCollisionWorld world_;
+    test::BulletWorld bullet_;
+    btCollisionWorld& world_ = bullet_.world;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::vector<std::unique_ptr<btCollisionObject>> objects_;
 };

@@ -3,6 +3,7 @@
 #include "RandomShapes.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -41,6 +42,7 @@ TEST(CollisionWorldRaycast, FiltersByLayerMaskAndTriggers) {
         {"layers 3 and 5, no triggers", (1u << 3) | (1u << 5), false, 100, 2, 3.5f},
         {"an empty layer", 1u << 7, true, 100, 0, 0},
         {"out of reach", CollisionWorld::AllLayers, true, 1.4f, 0, 0},
+        {"unbounded", CollisionWorld::AllLayers, false, std::numeric_limits<float>::infinity(), 2, 3.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
