@@ -13,8 +13,8 @@ using Lines = std::vector<std::string>;
 namespace {
 
 struct World {
+    Journal journal; // outlives the runner, whose scenes write to it as they unload
     HeadlessRunner runner;
-    Journal journal;
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {

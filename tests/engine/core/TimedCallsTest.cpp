@@ -18,8 +18,8 @@ struct World {
         o.dt = 0.1f;
         return o;
     }
+    Journal journal; // outlives the runner, whose scenes write to it as they unload
     HeadlessRunner runner{Options()};
-    Journal journal;
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label) {
