@@ -76,10 +76,9 @@ bool CollisionWorld::Contains(ProxyId id) const {
     return id >= 0 && id < static_cast<ProxyId>(proxies_.size()) && proxies_[id].alive;
 }
 
-std::optional<CollisionWorld::RaycastHit> CollisionWorld::Raycast(const glm::vec3& origin,
-                                                                  const glm::vec3& direction,
-                                                                  float maxDistance, std::uint32_t layerMask,
-                                                                  bool includeTriggers) const {
+std::optional<CollisionWorld::RaycastHit>
+CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                        std::uint32_t layerMask, bool includeTriggers, bool hitFromInside) const {
     const float length = std::sqrt(glm::dot(direction, direction));
     if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
     const glm::vec3 unit = direction / length;
@@ -91,6 +90,10 @@ std::optional<CollisionWorld::RaycastHit> CollisionWorld::Raycast(const glm::vec
             return cutoff;
         const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
         if (!hit || (best && hit->distance >= best->distance)) return cutoff;
+        if (!hitFromInside && hit->distance <= 0.0f) {
+            const glm::vec3 d = engine::ClosestPoint(p.shape, origin) - origin;
+            if (glm::dot(d, d) <= 1e-12f) return cutoff;
+        }
         best = RaycastHit{hit->point, hit->distance, id, p.userData};
         return hit->distance;
     });

@@ -67,7 +67,8 @@ public:
     // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
-                                      std::uint32_t layerMask = AllLayers, bool includeTriggers = true) const;
+                                      std::uint32_t layerMask = AllLayers, bool includeTriggers = true,
+                                      bool hitFromInside = true) const;
 
     // The point of the proxy's shape nearest to `point`; `point` itself when it is inside.
     glm::vec3 ClosestPoint(ProxyId id, const glm::vec3& point) const;

@@ -104,7 +104,7 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, fl
                                                  uint32_t layerMask, bool includeTriggers) {
     float len = glm::length(direction);
     if (len <= 0 || maxDistance < 0) return std::nullopt;
-    auto hit = world_.Raycast(origin, direction / len, maxDistance, layerMask, includeTriggers);
+    auto hit = world_.Raycast(origin, direction / len, maxDistance, layerMask, includeTriggers, false);
     if (!hit) return std::nullopt;
     return RaycastHit{hit->point, hit->distance, FromUser(hit->userData)};
 }

@@ -33,6 +33,8 @@ public:
     ~PhysicsSystem() override;
 
     // Nearest hit within maxDistance along direction (normalised here); nothing when none.
+    // A collider that contains the origin is not hit: a ray cast from inside an
+    // object sees what is around it, not the object itself.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       uint32_t layerMask = kAllLayers, bool includeTriggers = true);
     Vec3 ClosestPoint(const Collider& collider, Vec3 point);

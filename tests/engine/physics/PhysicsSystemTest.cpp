@@ -117,6 +117,10 @@ TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->Object(), &far);
     EXPECT_FALSE(physics.Raycast(Vec3(0), Vec3(0, 0, 1), 2.4f));
+    // From inside "near" the ray sees what lies beyond it, not the box around it.
+    hit = physics.Raycast(Vec3(0, 0, 3), Vec3(0, 0, 1), 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->Object(), &far);
     EXPECT_FALSE(physics.Raycast(Vec3(0), Vec3(0, 0, -1), 10));
 }
 
