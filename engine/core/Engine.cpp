@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 
 namespace engine {
@@ -31,6 +32,7 @@ Engine::Engine(EngineOptions options)
     scenes_ = std::make_unique<SceneManager>(*this);
     physics_ = std::make_unique<PhysicsSystem>();
     AddSystem(physics_.get());
+    meshBounds = &MeshRenderer::BoundsOf;
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);

@@ -3,6 +3,10 @@
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/LogMessage.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/DirectionalLight.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
 
 namespace engine {
 
@@ -12,6 +16,14 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<SphereCollider>("SphereCollider");
     registry.Register<CapsuleCollider>("CapsuleCollider");
     registry.Register<PhysicsBody>("PhysicsBody");
+
+    registry.Register<MeshRenderer>("MeshRenderer");
+    registry.Register<Camera>("Camera");
+    registry.Register<DirectionalLight>("DirectionalLight");
+    registry.Register<ParticleSystem>("ParticleSystem")
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Emit", &ParticleSystem::Emit);
 }
 
 } // namespace engine

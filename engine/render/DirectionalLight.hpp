@@ -1,0 +1,22 @@
+#pragma once
+// Light from far away along its object's forward axis.
+#include "engine/core/Color.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Transform.hpp"
+
+namespace engine {
+
+class DirectionalLight : public Component {
+public:
+    Color color = Color::White();
+    float intensity = 1.0f;
+
+    void Fields(FieldVisitor& v) override {
+        v.Visit("color", color);
+        v.Visit("intensity", intensity);
+    }
+    // The way the light travels, in world space (unit length).
+    Vec3 Direction() const { return GetTransform().Forward(); }
+};
+
+} // namespace engine

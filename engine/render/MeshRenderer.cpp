@@ -1,0 +1,40 @@
+#include "engine/render/MeshRenderer.hpp"
+
+#include "engine/core/SceneObject.hpp"
+
+namespace engine {
+
+MeshRenderer::MeshRenderer(const MeshRenderer& other)
+    : Component(other), mesh(other.mesh), sharedMaterial(other.sharedMaterial) {}
+
+void MeshRenderer::Fields(FieldVisitor& v) {
+    v.Visit("mesh", mesh);
+    v.Visit("sharedMaterial", sharedMaterial);
+}
+
+const MaterialRef& MeshRenderer::GetMaterial() {
+    // Still ours only while nobody has put another material in its place.
+    if (instance_ && instance_ == sharedMaterial) return instance_;
+    Material copy = sharedMaterial ? *sharedMaterial : Material{};
+    if (!sharedMaterial) copy.name = "Default-Material";
+    copy.name += " (Instance)";
+    instance_ = std::make_shared<Material>(std::move(copy));
+    sharedMaterial = instance_;
+    return instance_;
+}
+
+LocalBounds MeshRenderer::BoundsOfMesh(const std::string& mesh) {
+    LocalBounds b;
+    if (mesh == "capsule" || mesh == "cylinder")
+        b.size = Vec3(1, 2, 1);
+    else if (mesh == "plane")
+        b.size = Vec3(10, 0, 10);
+    return b;
+}
+
+std::optional<LocalBounds> MeshRenderer::BoundsOf(const SceneObject& object) {
+    if (const auto* r = object.GetComponent<MeshRenderer>()) return r->Bounds();
+    return std::nullopt;
+}
+
+} // namespace engine
