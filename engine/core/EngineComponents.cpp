@@ -7,6 +7,12 @@
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "engine/ui/TextLabel3D.hpp"
+#include "engine/ui/TextWidget.hpp"
 
 namespace engine {
 
@@ -24,6 +30,13 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop)
         .Op("Emit", &ParticleSystem::Emit);
+
+    registry.Register<Canvas>("Canvas");
+    registry.Register<RectLayout>("RectLayout");
+    registry.Register<TextWidget>("TextWidget");
+    registry.Register<ImageWidget>("ImageWidget");
+    registry.Register<Button>("Button");
+    registry.Register<TextLabel3D>("TextLabel3D");
 }
 
 } // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/ui/Button.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/ui/RectLayout.hpp"
+
+namespace engine {
+
+void Button::Fields(FieldVisitor& v) {
+    v.Visit("target", target);
+    v.Visit("component", component);
+    v.Visit("operation", operation);
+    v.Visit("argument", argument);
+    v.Visit("interactable", interactable);
+}
+
+bool Button::Press() {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    SceneObject& on = target ? *target : Object();
+    auto fail = [&](const std::string& why) {
+        GetLog().Error("Button '" + Object().Name() + "': " + why);
+        return false;
+    };
+    const ComponentType* type = GetEngine().Registry().Find(component);
+    if (!type) return fail("no component type named '" + component + "'");
+    for (auto& c : on.Components()) {
+        if (c->IsDestroyed() || &c->Type() != type) continue;
+        if (!c->CallOperation(operation, argument))
+            return fail(component + " has no operation '" + operation + "'");
+        return true;
+    }
+    return fail("no " + component + " on '" + on.Name() + "'");
+}
+
+Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
+    // Later elements draw over earlier ones, so the last hit is on top.
+    Button* hit = nullptr;
+    for (Button* b : engine.FindObjectsOfType<Button>()) {
+        if (!b->interactable || !b->Enabled()) continue;
+        const auto* layout = b->GetComponent<RectLayout>();
+        if (layout && layout->ScreenRect().Contains(screenPoint)) hit = b;
+    }
+    return hit;
+}
+
+} // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// A pressable screen-space control, bound in scene data to an operation of a
+// component: the target object, the component's type name, the operation's name
+// and an int argument (operations without one ignore it).
+#include <string>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+
+class Button : public Component {
+public:
+    SceneObject* target = nullptr; // null binds to the button's own object
+    std::string component;         // registered type name, e.g. "UpgradablesManager"
+    std::string operation;         // registered operation name, e.g. "TryToUpgrade"
+    int argument = 0;
+    bool interactable = true;
+
+    void Fields(FieldVisitor& v) override;
+
+    // Calls the bound operation on the target's first component of that type. Does nothing on a
+    // button that is not interactable or not enabled on an active object. An unbound type, a missing
+    // component or operation writes an error line. True when the operation was called.
+    bool Press();
+
+    // The top-most interactable, active button whose rectangle holds a screen point; nullptr when none.
+    static Button* FindAt(Engine& engine, Vec2 screenPoint);
+};
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#include "engine/ui/Canvas.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/SceneObject.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/RectLayout.hpp"
+
+namespace engine {
+
+void Canvas::Fields(FieldVisitor& v) {
+    v.Visit("referenceResolution", referenceResolution);
+    v.Visit("matchWidthOrHeight", matchWidthOrHeight);
+    v.Visit("sortingOrder", sortingOrder);
+}
+
+void Canvas::OnCreate() {
+    Relayout();
+}
+
+float Canvas::ScaleFactor() const {
+    Screen s = Screen::Of(GetEngine());
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.width <= 0 || s.height <= 0) return 1;
+    // Blended in log space, so halving one side and doubling the other at 0.5 gives 1.
+    float w = std::log2(s.width / referenceResolution.x);
+    float h = std::log2(s.height / referenceResolution.y);
+    return std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
+}
+
+Vec2 Canvas::Size() const {
+    Screen s = Screen::Of(GetEngine());
+    return Vec2(s.width, s.height) / ScaleFactor();
+}
+
+void Canvas::Relayout() {
+    Transform& t = GetTransform();
+    float k = ScaleFactor();
+    t.SetPosition(Vec3(0, 0, 0));
+    t.SetLocalScale(Vec3(k, k, 1));
+    for (RectLayout* layout : Object().GetComponentsInChildren<RectLayout>(true))
+        if (&layout->Object() != &Object()) layout->ApplyLayout();
+}
+
+} // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// The root of a screen-space UI tree. Its children are laid out in reference
+// pixels of a portrait reference screen and scaled to the real screen; the
+// canvas sits at the screen's bottom left corner, so its descendants' world
+// positions are screen pixels.
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0; // 0 scales by the width ratio, 1 by the height ratio, between blends
+    int sortingOrder = 0;         // canvases draw in rising order
+
+    void Fields(FieldVisitor& v) override;
+    // Places and scales itself and lays out every element below it from their authored values.
+    void OnCreate() override;
+
+    // Screen pixels per reference pixel.
+    float ScaleFactor() const;
+    // The screen in the canvas's own units (reference pixels).
+    Vec2 Size() const;
+    // Places the canvas on the screen and writes each element's authored anchoredPosition to its
+    // transform, inactive ones included.
+    void Relayout();
+};
+
+} // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Where a screen-space element sits in its parent's rectangle: anchors and a
+// pivot as fractions of the rectangles, sizes and offsets in the parent's units
+// (reference pixels under a canvas). The transform holds the live position: a
+// UI object's world position is its pivot in screen pixels, so code may move it
+// there directly. The canvas writes the authored anchoredPosition to the
+// transform when it is created; SetAnchoredPosition does so at any time.
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+// An axis-aligned rectangle, min at the bottom left.
+struct Rect {
+    Vec2 min{0, 0};
+    Vec2 max{0, 0};
+    Vec2 Size() const { return max - min; }
+    Vec2 Center() const { return (min + max) * 0.5f; }
+    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+class RectLayout : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0}; // of the pivot from the anchors' reference point, as authored
+    Vec2 sizeDelta{100, 100};    // size beyond the part of the parent's size that the anchors span
+
+    void Fields(FieldVisitor& v) override;
+
+    // Width and height in the object's own units.
+    Vec2 Size() const;
+    // The pivot's offset from the anchors, read from the transform.
+    Vec2 AnchoredPosition() const;
+    void SetAnchoredPosition(Vec2 position);
+    // Writes anchoredPosition to the transform's local x and y (z stays).
+    void ApplyLayout();
+
+    // The rectangle on screen in screen pixels; rotation is not taken into account.
+    Rect ScreenRect() const;
+
+    // The rectangle of an object's own space that children anchor to: its RectLayout's, a canvas's
+    // (the whole screen) or, for any other object, the screen.
+    static Rect LocalRectOf(const SceneObject& object);
+};
+
+} // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// World-space text: a label drawn at its object's position, facing along the
+// object's forward axis, in the object's plane.
+#include <string>
+
+#include "engine/core/Color.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/ui/TextAlignment.hpp"
+
+namespace engine {
+
+class TextLabel3D : public Component {
+public:
+    std::string text;
+    Color color = Color::White();
+    float fontSize = 1; // world units per line, before the object's scale
+    TextAlignment alignment = TextAlignment::Center;
+    std::string font; // font resource name; empty for the default font
+
+    void Fields(FieldVisitor& v) override {
+        v.Visit("text", text);
+        v.Visit("color", color);
+        v.Visit("fontSize", fontSize);
+        v.Visit("alignment", alignment);
+        v.Visit("font", font);
+    }
+};
+
+} // namespace engine
