@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/anim/AnimationSystem.hpp"
 #include "engine/core/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
@@ -32,6 +33,8 @@ Engine::Engine(EngineOptions options)
     scenes_ = std::make_unique<SceneManager>(*this);
     physics_ = std::make_unique<PhysicsSystem>();
     AddSystem(physics_.get());
+    animation_ = std::make_unique<AnimationSystem>();
+    AddSystem(animation_.get());
     meshBounds = &MeshRenderer::BoundsOf;
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);

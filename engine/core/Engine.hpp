@@ -45,6 +45,7 @@ class SceneObject;
 class SettingsStore;
 class Template;
 class PhysicsSystem;
+class AnimationSystem;
 
 // Centre and size of a box in an object's own space.
 struct LocalBounds {
@@ -134,6 +135,7 @@ public:
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
     PhysicsSystem& Physics() { return *physics_; }
+    AnimationSystem& Animations() { return *animation_; }
     // The bounds of the object's mesh, when it has one; set by the render state
     // layer so colliders added at run time can fit themselves.
     std::function<std::optional<LocalBounds>(const SceneObject&)> meshBounds;
@@ -192,6 +194,7 @@ private:
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsSystem> physics_;
+    std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;

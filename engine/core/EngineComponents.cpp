@@ -1,5 +1,6 @@
 #include "engine/core/EngineComponents.hpp"
 
+#include "engine/anim/Animation.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/LogMessage.hpp"
 #include "engine/physics/Collider.hpp"
@@ -37,6 +38,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<ImageWidget>("ImageWidget");
     registry.Register<Button>("Button");
     registry.Register<TextLabel3D>("TextLabel3D");
+
+    registry.Register<Animation>("Animation")
+        .Op("Play", static_cast<void (Animation::*)()>(&Animation::Play))
+        .Op("Stop", &Animation::Stop);
 }
 
 } // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Advances the enabled Animation components at the frame's animation point
+// and keeps the clips read from content, each read once.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+class Animation;
+class AnimationClip;
+
+class AnimationSystem final : public FrameSystem {
+public:
+    AnimationSystem();
+    ~AnimationSystem() override;
+
+    void StepAnimation(Engine& engine) override;
+    void SceneUnloading(Scene& scene) override;
+
+    // clips/NAME.json, read on first use; throws ContentError for a missing or bad file.
+    const AnimationClip& Clip(Engine& engine, std::string_view name);
+
+    // Internal: animations take part while enabled on an active object.
+    void Add(Animation& animation);
+    void Remove(Animation& animation);
+
+private:
+    std::vector<Animation*> animations_;
+    std::vector<Animation*> stepping_; // this step's list; entries that leave meanwhile are nulled
+    std::map<std::string, std::unique_ptr<AnimationClip>, std::less<>> clips_;
+};
+
+} // namespace engine
