@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/InputScript.hpp"
 #include "engine/core/LogMessage.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/Camera.hpp"
@@ -19,6 +20,7 @@ namespace engine {
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<LogMessage>("LogMessage").Op("Again", &LogMessage::Again);
+    registry.Register<InputScript>("InputScript");
     registry.Register<BoxCollider>("BoxCollider");
     registry.Register<SphereCollider>("SphereCollider");
     registry.Register<CapsuleCollider>("CapsuleCollider");

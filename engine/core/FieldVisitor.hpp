@@ -4,6 +4,7 @@
 // A component lists its fields once, in Component::Fields.
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -76,6 +77,17 @@ public:
     virtual void Visit(const char* name, std::vector<std::string>& v) = 0;
     virtual void VisitRef(const char* name, const RefSlot& ref) = 0;
     virtual void VisitRefList(const char* name, const RefListSlot& list) = 0;
+    // A list of shared materials; visitors that neither load nor show values may ignore it.
+    virtual void Visit(const char* name, std::vector<std::shared_ptr<Material>>& v) {
+        (void)name;
+        (void)v;
+    }
+    // A record held by value, authored as a nested object; fields lists its members.
+    // By default its members are visited as if they were the component's own.
+    virtual void VisitRecord(const char* name, const std::function<void(FieldVisitor&)>& fields) {
+        (void)name;
+        fields(*this);
+    }
 
     // Enums are stored as their integer value.
     template <class E>
@@ -94,6 +106,12 @@ public:
     template <class T>
     requires(std::derived_from<T, Component> || std::same_as<T, SceneObject> ||
              std::same_as<T, Transform>) void Visit(const char* name, std::vector<T*>& list);
+    // A struct with its own Fields(FieldVisitor&) is a record.
+    template <class R>
+    requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
+    void Visit(const char* name, R& record) {
+        VisitRecord(name, [&record](FieldVisitor& v) { record.Fields(v); });
+    }
 };
 
 // ---- implementation of the templates ----

@@ -352,6 +352,18 @@ public:
         else
             v = std::make_shared<Material>(ReadMaterial(*x, file_, At(name)));
     }
+    void Visit(const char* name, std::vector<std::shared_ptr<Material>>& v) override {
+        const json* x = Take(name);
+        if (!x) return;
+        if (!x->is_array()) Fail(file_, At(name), "expected an array of materials");
+        v.clear();
+        for (size_t i = 0; i < x->size(); ++i) {
+            const json& m = (*x)[i];
+            if (m.is_null()) v.push_back(nullptr);
+            else if (m.is_string()) v.push_back(engine_.GetResources().GetMaterial(m.get<std::string>()));
+            else v.push_back(std::make_shared<Material>(ReadMaterial(m, file_, Ptr(At(name), i))));
+        }
+    }
     void Visit(const char* name, Curve& v) override {
         if (const json* x = Take(name)) ReadCurve(*x, v, file_, At(name));
     }
@@ -391,6 +403,16 @@ public:
         if (!x->is_array()) Fail(file_, At(name), "expected an array of references");
         list.resize(list.list, x->size());
         for (size_t i = 0; i < x->size(); ++i) Ref(list.element(list.list, i), (*x)[i], Ptr(At(name), i));
+    }
+    void VisitRecord(const char* name, const std::function<void(FieldVisitor&)>& fields) override {
+        const json* x = Take(name);
+        if (!x) return;
+        if (!x->is_object()) Fail(file_, At(name), std::string("expected an object, found ") + TypeName(*x));
+        JsonFieldReader inner(engine_, *x, file_, At(name), self_, refs_);
+        fields(inner);
+        for (auto it = x->begin(); it != x->end(); ++it)
+            if (!inner.consumed.count(it.key()))
+                Fail(file_, Ptr(At(name), it.key()), "unknown field \"" + it.key() + "\" of " + name);
     }
 
 private:

@@ -104,6 +104,13 @@ void SceneManager::LoadSceneNow(std::string_view name) {
     engine_.SwitchActiveScene(std::move(scene));
 }
 
+void SceneManager::LoadSceneFromDocument(std::string_view name, const nlohmann::json& doc, const std::string& file) {
+    auto scene = std::make_unique<Scene>(engine_, std::string(name), BuildIndexOf(name), false);
+    SceneLoader(engine_, file).BuildScene(doc, *scene);
+    pending_.reset();
+    engine_.SwitchActiveScene(std::move(scene));
+}
+
 int SceneManager::ActiveBuildIndex() const {
     return engine_.ActiveScene().BuildIndex();
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 
 class Engine;
@@ -42,6 +44,8 @@ public:
 
     // Loads now, replacing the active scene (start-up, tests). Throws ContentError on bad content.
     void LoadSceneNow(std::string_view name);
+    // Builds a scene from a document held in memory (tests, tools); file names it in messages.
+    void LoadSceneFromDocument(std::string_view name, const nlohmann::json& doc, const std::string& file);
 
     int ActiveBuildIndex() const;
     const std::string& ActiveName() const;

@@ -38,6 +38,11 @@ public:
     void Visit(const char* name, std::shared_ptr<Material>& v) override {
         out[name] = v ? json(v->name) : json(nullptr);
     }
+    void Visit(const char* name, std::vector<std::shared_ptr<Material>>& v) override {
+        json a = json::array();
+        for (auto& m : v) a.push_back(m ? json(m->name) : json(nullptr));
+        out[name] = a;
+    }
     void Visit(const char* name, Curve&) override { out[name] = "curve"; }
     void Visit(const char* name, Gradient&) override { out[name] = "gradient"; }
     void Visit(const char* name, std::vector<float>& v) override { out[name] = v; }
@@ -48,6 +53,11 @@ public:
         json a = json::array();
         for (size_t i = 0, n = list.size(list.list); i < n; ++i) a.push_back(Ref(list.element(list.list, i)));
         out[name] = a;
+    }
+    void VisitRecord(const char* name, const std::function<void(FieldVisitor&)>& fields) override {
+        JsonFieldWriter inner;
+        fields(inner);
+        out[name] = std::move(inner.out);
     }
 
 private:

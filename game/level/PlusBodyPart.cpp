@@ -1,0 +1,29 @@
+#include "game/level/PlusBodyPart.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "game/Names.hpp"
+#include "game/level/PlusTextsManager.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace game {
+
+void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
+    auto* taker = other.Object().GetComponent<HeadOfSnake>();
+    if (!taker || names::NameHas(other.Object(), names::kEnemy)) return;
+    engine::Engine& e = GetEngine();
+    const engine::Vec3 at = GetTransform().Position();
+    if (PlusTextsManager::Instance) PlusTextsManager::Instance->ActivatePlusText(at);
+    if (auto* mesh = GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
+    if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    engine::SceneObject& fx =
+        e.Instantiate(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat());
+    e.Destroy(fx, 2.0f);
+    if (taker->snakeController) taker->snakeController->Grow();
+    e.Destroy(Object(), 2.2f);
+}
+
+} // namespace game

@@ -1,0 +1,12 @@
+#pragma once
+// A pickup: the player's head takes it for one more segment and a floating text.
+#include "engine/core/Component.hpp"
+
+namespace game {
+
+class PlusBodyPart : public engine::Component {
+public:
+    void OnTriggerEnter(engine::Collider& other) override;
+};
+
+} // namespace game

@@ -1,0 +1,35 @@
+#include "game/level/PlusTextsManager.hpp"
+
+#include "engine/anim/Animation.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/render/Camera.hpp"
+
+namespace game {
+
+PlusTextsManager* PlusTextsManager::Instance = nullptr;
+
+void PlusTextsManager::OnCreate() {
+    Instance = this;
+}
+
+void PlusTextsManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void PlusTextsManager::Start() {
+    mainCam = engine::Camera::Main(GetEngine());
+}
+
+void PlusTextsManager::ActivatePlusText(engine::Vec3 posToSpawn) {
+    engine::Transform& self = GetTransform();
+    engine::Transform* child = self.Child(static_cast<size_t>(tempTextIndex));
+    if (child) {
+        if (auto* anim = child->Object().GetComponent<engine::Animation>()) anim->Play();
+        if (mainCam) child->SetPosition(mainCam->WorldToScreenPoint(posToSpawn));
+    }
+    ++tempTextIndex;
+    if (tempTextIndex >= static_cast<int>(self.ChildCount())) tempTextIndex = 0;
+}
+
+} // namespace game

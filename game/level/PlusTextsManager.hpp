@@ -1,0 +1,28 @@
+#pragma once
+// A ring of floating screen texts, one shown at each pickup taken.
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+
+class PlusTextsManager : public engine::Component {
+public:
+    static PlusTextsManager* Instance;
+
+    void Fields(engine::FieldVisitor& v) override { v.Visit("tempTextIndex", tempTextIndex); }
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Start() override;
+    // Plays the next text of the ring at the screen point of the world position.
+    void ActivatePlusText(engine::Vec3 posToSpawn);
+
+private:
+    engine::Camera* mainCam = nullptr;
+    int tempTextIndex = 0;
+};
+
+} // namespace game

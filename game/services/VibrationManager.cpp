@@ -1,0 +1,39 @@
+#include "game/services/VibrationManager.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "sdk/Services.hpp"
+
+namespace game {
+
+VibrationManager* VibrationManager::Instance = nullptr;
+
+void VibrationManager::OnCreate() {
+    Instance = this;
+}
+
+void VibrationManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+namespace {
+sdk::Haptics* HapticsOf(engine::Engine& e) {
+    auto* services = e.Service<sdk::Services>();
+    return services ? &services->GetHaptics() : nullptr;
+}
+} // namespace
+
+void VibrationManager::Vibr_SoftImpact() {
+    if (!canVibrate) return;
+    sdk::Haptics* h = HapticsOf(GetEngine());
+    if (!h || h->IsPlaying()) return;
+    h->PlayConstant(0.3f, 0.3f, 0.09f);
+}
+
+void VibrationManager::Vibr_Error() {
+    if (!canVibrate) return;
+    sdk::Haptics* h = HapticsOf(GetEngine());
+    if (!h || h->IsPlaying()) return;
+    h->PlayPreset(sdk::HapticPreset::Failure);
+}
+
+} // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// Haptic feedback: a light soft impact for ordinary events and a failure
+// pattern for bad outcomes. The manager decides whether anything plays: never
+// while haptics are off, and never over a haptic that is still playing.
+#include "engine/core/Component.hpp"
+
+namespace game {
+
+class VibrationManager : public engine::Component {
+public:
+    static VibrationManager* Instance;
+
+    bool canVibrate = true;
+
+    void Fields(engine::FieldVisitor& v) override { v.Visit("canVibrate", canVibrate); }
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    void Vibr_SoftImpact();
+    void Vibr_Error();
+    // Turns haptics on (a settings control).
+    void CanVibrate() { canVibrate = true; }
+
+    // For callers: the current manager's pulse, or nothing when there is none.
+    static void SoftImpact() {
+        if (Instance) Instance->Vibr_SoftImpact();
+    }
+    static void Error() {
+        if (Instance) Instance->Vibr_Error();
+    }
+};
+
+} // namespace game

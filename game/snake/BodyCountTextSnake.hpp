@@ -1,0 +1,17 @@
+#pragma once
+// The number label above a snake's head.
+#include "engine/core/Component.hpp"
+#include "engine/ui/TextWidget.hpp"
+
+namespace game {
+
+class BodyCountTextSnake : public engine::Component {
+public:
+    engine::TextWidget* countText = nullptr;
+
+    void Fields(engine::FieldVisitor& v) override { v.Visit("countText", countText); }
+    // The label shows the decimal digits of count, nothing else.
+    void UpdateBodyCountText(int count);
+};
+
+} // namespace game

@@ -1,0 +1,45 @@
+#include "game/snake/BodyPart.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/physics/Collider.hpp"
+#include "game/Names.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace game {
+
+namespace {
+
+void HitEffect(engine::Engine& e, engine::Vec3 at) {
+    engine::SceneObject& fx =
+        e.Instantiate(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat());
+    e.Destroy(fx, 2.5f);
+}
+
+} // namespace
+
+void BodyPart::Fields(engine::FieldVisitor& v) {
+    v.Visit("snakeController", snakeController);
+}
+
+void BodyPart::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& self = Object();
+    engine::SceneObject& them = other.Object();
+    engine::Engine& e = GetEngine();
+    if (names::NameHas(them, names::kObstacle) && !names::NameHas(self, names::kEnemy)) {
+        HitEffect(e, other.ClosestPoint(GetTransform().Position()));
+        if (snakeController) snakeController->Shrink(&self);
+        return;
+    }
+    if (names::IsPlayerHead(them) && names::NameHas(self, names::kEnemy) &&
+        !self.CompareTag(names::kCannotGoThrough)) {
+        HitEffect(e, other.ClosestPoint(GetTransform().Position()));
+        if (snakeController) snakeController->Shrink(&self);
+        auto* eater = them.GetComponent<HeadOfSnake>();
+        if (eater && eater->snakeController) eater->snakeController->Grow();
+        self.SetActive(false);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,25 @@
+#include "game/snake/FollowHead.hpp"
+
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+
+namespace game {
+
+FollowHead* FollowHead::Instance = nullptr;
+
+void FollowHead::OnCreate() {
+    Instance = this;
+}
+
+void FollowHead::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void FollowHead::Update() {
+    if (!head) return;
+    engine::Transform& t = GetTransform();
+    engine::Vec3 h = head->Position();
+    t.SetPosition(engine::Vec3(h.x, t.Position().y, h.z));
+}
+
+} // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// The object that follows the player's head along x and z (the camera rig).
+#include "engine/core/Component.hpp"
+
+namespace game {
+
+class FollowHead : public engine::Component {
+public:
+    static FollowHead* Instance;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Update() override;
+    // Stores the transform to follow; nullptr stops the following.
+    void AssignHead(engine::Transform* headTr) { head = headTr; }
+    engine::Transform* Head() const { return head; }
+
+private:
+    engine::Transform* head = nullptr;
+};
+
+} // namespace game

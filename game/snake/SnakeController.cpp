@@ -1,0 +1,292 @@
+#include "game/snake/SnakeController.hpp"
+
+#include <cmath>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Format.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/Template.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "game/Keys.hpp"
+#include "game/Names.hpp"
+#include "game/services/VibrationManager.hpp"
+#include "game/snake/BodyCountTextSnake.hpp"
+#include "game/snake/BodyPart.hpp"
+#include "game/snake/EnemySensor.hpp"
+#include "game/snake/FollowHead.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+#include "sdk/Services.hpp"
+
+namespace game {
+
+using engine::Vec3;
+
+SnakeController* SnakeController::Player = nullptr;
+
+void SnakeController::Fields(engine::FieldVisitor& v) {
+    v.Visit("bodyPartCountsAtStart", bodyPartCountsAtStart);
+    v.Visit("stopEnemyAfterSeconds", stopEnemyAfterSeconds);
+    v.Visit("enemySensor", enemySensor);
+    v.Visit("enemySensorPrefab", enemySensorPrefab);
+    v.Visit("segmentPrefab", segmentPrefab);
+    v.Visit("headPrefab", headPrefab);
+    v.Visit("segmentDistance", segmentDistance);
+    v.Visit("forwardSpeed", forwardSpeed);
+    v.Visit("speedHorizontal", speedHorizontal);
+    v.Visit("speedHorizontalMobile", speedHorizontalMobile);
+    v.Visit("delayedOnX", delayedOnX);
+    v.Visit("delayedOnX_Android", delayedOnX_Android);
+    v.Visit("maxDistanceOnXBetweenParts", maxDistanceOnXBetweenParts);
+    v.Visit("clampMovementOnX", clampMovementOnX);
+    v.Visit("canMoveHorizontally", canMoveHorizontally);
+    v.Visit("bodyPartsFollowRegardless", bodyPartsFollowRegardless);
+    v.Visit("badColor", badColor);
+    v.Visit("badColorDark", badColorDark);
+    v.Visit("goodColor", goodColor);
+    v.Visit("goodColorDark", goodColorDark);
+    v.Visit("enemyGoodColor", enemyGoodColor);
+    v.Visit("enemyBadColor", enemyBadColor);
+    v.Visit("startPanel", startPanel);
+    v.Visit("completedPanel", completedPanel);
+    v.Visit("failedPanel", failedPanel);
+    v.Visit("segments", segments);
+    v.Visit("head", head);
+    v.Visit("isMovingForwardAutomatically", isMovingForwardAutomatically);
+    v.Visit("canGoForward", canGoForward);
+    v.Visit("canGoLeft", canGoLeft);
+    v.Visit("canGoRight", canGoRight);
+    v.Visit("isShootingHead", isShootingHead);
+    v.Visit("canMove", canMove);
+    v.Visit("isEnemy", isEnemy);
+    v.Visit("bodyCountText", bodyCountText);
+}
+
+void SnakeController::OnCreate() {
+    isEnemy = names::NameHas(Object(), names::kEnemy);
+    if (!isEnemy) Player = this;
+}
+
+void SnakeController::OnDestroy() {
+    // Destroying the controller at game over or the win keeps Player: others still call it.
+    if (Player == this && GetScene().IsUnloading()) Player = nullptr;
+}
+
+engine::SceneObject& SnakeController::CopySegment(Vec3 at) {
+    engine::SceneObject& copy = GetEngine().Instantiate(*segmentPrefab, at, engine::IdentityQuat());
+    if (auto* part = copy.GetComponent<BodyPart>()) part->snakeController = this;
+    return copy;
+}
+
+void SnakeController::Start() {
+    engine::Engine& e = GetEngine();
+    if (e.GetPlatform().IsAndroid()) {
+        speedHorizontal = 5;
+        speedHorizontalMobile = 5;
+        delayedOnX = 8;
+    }
+    engine::Transform& self = GetTransform();
+    head = &e.Instantiate(*headPrefab, self.Position(), self.Rotation());
+    auto* headOfSnake = head->GetComponent<HeadOfSnake>();
+    if (headOfSnake) {
+        headOfSnake->snakeController = this;
+        headOfSnake->forwardSpeed = forwardSpeed;
+    }
+    if (isEnemy) {
+        Invoke("StopEnemy", stopEnemyAfterSeconds);
+        head->SetName(head->Name() + std::string(names::kEnemyHeadSuffix));
+        engine::SceneObject& sensor =
+            e.Instantiate(*enemySensorPrefab, self.Position(), engine::IdentityQuat());
+        enemySensor = &sensor.GetTransform();
+        if (auto* s = sensor.GetComponent<EnemySensor>()) {
+            s->head = &head->GetTransform();
+            s->snakeController = this;
+        }
+        if (headOfSnake) headOfSnake->enemySensor = enemySensor;
+        if (self.ChildCount() == 1) {
+            engine::Transform* child = self.Child(0);
+            if (names::NameHas(child->Object(), names::kTutorialBoxSensor))
+                child->SetParent(&head->GetTransform());
+        }
+    } else {
+        if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        bodyPartCountsAtStart = GetSettings().GetInt(keys::kLength, 1);
+    }
+    bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
+    segments.clear();
+    for (int k = 1; k <= bodyPartCountsAtStart - 1; ++k) {
+        engine::SceneObject& seg = CopySegment(self.Position());
+        seg.GetTransform().SetRotation(self.Rotation());
+        if (isEnemy) seg.SetName(seg.Name() + std::string(names::kEnemyPartSuffix));
+        segments.push_back(&seg);
+        seg.GetTransform().SetPosition(self.Position() -
+                                       self.Forward() * (segmentDistance * static_cast<float>(k)));
+    }
+    if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()) + 1);
+    Invoke("ColorEnemies", 0.5f);
+}
+
+void SnakeController::Update() {
+    engine::Engine& e = GetEngine();
+    const float dt = GetTime().deltaTime;
+    engine::Input& input = GetInput();
+    if (input.GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
+    if (!head) return;
+
+    const bool held = input.PointerHeld();
+    if (!bodyPartsFollowRegardless && !held && !head->GetTransform().Parent() && this == Player) return;
+
+    if (!isEnemy && ((held && canMoveHorizontally) || isMovingForwardAutomatically)) {
+        float step = input.GetAxis("Mouse X") * dt * speedHorizontal;
+        if (!canMove) {
+            if (std::abs(step) <= 0.01f) return;
+            canMove = true;
+            if (startPanel) startPanel->SetActive(false);
+            int n = GetSettings().GetInt(keys::kCurrentLevel, 0) + 1;
+            if (auto* services = e.Service<sdk::Services>())
+                services->GetAnalytics().LogEvent("Level_Started_" + engine::FormatInt(n));
+            GetLog().Info("Current_Level " + engine::FormatInt(n));
+            for (HeadOfSnake* h : e.FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
+        }
+        canGoForward = canGoLeft = canGoRight = true;
+        if (isShootingHead || isMovingForwardAutomatically) canGoLeft = canGoRight = false;
+
+        engine::Transform& h = head->GetTransform();
+        const Vec3 p = h.Position();
+        const float reach = h.LossyScale().x / 1.5f;
+        auto blocked = [&](Vec3 from, Vec3 dir) {
+            auto hit = e.Physics().Raycast(from, dir, reach);
+            return hit && hit->collider->Object().CompareTag(names::kCannotGoThrough);
+        };
+        const Vec3 ahead = p + Vec3(0, 0, 0.15f);
+        if (blocked(p, Vec3(0, 0, 1))) canGoForward = false;
+        if (blocked(p, Vec3(-1, 0, 0))) canGoLeft = false;
+        if (blocked(ahead, Vec3(-1, 0, 0))) canGoLeft = false;
+        if (blocked(p, Vec3(1, 0, 0))) canGoRight = false;
+        if (blocked(ahead, Vec3(1, 0, 0))) canGoRight = false;
+
+        if ((step > 0 && canGoRight) || (step < 0 && canGoLeft))
+            h.SetPosition(h.Position() + step * h.Right());
+        Vec3 q = h.Position();
+        q.x = engine::Clamp(q.x, -clampMovementOnX, clampMovementOnX);
+        h.SetPosition(q);
+        if (canGoForward) {
+            float speed = isMovingForwardAutomatically ? forwardSpeed * 1.7f : forwardSpeed;
+            h.Translate(Vec3(0, 0, speed * dt));
+        }
+    }
+    FollowSegments(dt);
+}
+
+void SnakeController::FollowSegments(float dt) {
+    if (segments.empty()) return;
+    const float blend = dt * delayedOnX;
+    const float t = engine::Clamp01(blend);
+    const float m = maxDistanceOnXBetweenParts;
+    const float d = segmentDistance;
+    const engine::Transform& h = head->GetTransform();
+    const Vec3 hp = h.Position();
+
+    engine::Transform& first = segments[0]->GetTransform();
+    Vec3 p = first.Position();
+    p = p + (hp - p) * t;
+    p = Vec3(engine::Clamp(p.x, hp.x - m, hp.x + m), p.y, hp.z - d);
+    first.SetPosition(p);
+    first.SetRotation(engine::NLerp(first.Rotation(), h.Rotation(), blend));
+
+    for (size_t i = 1; i < segments.size(); ++i) {
+        engine::Transform& prev = segments[i - 1]->GetTransform();
+        engine::Transform& cur = segments[i]->GetTransform();
+        const Vec3 q = prev.Position();
+        Vec3 s = cur.Position();
+        s = s + (Vec3(q.x, q.y, s.z) - s) * t;
+        s = Vec3(engine::Clamp(s.x, q.x - m, q.x + m), engine::Clamp(s.y, q.y - m, q.y + m), q.z - d);
+        cur.SetPosition(s);
+        cur.SetRotation(engine::NLerp(cur.Rotation(), prev.Rotation(), blend));
+    }
+}
+
+void SnakeController::StopEnemy() {
+    if (!head) return;
+    if (auto* h = head->GetComponent<HeadOfSnake>()) h->canMove = false;
+}
+
+engine::Transform* SnakeController::GetHeadTransform() const {
+    return head ? &head->GetTransform() : nullptr;
+}
+
+std::optional<Vec3> SnakeController::GetPositionOfSegmentFromBehind(int k) const {
+    const int count = static_cast<int>(segments.size());
+    if (k < 1 || k > count) return std::nullopt;
+    return segments[static_cast<size_t>(count - k)]->GetTransform().Position();
+}
+
+void SnakeController::Grow() {
+    VibrationManager::SoftImpact();
+    const engine::Transform& self = GetTransform();
+    Vec3 base = segments.empty() ? self.Position() : segments.back()->GetTransform().Position();
+    engine::SceneObject& seg = CopySegment(base);
+    seg.GetTransform().SetPosition(base - self.Forward() * segmentDistance);
+    segments.push_back(&seg);
+    if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()) + 1);
+    ColorEnemies();
+}
+
+void SnakeController::Shrink(engine::SceneObject* objToShrinkFrom) {
+    VibrationManager::SoftImpact();
+    if (!objToShrinkFrom) {
+        if (segments.size() < 2) return;
+        objToShrinkFrom = segments[segments.size() - 2];
+    }
+    auto it = std::find(segments.begin(), segments.end(), objToShrinkFrom);
+    if (it == segments.end()) return;
+    for (auto shed = it; shed != segments.end(); ++shed)
+        if (auto* part = (*shed)->GetComponent<BodyPart>()) GetEngine().Destroy(*part);
+    segments.erase(it, segments.end());
+    if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()) + 1);
+    ColorEnemies();
+}
+
+void SnakeController::ColorEnemies() {
+    for (SnakeController* c : GetEngine().FindObjectsOfType<SnakeController>()) c->ColorEnemy();
+}
+
+namespace {
+
+engine::MeshRenderer* RendererOf(engine::SceneObject& o) {
+    if (auto* r = o.GetComponent<engine::MeshRenderer>()) return r;
+    return o.GetComponentInChildren<engine::MeshRenderer>();
+}
+
+void Mark(engine::SceneObject& o, const engine::MaterialRef& material, std::string_view tag) {
+    if (auto* r = RendererOf(o)) r->SetSharedMaterial(material);
+    o.SetTag(std::string(tag));
+}
+
+} // namespace
+
+void SnakeController::ColorEnemy() {
+    if (this == Player || !Player || !head) return;
+    const bool stronger = segments.size() > Player->segments.size();
+    const engine::MaterialRef& material = stronger ? enemyBadColor : enemyGoodColor;
+    const std::string_view tag = stronger ? names::kCannotGoThrough : names::kUntagged;
+    Mark(*head, material, tag);
+    for (engine::SceneObject* seg : segments) Mark(*seg, material, tag);
+    if (!bodyCountText) return;
+    engine::Transform* labelRoot = bodyCountText->GetTransform().Parent();
+    if (labelRoot && labelRoot->Parent()) labelRoot = labelRoot->Parent();
+    if (!labelRoot) labelRoot = &bodyCountText->GetTransform();
+    for (engine::ImageWidget* image : labelRoot->Object().GetComponentsInChildren<engine::ImageWidget>()) {
+        if (image->Object().Name() == names::kArrow)
+            image->color = stronger ? badColorDark : goodColorDark;
+        else
+            image->color = stronger ? badColor : goodColor;
+    }
+}
+
+} // namespace game

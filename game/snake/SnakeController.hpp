@@ -1,0 +1,86 @@
+#pragma once
+// Owns one snake: a head object and an ordered chain of body segments. The
+// same component drives the player's snake and every enemy's; an enemy's
+// object has "Enemy" in its name. It builds the snake on its first frame,
+// steers and advances the player's head, and pulls every segment after the
+// part in front of it. Head, segments and sensor are top-level objects of their
+// own; the controller only refers to them.
+#include <optional>
+#include <vector>
+
+#include "engine/core/Color.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/render/Material.hpp"
+
+namespace game {
+
+class BodyCountTextSnake;
+
+class SnakeController : public engine::Component {
+public:
+    static SnakeController* Player;
+
+    // Enemy only.
+    int bodyPartCountsAtStart = 10;
+    float stopEnemyAfterSeconds = 10;
+    engine::Transform* enemySensor = nullptr;
+    const engine::Template* enemySensorPrefab = nullptr;
+    // Player and enemy.
+    const engine::Template* segmentPrefab = nullptr;
+    const engine::Template* headPrefab = nullptr;
+    float segmentDistance = 1;
+    // Movement and dragging.
+    float forwardSpeed = 3;
+    float speedHorizontal = 4;
+    float speedHorizontalMobile = 2.3f;
+    float delayedOnX = 10;
+    float delayedOnX_Android = 3;
+    float maxDistanceOnXBetweenParts = 0.6f;
+    float clampMovementOnX = 3;
+    bool canMoveHorizontally = true;
+    bool bodyPartsFollowRegardless = false;
+    // Enemy colours.
+    engine::Color badColor{0, 0, 0, 0};
+    engine::Color badColorDark{0, 0, 0, 0};
+    engine::Color goodColor{0, 0, 0, 0};
+    engine::Color goodColorDark{0, 0, 0, 0};
+    engine::MaterialRef enemyGoodColor;
+    engine::MaterialRef enemyBadColor;
+    // Player's panels.
+    engine::SceneObject* startPanel = nullptr;
+    engine::SceneObject* completedPanel = nullptr;
+    engine::SceneObject* failedPanel = nullptr;
+    // State.
+    std::vector<engine::SceneObject*> segments;
+    engine::SceneObject* head = nullptr;
+    bool isMovingForwardAutomatically = false;
+    bool canGoForward = false;
+    bool canGoLeft = false;
+    bool canGoRight = false;
+    bool isShootingHead = false;
+    bool canMove = false;
+    bool isEnemy = false;
+    BodyCountTextSnake* bodyCountText = nullptr;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void Shrink(engine::SceneObject* objToShrinkFrom);
+    void Grow();
+    void ColorEnemies();
+    void ColorEnemy();
+    void StopEnemy();
+    engine::Transform* GetHeadTransform() const;
+    // World position of segment (count - k), for 1 <= k <= count; nothing otherwise.
+    std::optional<engine::Vec3> GetPositionOfSegmentFromBehind(int indexFromBehind) const;
+
+private:
+    void StepHead(float dt);
+    void FollowSegments(float dt);
+    engine::SceneObject& CopySegment(engine::Vec3 at);
+};
+
+} // namespace game

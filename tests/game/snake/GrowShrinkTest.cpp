@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "game/snake/BodyPart.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+using namespace snake_test;
+using engine::Vec3;
+
+namespace {
+
+game::SnakeController& EnemyOf(SnakeWorld& w) {
+    for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
+        if (c != game::SnakeController::Player) return *c;
+    throw std::runtime_error("no enemy");
+}
+
+std::string MaterialName(engine::SceneObject& o) {
+    auto* r = o.GetComponent<engine::MeshRenderer>();
+    return r && r->sharedMaterial ? r->sharedMaterial->name : "";
+}
+
+engine::Color ImageColor(game::SnakeController& c, const std::string& name) {
+    for (auto* img : c.head->GetComponentsInChildren<engine::ImageWidget>())
+        if (img->Object().Name() == name) return img->color;
+    return {};
+}
+
+} // namespace
+
+TEST(SnakeGrow, AddsOneSpacingBehindTheTailOrBehindTheStartWhenHeadAlone) {
+    SnakeWorld w("grow");
+    w.Load();
+    w.Step();
+    w.Player().canMove = true;
+    w.Steps(20, true, 0); // the head has run ahead of the start point
+    ASSERT_GT(w.Head().Position().z, 0.5f);
+    w.Player().Grow();
+    ASSERT_EQ(w.Count(w.Player()), 1u);
+    EXPECT_EQ(w.Player().segments[0]->GetTransform().Position(),
+              Vec3(0, 0, -1)); // behind the start, not the head
+    EXPECT_EQ(w.Player().segments[0]->GetComponent<game::BodyPart>()->snakeController, &w.Player());
+    w.Player().Grow();
+    w.Player().Grow();
+    w.Player().Grow();
+    EXPECT_EQ(w.Label(w.Player()), "5");
+    Vec3 last = w.Player().segments[3]->GetTransform().Position();
+    Vec3 before = w.Player().segments[2]->GetTransform().Position();
+    EXPECT_EQ(last, before - Vec3(0, 0, 1));
+}
+
+TEST(SnakeShrink, CutsAtTheTouchedSegmentOrTheLastTwoAndKeepsShedPartsInPlace) {
+    SnakeWorld w("shrink");
+    w.Settings().SetInt("Length", 7);
+    w.Load();
+    w.Step();
+    auto& c = w.Player();
+    engine::SceneObject* third = c.segments[2];
+    Vec3 at = third->GetTransform().Position();
+    c.Shrink(third);
+    EXPECT_EQ(w.Count(c), 2u);
+    EXPECT_EQ(w.Label(c), "3");
+    w.Step();
+    EXPECT_EQ(third->GetComponent<game::BodyPart>(), nullptr); // no longer reacts to contacts
+    EXPECT_TRUE(third->ActiveInHierarchy());
+    EXPECT_EQ(third->GetTransform().Position(), at);
+
+    c.Shrink(nullptr);
+    EXPECT_EQ(w.Count(c), 0u);
+    c.Shrink(nullptr); // fewer than two: nothing beyond the pulse
+    c.Shrink(third);   // not one of the snake's segments
+    EXPECT_EQ(w.Label(c), "1");
+}
+
+TEST(SnakeShrink, AnObstacleOnTheFirstSegmentShedsEverySegment) {
+    SnakeWorld w("obstacle");
+    w.Settings().SetInt("Length", 4);
+    w.Load({{{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, -1}}}});
+    w.Steps(3);
+    EXPECT_EQ(w.Count(w.Player()), 0u);
+    EXPECT_EQ(w.Label(w.Player()), "1");
+}
+
+TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
+    SnakeWorld w("eat");
+    w.Settings().SetInt("Length", 4);
+    w.Load({EnemyObject("EnemySnake", 10, 4)});
+    w.Step();
+    game::SnakeController& enemy = EnemyOf(w);
+    ASSERT_EQ(w.Count(enemy), 3u);
+    engine::SceneObject* last = enemy.segments[2];
+
+    // A player segment touching an enemy part does nothing; only the head eats.
+    w.Player().segments[2]->GetTransform().SetPosition(last->GetTransform().Position());
+    w.Step();
+    EXPECT_EQ(w.Count(enemy), 3u);
+    w.Player().segments[2]->GetTransform().SetPosition(Vec3(0, 0, -3));
+
+    // From behind, so the head reaches the last part only.
+    w.Head().SetPosition(last->GetTransform().Position() - Vec3(0, 0, 0.9f));
+    w.Step();
+    EXPECT_EQ(w.Count(enemy), 2u);
+    EXPECT_FALSE(last->ActiveSelf());
+    EXPECT_EQ(w.Count(w.Player()), 4u);
+    EXPECT_EQ(MaterialName(*enemy.head), "EnemyGood");
+}
+
+TEST(SnakeMarks, StrongerEnemiesTurnBadAndBlockUntilThePlayerOutgrowsThem) {
+    SnakeWorld w("marks");
+    w.Settings().SetInt("Length", 5);           // 4 segments
+    w.Load({EnemyObject("EnemySnake", 10, 6)}); // 5 segments
+    w.Steps(31);                                // marks come 0.5 s after the first frame
+    game::SnakeController& enemy = EnemyOf(w);
+    EXPECT_EQ(MaterialName(*enemy.head), "EnemyBad");
+    EXPECT_EQ(enemy.head->Tag(), "CannotGoThrough");
+    for (auto* s : enemy.segments) EXPECT_EQ(s->Tag(), "CannotGoThrough");
+    EXPECT_EQ(ImageColor(enemy, "Arrow"), engine::Color(128 / 255.0f, 0, 0, 1));
+    EXPECT_EQ(ImageColor(enemy, "Bubble"), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(w.Player().head->Tag(), "Untagged");
+    EXPECT_EQ(MaterialName(*w.Player().head), "PlayerSnake");
+
+    // The head touching a stronger part does not eat it.
+    engine::SceneObject* tail = enemy.segments.back();
+    w.Head().SetPosition(tail->GetTransform().Position() - Vec3(0, 0, 0.9f));
+    w.Step();
+    EXPECT_EQ(w.Count(enemy), 5u);
+    w.Head().SetPosition(Vec3(0, 0, 0));
+    w.Step();
+
+    w.Player().Grow(); // equal counts make the enemy weaker
+    EXPECT_EQ(MaterialName(*enemy.head), "EnemyGood");
+    EXPECT_EQ(enemy.segments[0]->Tag(), "Untagged");
+    EXPECT_EQ(ImageColor(enemy, "Arrow"), engine::Color(0, 128 / 255.0f, 0, 1));
+}

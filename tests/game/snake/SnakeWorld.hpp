@@ -1,0 +1,115 @@
+#pragma once
+// A level scene for snake tests, built from the game's real templates: a camera
+// rig that follows the head, the haptics manager, a start panel and the
+// player's snake controller, plus whatever objects a test adds. Steps frames
+// with injected input through the headless runner.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "game/snake/BodyCountTextSnake.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace snake_test {
+
+using nlohmann::json;
+
+inline std::string FreshDir(const std::string& name) {
+    auto dir = std::filesystem::path(testing::TempDir()) / ("snakedash-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+inline app::SessionOptions OptionsFor(const std::string& dataDir) {
+    app::SessionOptions o;
+    o.dataDir = dataDir;
+    return o;
+}
+
+// A player controller; extra fields go over these.
+inline json PlayerObject(json extra = json::object()) {
+    json c = {{"type", "SnakeController"},
+              {"headPrefab", "SnakeHead"},
+              {"segmentPrefab", "SnakeSegment"},
+              {"startPanel", "StartPanel"}};
+    c.update(extra);
+    return {{"name", "Player"}, {"components", json::array({c})}};
+}
+
+// An enemy controller at z, facing +z, with count parts.
+inline json EnemyObject(const std::string& name, float z, int count, json extra = json::object()) {
+    json c = {{"type", "SnakeController"},       {"headPrefab", "SnakeHead"},
+              {"segmentPrefab", "SnakeSegment"}, {"enemySensorPrefab", "EnemySensor"},
+              {"bodyPartCountsAtStart", count},  {"enemyGoodColor", "EnemyGood"},
+              {"enemyBadColor", "EnemyBad"},     {"badColor", "#FF0000"},
+              {"badColorDark", "#800000"},       {"goodColor", "#00FF00"},
+              {"goodColorDark", "#008000"}};
+    c.update(extra);
+    return {{"name", name}, {"position", {0, 0, z}}, {"components", json::array({c})}};
+}
+
+struct SnakeWorld {
+    std::string data;
+    app::Session session;
+
+    explicit SnakeWorld(const std::string& name) : data(FreshDir(name)), session(OptionsFor(data)) {}
+
+    engine::Engine& E() { return session.GetEngine(); }
+    engine::SettingsStore& Settings() { return E().GetSettings(); }
+
+    void Load(json extraObjects = json::array(), json player = PlayerObject()) {
+        json objects = json::array(
+            {{{"name", "Services"}, {"components", json::array({{{"type", "VibrationManager"}}})}},
+             {{"name", "CameraRig"},
+              {"components", json::array({{{"type", "FollowHead"}}})},
+              {"children", json::array({{{"name", "Main Camera"},
+                                         {"tag", "MainCamera"},
+                                         {"position", {0, 8, -8}},
+                                         {"rotation", {35, 0, 0}},
+                                         {"components", json::array({{{"type", "Camera"}}})}}})}},
+             {{"name", "StartPanel"}}});
+        if (!player.is_null()) objects.push_back(player);
+        for (auto& o : extraObjects) objects.push_back(o);
+        E().GetScenes().LoadSceneFromDocument("SnakeTest", {{"objects", objects}}, "snake-test-scene");
+    }
+
+    void Step(bool held = false, float mouseX = 0) {
+        engine::FrameInput in;
+        in.pointerHeld = held;
+        in.mouseX = mouseX;
+        session.Runner().Step(in);
+    }
+    void Steps(int n, bool held = false, float mouseX = 0) {
+        for (int i = 0; i < n; ++i) Step(held, mouseX);
+    }
+    // Starts the run with one clear drag to the right.
+    void StartRun() { Step(true, 1.0f); }
+
+    game::SnakeController& Player() { return *game::SnakeController::Player; }
+    engine::SceneObject& Named(const std::string& name) { return *E().ActiveScene().FindByName(name); }
+    engine::Transform& Head() { return Player().head->GetTransform(); }
+    std::string Label(game::SnakeController& c) {
+        auto* label = c.head->GetComponentInChildren<game::BodyCountTextSnake>();
+        return label && label->countText ? label->countText->text : "?";
+    }
+    size_t Count(game::SnakeController& c) { return c.segments.size(); }
+
+    std::vector<std::string> AnalyticsNames() {
+        std::vector<std::string> names;
+        std::ifstream in(data + "/analytics.jsonl");
+        for (std::string line; std::getline(in, line);) names.push_back(json::parse(line)["name"]);
+        return names;
+    }
+    size_t LogCount(const std::string& line) { return E().GetLog().Count(line); }
+};
+
+} // namespace snake_test
