@@ -9,6 +9,7 @@
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/ShadowBlob.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/ImageWidget.hpp"
@@ -29,6 +30,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<Camera>("Camera");
     registry.Register<DirectionalLight>("DirectionalLight");
+    registry.Register<ShadowBlob>("ShadowBlob");
     registry.Register<ParticleSystem>("ParticleSystem")
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop)

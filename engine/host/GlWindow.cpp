@@ -1,0 +1,127 @@
+#include "engine/host/GlWindow.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+struct GlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool vsync = true;
+};
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw HostError(what + ": " + SDL_GetError());
+}
+
+void ContextAttributes(bool multisample) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+}
+
+} // namespace
+
+GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
+    impl_->vsync = options.vsync;
+    // Touches are read as fingers and the mouse as the mouse; neither is echoed as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (options.offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER); // the environment's choice, or SDL's own
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        delete impl_;
+        Fail("cannot start SDL video");
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE) |
+                   SDL_WINDOW_ALLOW_HIGHDPI;
+    // Smoother edges where the driver offers them; plain buffers otherwise.
+    for (bool multisample : {!options.offscreen, false}) {
+        ContextAttributes(multisample);
+        impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
+        if (impl_->context) break;
+        if (impl_->window) SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+        if (!multisample) {
+            std::string why = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            delete impl_;
+            throw HostError("cannot open a GLES 3 window: " + why);
+        }
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+}
+
+GlWindow::~GlWindow() {
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    delete impl_;
+}
+
+int GlWindow::Width() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return w;
+}
+
+int GlWindow::Height() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(impl_->window, &w, &h);
+    return h;
+}
+
+int GlWindow::DrawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+
+int GlWindow::DrawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+unsigned GlWindow::WindowId() const {
+    return SDL_GetWindowID(impl_->window);
+}
+
+void GlWindow::Present() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+void GlWindow::RecreateContext() {
+    SDL_GL_MakeCurrent(impl_->window, nullptr);
+    SDL_GL_DeleteContext(impl_->context);
+    impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) Fail("cannot make a new GLES context");
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    if (impl_->vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+}
+
+bool GlWindow::DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+} // namespace engine

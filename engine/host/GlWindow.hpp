@@ -1,0 +1,52 @@
+#pragma once
+// An SDL2 window with an OpenGL ES 3.0 context: a real resizable window, or
+// (offscreen) SDL's offscreen video driver, which draws with EGL and needs no
+// display. SDL and GL stay inside the .cpp.
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+struct WindowOptions {
+    int width = 540; // window points; portrait
+    int height = 960;
+    bool offscreen = false;
+    bool vsync = true;
+    std::string title = "snakedash";
+};
+
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class GlWindow {
+public:
+    // Opens video, the window and a current context; throws HostError with SDL's reason when it cannot.
+    explicit GlWindow(const WindowOptions& options);
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+    ~GlWindow();
+
+    // Size in window points (what input events use) and in drawable pixels (what GL draws).
+    int Width() const;
+    int Height() const;
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+    unsigned WindowId() const;
+
+    // Shows the frame drawn since the last call.
+    void Present();
+    // Deletes the GL context and makes a new one, as a phone does when the app pauses: every GPU
+    // object made before is gone.
+    void RecreateContext();
+
+    // True when the environment names a display that a window could open on.
+    static bool DisplayNamed();
+
+    struct Impl;
+
+private:
+    Impl* impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/render/FrameBuilder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/DirectionalLight.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/render/ShadowBlob.hpp"
+#include "engine/render/UiPainter.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "engine/ui/TextLabel3D.hpp"
+#include "engine/ui/TextWidget.hpp"
+
+namespace engine {
+
+namespace {
+
+const Material kDefaultMaterial{"Default-Material", Color(0.9f, 0.9f, 0.9f, 1), "", {1, 1}, {0, 0}, false};
+
+// The six planes of a view-projection's frustum, each as (normal, distance), normals inwards.
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (int i = 0; i < 6; ++i) planes[i] = p[i] / glm::length(Vec3(p[i]));
+    }
+    bool Sees(Vec3 centre, float radius) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+float MaxAxisScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+} // namespace
+
+void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
+    out.Clear();
+    Screen screen = Screen::Of(engine);
+    out.screenWidth = screen.width;
+    out.screenHeight = screen.height;
+
+    Camera* camera = Camera::Main(engine);
+    if (!camera)
+        for (Camera* c : engine.FindObjectsOfType<Camera>())
+            if (c->Enabled()) {
+                camera = c;
+                break;
+            }
+    if (camera) {
+        out.hasCamera = true;
+        out.view = camera->ViewMatrix();
+        out.projection = camera->ProjectionMatrix();
+        out.cameraPosition = camera->GetTransform().Position();
+        Color bg = camera->backgroundColor;
+        out.skyColor = {bg.r, bg.g, bg.b, 1};
+        out.horizonColor = Color::Lerp(out.skyColor, Color::White(), 0.45f);
+        out.fogEnd = std::min(out.fogEnd, camera->farClipPlane);
+        out.fogStart = std::min(out.fogStart, out.fogEnd * 0.5f);
+    }
+    for (DirectionalLight* light : engine.FindObjectsOfType<DirectionalLight>()) {
+        if (!light->Enabled()) continue;
+        out.lightDirection = light->Direction();
+        float k = light->intensity;
+        out.lightColor = {light->color.r * k, light->color.g * k, light->color.b * k, 1};
+        break;
+    }
+
+    if (out.hasCamera) {
+        AddMeshes(engine, out);
+        AddShadows(engine, out);
+        AddLabels(engine, out);
+        AddParticles(engine, out);
+    }
+    AddUi(engine, out);
+}
+
+void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
+    Frustum frustum(out.projection * out.view);
+    std::map<std::pair<std::string, std::string>, size_t> opaqueIndex;
+    struct Far {
+        float depth;
+        size_t order;
+        const MeshRenderer* renderer;
+        MeshInstance instance;
+    };
+    std::vector<Far> transparent;
+    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->IsVisible()) continue;
+        const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
+        if (m.color.a <= 0) continue;
+        Mat4 model = r->GetTransform().LocalToWorld();
+        LocalBounds bounds = r->Bounds();
+        Vec3 centre = Vec3(model * Vec4(bounds.center, 1));
+        float radius = 0.5f * glm::length(bounds.size) * MaxAxisScale(model);
+        if (!frustum.Sees(centre, radius)) continue;
+        MeshInstance instance{model, m.color, Vec4(m.tiling, m.offset)};
+        if (m.transparent || m.color.a < 0.999f) {
+            float depth = (out.view * Vec4(centre, 1)).z;
+            transparent.push_back({depth, transparent.size(), r, instance});
+            continue;
+        }
+        auto key = std::make_pair(r->mesh, m.texture);
+        auto [it, added] = opaqueIndex.emplace(key, out.opaque.size());
+        if (added) out.opaque.push_back({r->mesh, m.texture, {}});
+        out.opaque[it->second].instances.push_back(instance);
+    }
+    std::sort(transparent.begin(), transparent.end(), [](const Far& a, const Far& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
+    for (const Far& f : transparent) {
+        const Material& m = f.renderer->sharedMaterial ? *f.renderer->sharedMaterial : kDefaultMaterial;
+        // Neighbours in depth order that share mesh and texture draw together.
+        if (out.transparent.empty() || out.transparent.back().mesh != f.renderer->mesh ||
+            out.transparent.back().texture != m.texture)
+            out.transparent.push_back({f.renderer->mesh, m.texture, {}});
+        out.transparent.back().instances.push_back(f.instance);
+    }
+}
+
+void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
+    std::set<const SceneObject*> seen;
+    auto cast = [&](const SceneObject& o, float size, float strength) {
+        if (!seen.insert(&o).second) return;
+        const Transform& t = o.GetTransform();
+        LocalBounds b = MeshRenderer::BoundsOf(o).value_or(LocalBounds{});
+        Vec3 s = glm::abs(t.LossyScale());
+        Vec3 pos = t.TransformPoint(b.center);
+        float bottom = pos.y - 0.5f * b.size.y * s.y;
+        float ground = bottom;
+        if (auto hit = engine.Physics().Raycast(pos, Vec3(0, -1, 0), 30.0f, PhysicsSystem::kAllLayers, false))
+            ground = std::min(hit->point.y, bottom);
+        float height = bottom - ground;
+        float fade = Clamp01(1.0f - height / 3.0f);
+        if (fade <= 0) return;
+        float radius = 0.6f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
+        out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
+    };
+    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>())
+        if (blob->Enabled()) cast(blob->Object(), blob->size, blob->strength);
+    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
+        if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.35f);
+}
+
+void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
+    for (TextLabel3D* label : engine.FindObjectsOfType<TextLabel3D>()) {
+        if (!label->Enabled() || label->text.empty() || label->color.a <= 0) continue;
+        const FontAtlas& font = assets_.Fonts().Get(label->font);
+        auto batch = std::find_if(out.worldText.begin(), out.worldText.end(),
+                                  [&](const TextBatch& b) { return b.font == &font; });
+        if (batch == out.worldText.end()) {
+            out.worldText.push_back({&font, {}});
+            batch = out.worldText.end() - 1;
+        }
+        Mat4 model = label->GetTransform().LocalToWorld();
+        for (const GlyphQuad& q : font.Layout(label->text, label->fontSize, label->alignment)) {
+            Vec2 corners[4] = {q.min, {q.max.x, q.min.y}, q.max, {q.min.x, q.max.y}};
+            Vec2 uvs[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+            for (int i = 0; i < 4; ++i)
+                batch->quads.push_back({Vec3(model * Vec4(corners[i], 0, 1)), uvs[i], label->color});
+        }
+    }
+}
+
+void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
+    const Mat4& v = out.view;
+    Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
+    for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->Enabled()) continue;
+        for (const Particle& p : ps->Particles()) {
+            Color c = ps->ColorOf(p);
+            if (c.a <= 0) continue;
+            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            out.particles.push_back({p.position - r - u, {-1, -1}, c});
+            out.particles.push_back({p.position + r - u, {1, -1}, c});
+            out.particles.push_back({p.position + r + u, {1, 1}, c});
+            out.particles.push_back({p.position - r + u, {-1, 1}, c});
+        }
+    }
+}
+
+namespace {
+
+void PaintTree(const SceneObject& o, UiPainter& painter) {
+    if (!o.ActiveInHierarchy()) return;
+    const auto* layout = o.GetComponent<RectLayout>();
+    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
+        painter.Image(layout->ScreenRect(), image->color, image->sprite, image->fillMethod,
+                      image->FillAmount());
+    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled()) {
+        Vec2 p(o.GetTransform().Position());
+        Rect rect = layout ? layout->ScreenRect() : Rect{p, p};
+        float size = text->fontSize * std::fabs(o.GetTransform().LossyScale().y);
+        painter.Text(rect, text->text, size, text->color, text->alignment, text->font);
+    }
+    for (const Transform* child : o.GetTransform().Children()) PaintTree(child->Object(), painter);
+}
+
+} // namespace
+
+namespace {
+
+bool UnderCanvas(const SceneObject& o) {
+    return o.GetComponentInParent<Canvas>() != nullptr;
+}
+
+// The object a world-anchored widget hangs from: its nearest ancestor (or itself) without a RectLayout.
+const SceneObject& WorldAnchor(const SceneObject& o) {
+    const Transform* t = &o.GetTransform();
+    while (t->Object().GetComponent<RectLayout>() && t->Parent()) t = t->Parent();
+    return t->Object();
+}
+
+// Widgets of the anchor's subtree, placed around the anchor's point on screen: each RectLayout's
+// authored offset and size, in reference pixels scaled to the screen.
+void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter) {
+    if (!o.ActiveInHierarchy()) return;
+    const auto* layout = o.GetComponent<RectLayout>();
+    Rect rect{origin, origin};
+    if (layout) {
+        origin += layout->anchoredPosition * k;
+        Vec2 size = layout->sizeDelta * k;
+        rect.min = origin - layout->pivot * size;
+        rect.max = rect.min + size;
+    }
+    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
+        painter.Image(rect, image->color, image->sprite, image->fillMethod, image->FillAmount());
+    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled())
+        painter.Text(rect, text->text, text->fontSize * k, text->color, text->alignment, text->font);
+    for (const Transform* child : o.GetTransform().Children())
+        PaintAnchored(child->Object(), origin, k, painter);
+}
+
+} // namespace
+
+void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out) {
+    Camera* camera = Camera::Main(engine);
+    if (!camera) return;
+    std::vector<const SceneObject*> anchors;
+    auto note = [&](const Component& widget) {
+        if (!widget.Enabled() || UnderCanvas(widget.Object())) return;
+        const SceneObject* a = &WorldAnchor(widget.Object());
+        if (std::find(anchors.begin(), anchors.end(), a) == anchors.end()) anchors.push_back(a);
+    };
+    for (ImageWidget* w : engine.FindObjectsOfType<ImageWidget>()) note(*w);
+    for (TextWidget* w : engine.FindObjectsOfType<TextWidget>()) note(*w);
+    struct Placed {
+        const SceneObject* anchor;
+        Vec3 screen;
+    };
+    std::vector<Placed> placed;
+    for (const SceneObject* a : anchors) {
+        Vec3 p = camera->WorldToScreenPoint(a->GetTransform().Position());
+        if (p.z > camera->nearClipPlane) placed.push_back({a, p});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
+    float k = out.screenWidth / Screen::kReferenceWidth;
+    UiPainter painter(out.ui, assets_.Fonts());
+    for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
+}
+
+void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
+    AddWorldWidgets(engine, out);
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+        // A canvas inside another one draws as part of it.
+        if (c->Enabled() && !(c->GetTransform().Parent() &&
+                              c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
+            canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    UiPainter painter(out.ui, assets_.Fonts());
+    for (Canvas* c : canvases) PaintTree(c->Object(), painter);
+}
+
+} // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// Marks an object that casts a soft round shadow on the ground below it (snake
+// segments carry one). Objects whose names contain "Head" cast one without it.
+#include "engine/core/Component.hpp"
+
+namespace engine {
+
+class ShadowBlob : public Component {
+public:
+    float size = 1.0f;      // diameter as a share of the object's mesh footprint
+    float strength = 0.35f; // darkness at the middle, 0..1
+
+    void Fields(FieldVisitor& v) override {
+        v.Visit("size", size);
+        v.Visit("strength", strength);
+    }
+};
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Appends screen-space rectangles, images and text to a frame's UI batches,
+// keeping one batch for as long as the texture and font allow.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Color.hpp"
+#include "engine/render/RenderFrame.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "engine/ui/TextAlignment.hpp"
+
+namespace engine {
+
+class FontLibrary;
+
+class UiPainter {
+public:
+    UiPainter(std::vector<UiBatch>& out, FontLibrary& fonts) : out_(out), fonts_(fonts) {}
+
+    // The part of the rectangle the fill method and amount keep, tinted by colour.
+    void Image(const Rect& rect, Color color, std::string_view texture = {},
+               FillMethod fill = FillMethod::None, float amount = 1);
+    // One line (or lines split at '\n') of text in the rectangle, centred vertically and
+    // placed horizontally by the alignment; size is pixels per line.
+    void Text(const Rect& rect, std::string_view text, float size, Color color,
+              TextAlignment alignment = TextAlignment::Center, std::string_view font = {});
+
+private:
+    UiBatch& ForImage(std::string_view texture);
+    UiBatch& ForText(const FontAtlas* font);
+
+    std::vector<UiBatch>& out_;
+    FontLibrary& fonts_;
+};
+
+} // namespace engine

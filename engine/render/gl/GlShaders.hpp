@@ -1,0 +1,17 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs.
+namespace engine::shaders {
+
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kBlobVertex;
+extern const char* const kBlobFragment;
+extern const char* const kQuadVertex;
+extern const char* const kTextFragment;
+extern const char* const kParticleFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+} // namespace engine::shaders

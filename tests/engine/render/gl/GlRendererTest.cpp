@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/host/GlWindow.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/PngFile.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/gl/GlRenderer.hpp"
+#include "tests/engine/render/RenderScene.hpp"
+
+using namespace engine;
+using testing_support::RenderScene;
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960;
+
+struct Pixel {
+    int r, g, b;
+};
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    Pixel At(int x, int y) const { // y from the top
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels in the box whose channels are all at least v.
+    int CountBright(int x0, int y0, int x1, int y1, int v) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Pixel p = At(x, y);
+                n += p.r >= v && p.g >= v && p.b >= v;
+            }
+        return n;
+    }
+};
+
+bool Reddish(Pixel p) {
+    return p.r > p.g + 80 && p.r > p.b + 80;
+}
+bool Greenish(Pixel p) {
+    return p.g > p.r + 80 && p.g > p.b + 60;
+}
+
+// An offscreen GLES window, or the reason there is none.
+std::unique_ptr<GlWindow> OpenOffscreen(std::string& why) {
+    try {
+        return std::make_unique<GlWindow>(WindowOptions{kWidth, kHeight, true, false, "test"});
+    } catch (const HostError& e) {
+        why = e.what();
+        return nullptr;
+    }
+}
+
+class GlRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        window = OpenOffscreen(why);
+        if (!window) GTEST_SKIP() << "no GLES 3 context can be made here: " << why;
+        assets = std::make_unique<RenderAssets>(scene.runner.GetEngine().GetResources().ContentDir(),
+                                                scene.runner.GetEngine().GetLog());
+        renderer = std::make_unique<GlRenderer>(*assets);
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+    }
+    Picture Draw() {
+        RenderFrame frame;
+        FrameBuilder(*assets).Build(scene.runner.GetEngine(), frame);
+        renderer->Render(frame, kWidth, kHeight);
+        return {renderer->ReadPixels(kWidth, kHeight)};
+    }
+
+    RenderScene scene;
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<RenderAssets> assets;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+} // namespace
+
+TEST_F(GlRendererTest, DrawsTheCubeTheLabelAndTheHalfFilledBar) {
+    scene.runner.Step();
+    Picture pic = Draw();
+    std::string png = testing::TempDir() + "/render-small-scene.png";
+    ASSERT_TRUE(WritePng(png, kWidth, kHeight, pic.rgba));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    EXPECT_TRUE(Reddish(pic.At(kWidth / 2, kHeight / 2))) << "the cube at the centre";
+    Pixel corner = pic.At(5, 5);
+    EXPECT_GT(corner.b, corner.r) << "sky in the corner";
+    // The label: white glyphs above the cube, none in the same rows far to the side.
+    EXPECT_GT(pic.CountBright(150, 200, 390, 330, 230), 200);
+    EXPECT_EQ(pic.CountBright(0, 200, 60, 330, 230), 0);
+    // The bar spans x 70..470 at row 864; half filled from the left.
+    EXPECT_TRUE(Greenish(pic.At(90, 864)));
+    EXPECT_TRUE(Greenish(pic.At(250, 864)));
+    EXPECT_FALSE(Greenish(pic.At(290, 864)));
+    EXPECT_FALSE(Greenish(pic.At(450, 864)));
+}
+
+TEST_F(GlRendererTest, ChangesOfStateShowInTheNextPicture) {
+    scene.runner.Step();
+    Picture before = Draw();
+    scene.bar->SetFillAmount(1.0f);
+    scene.cube->GetMaterial()->color = Color(0.1f, 0.1f, 0.9f, 1);
+    scene.label->Object().SetActive(false);
+    Picture after = Draw();
+    EXPECT_TRUE(Greenish(after.At(450, 864)));
+    Pixel centre = after.At(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.b, centre.r + 80);
+    EXPECT_EQ(after.CountBright(150, 200, 390, 330, 230), 0);
+    EXPECT_NE(before.rgba, after.rgba);
+}
+
+TEST_F(GlRendererTest, ALostContextIsRebuiltAndDrawsTheSamePicture) {
+    scene.runner.Step();
+    Picture first = Draw();
+    int calls = renderer->DrawCalls();
+    window->RecreateContext();
+    renderer->LoseContext();
+    Picture again = Draw();
+    EXPECT_EQ(renderer->DrawCalls(), calls);
+    ASSERT_EQ(first.rgba.size(), again.rgba.size());
+    EXPECT_TRUE(first.rgba == again.rgba) << "the rebuilt context draws another picture";
+}
+
+TEST_F(GlRendererTest, CountsOneDrawPerBatchWhateverTheInstances) {
+    scene.runner.Step();
+    Draw();
+    int base = renderer->DrawCalls();
+    // A hundred more cubes of other colours: the same mesh and texture, so the same batch.
+    for (int i = 0; i < 100; ++i) {
+        SceneObject& o =
+            scene.Add("Cube" + std::to_string(i), {static_cast<float>(i % 10) - 5, -2, i * 0.5f});
+        auto* r = o.AddComponent<MeshRenderer>();
+        r->sharedMaterial = std::make_shared<Material>(Material{"C", Color(i / 100.0f, 0.5f, 0.5f, 1)});
+    }
+    Draw();
+    EXPECT_EQ(renderer->DrawCalls(), base);
+    // A sphere adds one draw.
+    scene.Add("Ball", {1, 1, 0}).AddComponent<MeshRenderer>()->mesh = "sphere";
+    Draw();
+    EXPECT_EQ(renderer->DrawCalls(), base + 1);
+}
