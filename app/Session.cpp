@@ -10,6 +10,7 @@ namespace {
 engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
     engine::RunnerOptions r;
     r.contentDir = s.contentDir;
+    r.contentOverlay = s.contentOverlay;
     r.dataDir = s.dataDir;
     r.seed = s.seed;
     r.dt = s.dt;

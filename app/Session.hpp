@@ -11,9 +11,10 @@
 namespace app {
 
 struct SessionOptions {
-    std::string contentDir; // default: the source tree's content/
-    std::string dataDir;    // empty: settings in memory, analytics not written
-    std::string sdkFile;    // empty: every service online and filling
+    std::string contentDir;     // default: the source tree's content/
+    std::string contentOverlay; // searched before contentDir (tests' own scenes over the game's templates)
+    std::string dataDir;        // empty: settings in memory, analytics not written
+    std::string sdkFile;        // empty: every service online and filling
     uint64_t seed = 0;
     float dt = 1.0f / 60.0f;
     bool echoLog = false;

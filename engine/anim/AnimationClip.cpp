@@ -300,7 +300,7 @@ AnimationClip AnimationClip::Load(Engine& engine, std::string_view name) {
                  name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
     if (!plain) throw ContentError(std::string(name), "", "not a valid clip name");
     std::string relative = "clips/" + std::string(name) + ".json";
-    std::string file = engine.GetResources().ContentDir() + "/" + relative;
+    std::string file = engine.GetResources().Path(relative);
     return Read(engine.GetResources().Document(relative), file, std::string(name), &engine.Registry());
 }
 

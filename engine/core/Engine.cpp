@@ -30,6 +30,7 @@ Engine::Engine(EngineOptions options)
     RegisterEngineComponents(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
+    if (!options_.contentOverlay.empty()) resources_->AddOverlay(options_.contentOverlay);
     scenes_ = std::make_unique<SceneManager>(*this);
     physics_ = std::make_unique<PhysicsSystem>();
     AddSystem(physics_.get());

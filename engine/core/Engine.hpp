@@ -64,7 +64,8 @@ public:
 };
 
 struct EngineOptions {
-    std::string contentDir; // folder with scenes/, templates/, resources/, clips/, build.json
+    std::string contentDir;     // folder with scenes/, templates/, resources/, clips/, build.json
+    std::string contentOverlay; // searched first, file by file; empty for none
     uint64_t seed = 0;
     bool echoLog = true;
 };

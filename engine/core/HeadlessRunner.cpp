@@ -7,6 +7,7 @@ namespace engine {
 HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(options)) {
     EngineOptions eo;
     eo.contentDir = options_.contentDir;
+    eo.contentOverlay = options_.contentOverlay;
     eo.seed = options_.seed;
     eo.echoLog = options_.echoLog;
     engine_ = std::make_unique<Engine>(eo);

@@ -11,8 +11,9 @@
 namespace engine {
 
 struct RunnerOptions {
-    std::string contentDir; // default: the source tree's content/
-    std::string dataDir;    // settings store and logs; empty keeps the store in memory
+    std::string contentDir;     // default: the source tree's content/
+    std::string contentOverlay; // searched before contentDir, file by file
+    std::string dataDir;        // settings store and logs; empty keeps the store in memory
     uint64_t seed = 0;
     float dt = 1.0f / 60.0f;
     bool echoLog = false;

@@ -16,8 +16,16 @@ Resources::Resources(Engine& engine, std::string contentDir)
     : engine_(engine), contentDir_(std::move(contentDir)) {}
 Resources::~Resources() = default;
 
+std::string Resources::Path(std::string_view relativePath) const {
+    for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
+        auto candidate = std::filesystem::path(*it) / relativePath;
+        if (std::filesystem::exists(candidate)) return candidate.string();
+    }
+    return (std::filesystem::path(contentDir_) / relativePath).string();
+}
+
 bool Resources::Exists(std::string_view relativePath) const {
-    return std::filesystem::exists(std::filesystem::path(contentDir_) / relativePath);
+    return std::filesystem::exists(Path(relativePath));
 }
 
 namespace {
@@ -46,7 +54,7 @@ const Template& Resources::Load(std::string_view name) {
 }
 
 const Template& Resources::BuildTemplate(std::string_view key, const std::string& relative) {
-    std::string path = (std::filesystem::path(contentDir_) / relative).string();
+    std::string path = Path(relative);
     std::string name = std::filesystem::path(relative).stem().string();
     auto owned = std::make_unique<Template>(name, path);
     Template& t = *owned;
@@ -68,8 +76,7 @@ const Template& Resources::BuildTemplate(std::string_view key, const std::string
 MaterialRef Resources::GetMaterial(std::string_view name) {
     if (auto it = materials_.find(name); it != materials_.end()) return it->second;
     CheckName(name, "material");
-    std::string path =
-        (std::filesystem::path(contentDir_) / "materials" / (std::string(name) + ".json")).string();
+    std::string path = Path("materials/" + std::string(name) + ".json");
     nlohmann::json doc = ReadJsonFile(path);
     auto m = std::make_shared<Material>(ReadMaterial(doc, path, ""));
     if (m->name.empty()) m->name = std::string(name);
@@ -81,7 +88,7 @@ const nlohmann::json& Resources::Document(std::string_view relativePath) {
     if (auto it = documents_.find(relativePath); it != documents_.end()) return *it->second;
     if (relativePath.find("..") != std::string_view::npos)
         throw ContentError(std::string(relativePath), "", "not a path inside the content folder");
-    std::string path = (std::filesystem::path(contentDir_) / relativePath).string();
+    std::string path = Path(relativePath);
     auto doc = std::make_unique<nlohmann::json>(ReadJsonFile(path));
     auto& ref = *doc;
     documents_.emplace(std::string(relativePath), std::move(doc));

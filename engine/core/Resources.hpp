@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,6 +22,11 @@ public:
     ~Resources();
 
     const std::string& ContentDir() const { return contentDir_; }
+    // A folder searched before the content folder, file by file (tests lay their
+    // own scenes over the game's templates this way).
+    void AddOverlay(std::string dir) { overlays_.push_back(std::move(dir)); }
+    // Where relativePath is found: the newest overlay that has it, else the content folder.
+    std::string Path(std::string_view relativePath) const;
     // templates/NAME.json, or resources/NAME.json when there is no such template.
     // Throws ContentError when neither exists or the file is bad.
     const Template& GetTemplate(std::string_view name);
@@ -37,6 +43,7 @@ private:
 
     Engine& engine_;
     std::string contentDir_;
+    std::vector<std::string> overlays_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, MaterialRef, std::less<>> materials_;
     std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> documents_;

@@ -15,7 +15,7 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 SceneManager::~SceneManager() = default;
 
 void SceneManager::LoadBuildList() {
-    std::string path = (std::filesystem::path(engine_.GetResources().ContentDir()) / "build.json").string();
+    std::string path = engine_.GetResources().Path("build.json");
     nlohmann::json doc = ReadJsonFile(path);
     if (!doc.is_array()) throw ContentError(path, "/", "expected an array of scene names");
     std::vector<std::string> names;
@@ -36,8 +36,7 @@ std::unique_ptr<Scene> SceneManager::Build(int buildIndex) {
     const std::string& name = build_.at(static_cast<size_t>(buildIndex));
     for (char c : name)
         if (c == '/' || c == '\\') throw ContentError(name, "", "a scene name is a plain file name");
-    std::string path =
-        (std::filesystem::path(engine_.GetResources().ContentDir()) / "scenes" / (name + ".json")).string();
+    std::string path = engine_.GetResources().Path("scenes/" + name + ".json");
     auto scene = std::make_unique<Scene>(engine_, name, buildIndex, false);
     nlohmann::json doc = ReadJsonFile(path);
     SceneLoader(engine_, path).BuildScene(doc, *scene);
@@ -93,9 +92,7 @@ void SceneManager::LoadSceneNow(std::string_view name) {
         for (char c : name)
             if (c == '/' || c == '\\')
                 throw ContentError(std::string(name), "", "a scene name is a plain file name");
-        std::string path = (std::filesystem::path(engine_.GetResources().ContentDir()) / "scenes" /
-                            (std::string(name) + ".json"))
-                               .string();
+        std::string path = engine_.GetResources().Path("scenes/" + std::string(name) + ".json");
         scene = std::make_unique<Scene>(engine_, std::string(name), -1, false);
         nlohmann::json doc = ReadJsonFile(path);
         SceneLoader(engine_, path).BuildScene(doc, *scene);
@@ -104,7 +101,8 @@ void SceneManager::LoadSceneNow(std::string_view name) {
     engine_.SwitchActiveScene(std::move(scene));
 }
 
-void SceneManager::LoadSceneFromDocument(std::string_view name, const nlohmann::json& doc, const std::string& file) {
+void SceneManager::LoadSceneFromDocument(std::string_view name, const nlohmann::json& doc,
+                                         const std::string& file) {
     auto scene = std::make_unique<Scene>(engine_, std::string(name), BuildIndexOf(name), false);
     SceneLoader(engine_, file).BuildScene(doc, *scene);
     pending_.reset();

@@ -186,3 +186,17 @@ INSTANTIATE_TEST_SUITE_P(
             "{\"objects\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]}",
             "nested deeper"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneData, AnOverlayFolderIsSearchedBeforeTheContentFolder) {
+    RunnerOptions o;
+    o.contentOverlay = TestContent(); // over the game's own content
+    HeadlessRunner r{o};
+    testing_support::RegisterTestComponents(r.GetEngine());
+    Resources& res = r.GetEngine().GetResources();
+    EXPECT_EQ(res.Path("build.json"), TestContent() + "/build.json");
+    EXPECT_EQ(res.Path("templates/SnakeHead.json"),
+              std::string(SNAKEDASH_CONTENT_DIR) + "/templates/SnakeHead.json");
+    r.GetEngine().GetScenes().LoadBuildList();
+    r.GetEngine().GetScenes().LoadSceneNow("Small");
+    EXPECT_EQ(r.GetEngine().GetScenes().ActiveName(), "Small");
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,8 +23,14 @@ namespace snake_test {
 
 using nlohmann::json;
 
+// A folder of this test's own: ctest runs tests side by side, each in its own process.
 inline std::string FreshDir(const std::string& name) {
-    auto dir = std::filesystem::path(testing::TempDir()) / ("snakedash-" + name);
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = name + "-" + std::to_string(getpid());
+    if (info)
+        unique += "-" + std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
+                                                                info->name()));
+    auto dir = std::filesystem::path(testing::TempDir()) / ("snakedash-" + unique);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
