@@ -23,7 +23,7 @@ struct Options {
     std::optional<uint64_t> frames;
     std::optional<int> levels;
     std::optional<float> dt;
-    uint64_t seed = 0;
+    std::optional<uint64_t> seed; // unset: 0, or a replay's own
     int screenshotEvery = 0;
 };
 

@@ -2,13 +2,21 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Display.hpp"
+#include "app/IdleInput.hpp"
+#include "app/InputRecorder.hpp"
 #include "app/Options.hpp"
+#include "app/ReplayReader.hpp"
+#include "app/RunLoop.hpp"
 #include "app/Session.hpp"
+#include "app/WindowSource.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
+#include "engine/host/GlWindow.hpp"
 #include "sdk/SdkBehaviour.hpp"
 
 namespace {
@@ -17,6 +25,10 @@ int Fail(const std::string& message, bool usage) {
     std::fprintf(stderr, "snakedash: %s\n", message.c_str());
     if (usage) std::fputs(app::Usage(), stderr);
     return 2;
+}
+
+void Say(const std::string& message) {
+    std::fprintf(stderr, "snakedash: %s\n", message.c_str());
 }
 
 } // namespace
@@ -30,27 +42,81 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    if (!o.recordFile.empty() || !o.replayFile.empty() || o.screenshotEvery > 0 || o.autoplay || o.levels)
-        return Fail("this build has no recorder, renderer or autopilot yet", false);
-    if (!o.headless) std::fputs("snakedash: no window host in this build; running headless\n", stderr);
+    if (o.autoplay) return Fail("this build has no autopilot yet", false);
+
+    bool window = !o.headless;
+    if (window && !engine::GlWindow::DisplayNamed()) {
+        Say("no display; running headless");
+        window = false;
+    }
 
     try {
+        std::unique_ptr<app::ReplayReader> replay;
+        if (!o.replayFile.empty()) replay = std::make_unique<app::ReplayReader>(o.replayFile);
+
         app::SessionOptions so;
         so.contentDir = o.contentDir;
         so.dataDir = o.dataDir.empty() ? app::DefaultDataDir() : o.dataDir;
         so.sdkFile = o.sdkFile;
-        so.seed = o.seed;
+        so.seed = o.seed.value_or(replay ? replay->Header().seed : 0);
         so.dt = o.dt.value_or(1.0f / 60.0f);
         so.echoLog = true;
+        std::string scene = !o.scene.empty() ? o.scene : replay ? replay->Header().scene : std::string();
         app::Session session(so);
-        session.Start(o.scene);
-        uint64_t frames = o.frames.value_or(600);
-        session.Runner().Run(frames);
+
+        std::unique_ptr<app::Display> display;
+        if (window) {
+            try {
+                display = std::make_unique<app::Display>(session.GetEngine(), false);
+            } catch (const engine::HostError& e) {
+                Say(std::string(e.what()) + "; running headless");
+            }
+        }
+        if (!display && o.screenshotEvery > 0) {
+            try {
+                display = std::make_unique<app::Display>(session.GetEngine(), true);
+            } catch (const engine::HostError& e) {
+                Say(std::string("cannot render offscreen for screenshots: ") + e.what());
+                return 1;
+            }
+        }
+        if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);
+        bool windowed = display && !display->Offscreen();
+
+        // The seam for other players (the autopilot): any InputSource drives the run.
+        std::unique_ptr<app::InputSource> player;
+        app::InputSource* source = replay.get();
+        if (!source) {
+            if (windowed)
+                player = std::make_unique<app::WindowSource>(display->Window());
+            else
+                player = std::make_unique<app::IdleInput>(so.dt);
+            source = player.get();
+        }
+        std::unique_ptr<app::InputRecorder> recorder;
+        if (!o.recordFile.empty()) {
+            recorder = std::make_unique<app::InputRecorder>(*source, o.recordFile,
+                                                            app::ReplayHeader{so.seed, scene});
+            source = recorder.get();
+        }
+
+        app::RunLoop loop(session, *source, display.get());
+        if (windowed && replay) loop.SetEventPump([&] { return display->Window().PumpEvents(); });
+        session.Start(scene);
+        app::RunLimits limits;
+        limits.frames = o.frames;
+        limits.levels = o.levels;
+        // Headless and without an end of its own, a run stops after ten seconds of game time.
+        if (!limits.frames && !limits.levels && !windowed && !replay) limits.frames = 600;
+        loop.Run(limits);
+
         if (!o.dumpStateFile.empty()) {
             std::ofstream out(o.dumpStateFile);
             out << engine::DumpState(session.GetEngine()).dump(1) << "\n";
             if (!out) return Fail("cannot write " + o.dumpStateFile, false);
         }
+    } catch (const app::ReplayError& e) {
+        return Fail(e.what(), false);
     } catch (const engine::ContentError& e) {
         return Fail(e.what(), false);
     } catch (const sdk::BehaviourError& e) {

@@ -109,6 +109,15 @@ void GlWindow::Present() {
     SDL_GL_SwapWindow(impl_->window);
 }
 
+bool GlWindow::PumpEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e))
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+            open = false;
+    return open;
+}
+
 void GlWindow::RecreateContext() {
     SDL_GL_MakeCurrent(impl_->window, nullptr);
     SDL_GL_DeleteContext(impl_->context);

@@ -1,0 +1,72 @@
+#include "app/Display.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/ServiceOverlay.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/PngFile.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/UiPainter.hpp"
+#include "engine/render/gl/GlRenderer.hpp"
+
+namespace app {
+
+Display::Display(engine::Engine& engine, bool offscreen) : offscreen_(offscreen) {
+    engine::WindowOptions w;
+    w.offscreen = offscreen;
+    w.vsync = !offscreen;
+    window_ = std::make_unique<engine::GlWindow>(w);
+    assets_ = std::make_unique<engine::RenderAssets>(engine.GetResources().ContentDir(), engine.GetLog());
+    builder_ = std::make_unique<engine::FrameBuilder>(*assets_);
+    renderer_ = std::make_unique<engine::GlRenderer>(*assets_);
+    frame_ = std::make_unique<engine::RenderFrame>();
+}
+
+Display::~Display() {
+    renderer_.reset(); // while its context is still there
+}
+
+void Display::SetScreenshots(int every, std::string dir) {
+    shotEvery_ = every;
+    shotDir_ = std::move(dir);
+    if (shotEvery_ > 0) std::filesystem::create_directories(shotDir_);
+}
+
+bool Display::WantsFrame(uint64_t frame) const {
+    return !offscreen_ || (shotEvery_ > 0 && frame % static_cast<uint64_t>(shotEvery_) == 0);
+}
+
+void Display::Draw(engine::Engine& engine, const ServiceOverlay* overlay, uint64_t frame) {
+    builder_->Build(engine, *frame_);
+    engine::Screen screen{frame_->screenWidth, frame_->screenHeight};
+    if (overlay) {
+        engine::UiPainter painter(frame_->ui, assets_->Fonts());
+        overlay->Paint(painter, screen);
+    }
+    int w = window_->DrawableWidth(), h = window_->DrawableHeight();
+    renderer_->Render(*frame_, w, h);
+    drewSinceShow_ = true;
+    if (shotEvery_ > 0 && frame % static_cast<uint64_t>(shotEvery_) == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame));
+        std::string path = (std::filesystem::path(shotDir_) / name).string();
+        if (!engine::WritePng(path, w, h, renderer_->ReadPixels(w, h)))
+            engine.GetLog().Error("Screenshot: cannot write " + path);
+    }
+}
+
+void Display::Present() {
+    if (!offscreen_ && drewSinceShow_) window_->Present();
+    drewSinceShow_ = false;
+}
+
+int Display::DrawCalls() const {
+    return renderer_->DrawCalls();
+}
+
+} // namespace app

@@ -1,0 +1,54 @@
+#pragma once
+// The game's picture: a window, or an offscreen surface for screenshots, with
+// the renderer, drawing the scenes and the services' overlay. Screenshots are
+// PNG files DIR/frame_NNNNNN.png.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/Screen.hpp"
+
+namespace engine {
+class Engine;
+class FrameBuilder;
+class GlRenderer;
+class GlWindow;
+class RenderAssets;
+struct RenderFrame;
+} // namespace engine
+
+namespace app {
+
+class ServiceOverlay;
+
+class Display {
+public:
+    // Opens the window (or the offscreen surface); throws engine::HostError when it cannot.
+    Display(engine::Engine& engine, bool offscreen);
+    ~Display();
+
+    engine::GlWindow& Window() { return *window_; }
+    bool Offscreen() const { return offscreen_; }
+    // Every n-th frame is written to dir (made when missing); 0 writes none.
+    void SetScreenshots(int every, std::string dir);
+    // Whether the frame is to be drawn: every frame in a window, shot frames offscreen.
+    bool WantsFrame(uint64_t frame) const;
+    // Draws the engine's scenes and the overlay; writes the screenshot when one is due.
+    void Draw(engine::Engine& engine, const ServiceOverlay* overlay, uint64_t frame);
+    // Shows the drawn frame in the window.
+    void Present();
+    int DrawCalls() const;
+
+private:
+    bool offscreen_;
+    std::unique_ptr<engine::GlWindow> window_;
+    std::unique_ptr<engine::RenderAssets> assets_;
+    std::unique_ptr<engine::FrameBuilder> builder_;
+    std::unique_ptr<engine::GlRenderer> renderer_;
+    std::unique_ptr<engine::RenderFrame> frame_;
+    int shotEvery_ = 0;
+    std::string shotDir_;
+    bool drewSinceShow_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// Where each frame's input comes from: nothing (headless), the window, a replay
+// file, the autopilot. One sample per frame, asked in frame order; the run loop
+// treats every source alike, so recording and replaying see only samples.
+#include <cstdint>
+#include <optional>
+
+#include "engine/core/Input.hpp"
+#include "engine/render/Screen.hpp"
+
+namespace app {
+
+// The host's news about the app, as the platform reports it.
+enum class AppEvent { None, Background, Foreground };
+
+struct FrameSample {
+    engine::FrameInput input; // pointer in the pixels of screen, origin bottom left
+    float dt = 1.0f / 60.0f;
+    engine::Screen screen; // the screen the game sees this frame
+    AppEvent event = AppEvent::None;
+    bool operator==(const FrameSample& o) const {
+        return input == o.input && dt == o.dt && screen.width == o.screen.width &&
+               screen.height == o.screen.height && event == o.event;
+    }
+};
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // The sample of frame (from 1); nothing when the source has ended (a replay ran out, the window closed).
+    virtual std::optional<FrameSample> Next(uint64_t frame) = 0;
+    // The screen of the first frame, known before the first scene loads (its canvases lay out to it).
+    virtual engine::Screen FirstScreen() { return {}; }
+};
+
+} // namespace app

@@ -1,0 +1,38 @@
+#include "app/ReplayReader.hpp"
+
+#include <fstream>
+
+namespace app {
+
+ReplayReader::ReplayReader(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ReplayError(path + ": cannot be read");
+    std::string line;
+    size_t number = 0;
+    bool sawHeader = false;
+    try {
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!sawHeader) {
+                header_ = ParseHeader(line);
+                sawHeader = true;
+            } else {
+                frames_.push_back(ParseFrame(line));
+            }
+        }
+        if (!sawHeader) {
+            number = 1;
+            throw ReplayLineError("the file is empty; the first line must be the header");
+        }
+    } catch (const ReplayLineError& e) {
+        throw ReplayError(path + ":" + std::to_string(number) + ": " + e.what());
+    }
+}
+
+std::optional<FrameSample> ReplayReader::Next(uint64_t frame) {
+    if (frame == 0 || frame > frames_.size()) return std::nullopt;
+    return frames_[frame - 1];
+}
+
+} // namespace app

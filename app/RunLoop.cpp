@@ -1,0 +1,71 @@
+#include "app/RunLoop.hpp"
+
+#include "app/Display.hpp"
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+
+namespace app {
+
+RunLoop::RunLoop(Session& session, InputSource& input, Display* display)
+    : session_(session), input_(input), display_(display), overlay_(session.Services()),
+      screen_(input.FirstScreen()) {
+    engine::Engine& e = session_.GetEngine();
+    e.Provide<engine::Screen>(&screen_);
+    e.SetRenderHook([this] {
+        engine::Engine& engine = session_.GetEngine();
+        uint64_t frame = engine.GetTime().frameCount;
+        if (display_ && display_->WantsFrame(frame)) display_->Draw(engine, &overlay_, frame);
+    });
+}
+
+RunLoop::~RunLoop() {
+    engine::Engine& e = session_.GetEngine();
+    e.SetRenderHook(nullptr);
+    e.Provide<engine::Screen>(nullptr);
+}
+
+void RunLoop::SetScreen(const engine::Screen& screen) {
+    if (screen.width == screen_.width && screen.height == screen_.height) return;
+    screen_ = screen;
+    // Canvases scale to the screen; lay them out again for the new one.
+    for (engine::Canvas* c : session_.GetEngine().FindObjectsOfType<engine::Canvas>()) c->Relayout();
+}
+
+void RunLoop::Frame(const FrameSample& sample) {
+    engine::Engine& engine = session_.GetEngine();
+    SetScreen(sample.screen);
+    if (sample.event == AppEvent::Background)
+        session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Background);
+    if (sample.event == AppEvent::Foreground)
+        session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Foreground);
+
+    engine::FrameInput input = sample.input;
+    bool pressed = input.pointerHeld && !wasHeld_;
+    wasHeld_ = input.pointerHeld;
+    if (pressed && !overlay_.Press(input.pointer, screen_))
+        if (engine::Button* button = engine::Button::FindAt(engine, input.pointer)) button->Press();
+    if (overlay_.CoversGame()) {
+        input.pointerHeld = false;
+        input.mouseX = 0;
+    }
+    engine.Step(input, sample.dt);
+    if (display_) display_->Present();
+    levels_.Observe(engine);
+}
+
+uint64_t RunLoop::Run(const RunLimits& limits) {
+    uint64_t ran = 0;
+    while (!limits.frames || ran < *limits.frames) {
+        if (limits.levels && levels_.Finished() >= *limits.levels) break;
+        if (pump_ && !pump_()) break;
+        std::optional<FrameSample> sample = input_.Next(session_.GetEngine().GetTime().frameCount + 1);
+        if (!sample) break;
+        Frame(*sample);
+        ++ran;
+    }
+    return ran;
+}
+
+} // namespace app

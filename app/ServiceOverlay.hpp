@@ -1,0 +1,49 @@
+#pragma once
+// What the service stand-ins put on screen, drawn over the game the way the
+// real SDKs would: banners at their anchors, a full-screen ad with its close
+// control (and a rewarded ad's countdown), and the consent dialog. A press on
+// one of their controls goes to the stand-in (DesktopAds::Close and Click,
+// DesktopConsent::AnswerDialog); a press anywhere on them never reaches the game.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/RectLayout.hpp"
+
+namespace engine {
+class UiPainter;
+}
+namespace sdk {
+class Services;
+}
+
+namespace app {
+
+class ServiceOverlay {
+public:
+    explicit ServiceOverlay(sdk::Services& services) : services_(services) {}
+
+    // Adds the overlay to the frame's UI, over everything else.
+    void Paint(engine::UiPainter& painter, const engine::Screen& screen) const;
+    // A press at a screen point, topmost first. True when the overlay took it.
+    bool Press(engine::Vec2 point, const engine::Screen& screen);
+    // A full-screen ad or the consent dialog is up: the game sees no pointer.
+    bool CoversGame() const;
+
+    struct Element {
+        engine::Rect rect;
+        engine::Color color;
+        std::string text;
+        float textSize = 0;          // pixels per line; 0 for none
+        std::function<void()> press; // null: a plain surface takes the press, a label lets it through
+    };
+    // The elements from bottom to top, laid out for the screen.
+    std::vector<Element> Layout(const engine::Screen& screen) const;
+
+private:
+    sdk::Services& services_;
+};
+
+} // namespace app

@@ -1,0 +1,24 @@
+#include "app/WindowSource.hpp"
+
+#include "engine/host/GlWindow.hpp"
+
+namespace app {
+
+std::optional<FrameSample> WindowSource::Next(uint64_t) {
+    engine::WindowFrame f = input_.Poll();
+    if (f.quit) return std::nullopt;
+    FrameSample s;
+    s.input = std::move(f.input);
+    s.dt = f.dt;
+    s.screen = {static_cast<float>(f.width), static_cast<float>(f.height)};
+    s.event = f.event == engine::WindowEvent::Background   ? AppEvent::Background
+              : f.event == engine::WindowEvent::Foreground ? AppEvent::Foreground
+                                                           : AppEvent::None;
+    return s;
+}
+
+engine::Screen WindowSource::FirstScreen() {
+    return {static_cast<float>(window_.DrawableWidth()), static_cast<float>(window_.DrawableHeight())};
+}
+
+} // namespace app
