@@ -1,6 +1,10 @@
 #include "game/GameComponents.hpp"
 
 #include "engine/core/ComponentRegistry.hpp"
+#include "game/services/AdsManager.hpp"
+#include "game/services/AnalyticsImp.hpp"
+#include "game/services/FirebaseMngr.hpp"
+#include "game/services/RemoteConfigScript.hpp"
 #include "game/level/GateObstacle.hpp"
 #include "game/level/PlusBodyPart.hpp"
 #include "game/level/PlusTextsManager.hpp"
@@ -36,6 +40,27 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
         .Op("Vibr_SoftImpact", &VibrationManager::Vibr_SoftImpact)
         .Op("Vibr_Error", &VibrationManager::Vibr_Error)
         .Op("CanVibrate", &VibrationManager::CanVibrate);
+
+    // Ads, analytics, remote configuration, service start-up and consent.
+    r.Register<AdsManager>("AdsManager")
+        .Op("REDDOG", &AdsManager::REDDOG)
+        .Op("RequestBanner", &AdsManager::RequestBanner)
+        .Op("CloseBannerAd", &AdsManager::CloseBannerAd)
+        .Op("RequestBigBanner", &AdsManager::RequestBigBanner)
+        .Op("CloseBigBannerAd", &AdsManager::CloseBigBannerAd)
+        .Op("LoadInterstitialAd", &AdsManager::LoadInterstitialAd)
+        .Op("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
+        .Op("DestroyInterAd", &AdsManager::DestroyInterAd)
+        .Op("LogResponseInfo", &AdsManager::LogResponseInfo)
+        .Op("LoadAppOnenAd", &AdsManager::LoadAppOnenAd)
+        .Op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
+        .Op("DestroyAppOpenAd", &AdsManager::DestroyAppOpenAd)
+        .Op("LoadRewardAd", &AdsManager::LoadRewardAd)
+        .Op("DestroyRewardAd", &AdsManager::DestroyRewardAd)
+        .Op("LogRewardResponseInfo", &AdsManager::LogRewardResponseInfo);
+    r.Register<AnalyticsImp>("AnalyticsImp");
+    r.Register<RemoteConfigScript>("RemoteConfigScript");
+    r.Register<FirebaseMngr>("FirebaseMngr");
 }
 
 } // namespace game

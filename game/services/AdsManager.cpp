@@ -1,0 +1,422 @@
+#include "game/services/AdsManager.hpp"
+
+// Every SDK handler is bound weakly to the manager (WeakHandler): a notification
+// that arrives after the manager's memory is gone does nothing. The handlers run on
+// the main thread, since the SDK delivers through the main-thread queue.
+
+#include <array>
+#include <charconv>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "game/Keys.hpp"
+#include "game/services/AnalyticsImp.hpp"
+#include "game/services/WeakHandler.hpp"
+#include "sdk/Services.hpp"
+
+namespace game {
+
+AdsManager* AdsManager::instance = nullptr;
+AdsManager::RewardUserDelegate AdsManager::NotifyReward;
+bool AdsManager::isFirstOpen = true;
+
+namespace {
+
+// Shortest text that reads back as the same number: 1 -> "1", 2.5 -> "2.5".
+std::string Number(double value) {
+    std::array<char, 32> buffer{};
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
+}
+
+std::string Paid(std::string_view what, const sdk::AdValue& value) {
+    return std::string(what) + " paid " + std::to_string(value.valueMicros) + " " + value.currencyCode + ".";
+}
+
+} // namespace
+
+void AdsManager::Fields(engine::FieldVisitor& v) {
+    v.Visit("AllIdsData", AllIdsData);
+    v.Visit("BannerAdPosition", BannerAdPosition);
+    v.Visit("BannerBigAdPosition", BannerBigAdPosition);
+    v.Visit("bShowBannerAtStart", bShowBannerAtStart);
+    v.Visit("showTestAds", showTestAds);
+}
+
+void AdsManager::OnCreate() {
+    if (instance) {
+        GetEngine().Destroy(*this);
+        return;
+    }
+    instance = this;
+    GetScenes().DontDestroyOnLoad(Object());
+}
+
+void AdsManager::OnDestroy() {
+    if (instance != this) return;
+    if (appStateListener_)
+        if (sdk::Ads* ads = Sdk()) ads->RemoveAppStateListener(*appStateListener_);
+    appStateListener_.reset();
+    instance = nullptr;
+    // The next manager subscribes again on its first app-open load.
+    isFirstOpen = true;
+    NotifyReward = {};
+}
+
+void AdsManager::Start() {
+    // A duplicate waits here for its removal at the end of the frame.
+    if (instance != this) return;
+    if (GetEngine().GetPlatform().Reachability() == engine::NetworkReachability::NotReachable) return;
+    sdk::Ads* ads = Sdk();
+    if (!ads) return;
+    ads->Initialize(WeakHandler(*this, [](AdsManager& m, const sdk::InitializationStatus&) {
+        m.ELogs("Admob Initialized");
+        if (m.bShowBannerAtStart) m.RequestBanner();
+        m.LoadInterstitialAd();
+        m.LoadAppOnenAd();
+        m.LoadRewardAd();
+    }));
+}
+
+sdk::Ads* AdsManager::Sdk() const {
+    auto* services = GetEngine().Service<sdk::Services>();
+    return services ? &services->GetAds() : nullptr;
+}
+
+AdsManager::TimePoint AdsManager::Now() const {
+    if (appOpenClock) return appOpenClock();
+    auto* services = GetEngine().Service<sdk::Services>();
+    return services ? services->Now() : TimePoint{};
+}
+
+void AdsManager::Event(std::string_view name) {
+    if (AnalyticsImp::Instance) AnalyticsImp::Instance->LogEvent(name);
+}
+
+void AdsManager::ELogs(std::string_view log) {
+    GetLog().Info("$$ " + std::string(log));
+}
+
+// ---- ads-off switch ----
+
+void AdsManager::REDDOG() {
+    GetSettings().SetInt(keys::kAdsRemoved, 1);
+    GetSettings().Save();
+    CloseBannerAd();
+}
+
+bool AdsManager::GetRedDog() const {
+    return GetSettings().GetInt(keys::kAdsRemoved, 0) == 1;
+}
+
+// ---- banners ----
+
+sdk::BannerCallbacks AdsManager::BannerHandlers() {
+    sdk::BannerCallbacks callbacks;
+    callbacks.onLoaded = WeakHandler(*this, [](AdsManager& m) { m.ELogs("Banner Shown"); });
+    callbacks.onFailedToLoad = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
+        m.GetLog().Error("Banner view failed to load an ad with error : " + error.Text());
+    });
+    return callbacks;
+}
+
+std::shared_ptr<sdk::BannerView> AdsManager::NewBanner(std::shared_ptr<sdk::BannerView>& slot,
+                                                       std::string_view unit, sdk::AdSize size,
+                                                       sdk::AdPosition position) {
+    sdk::Ads* ads = Sdk();
+    if (!ads) return nullptr;
+    if (slot) slot->Destroy();
+    slot = ads->CreateBanner(unit, size, position);
+    if (!slot) return nullptr;
+    slot->SetCallbacks(BannerHandlers());
+    slot->Load(sdk::AdRequest{});
+    return slot;
+}
+
+void AdsManager::RequestBanner() {
+    if (GetRedDog()) return;
+    NewBanner(_bannerView, showTestAds ? testBannerAdId : AllIdsData.BannerAdId,
+              sdk::AdSize::AnchoredAdaptiveFullWidth(), BannerAdPosition);
+}
+
+void AdsManager::RequestBigBanner() {
+    if (GetRedDog()) return;
+    NewBanner(_bigBannerView, showTestAds ? testBigBannerAdId : AllIdsData.BigBannerId,
+              sdk::AdSize::MediumRectangle(), BannerBigAdPosition);
+}
+
+void AdsManager::CloseBannerAd() {
+    if (!_bannerView) return;
+    ELogs("Destroying banner view.");
+    _bannerView->Destroy();
+    _bannerView.reset();
+}
+
+void AdsManager::CloseBigBannerAd() {
+    if (!_bigBannerView) return;
+    ELogs("Destroying Bigbanner view.");
+    _bigBannerView->Destroy();
+    _bigBannerView.reset();
+}
+
+// ---- interstitial ----
+
+void AdsManager::LoadInterstitialAd() {
+    Event("Interstitial_Requested");
+    if (GetRedDog()) return;
+    if (_interstitialAd) DestroyInterAd();
+    sdk::Ads* ads = Sdk();
+    if (!ads) return;
+    ELogs("Loading interstitial ad.");
+    ads->LoadInterstitial(showTestAds ? testInterstitialAdId : AllIdsData.InterstitialAdId, sdk::AdRequest{},
+                          WeakHandler(*this, [](AdsManager& m, auto ad, auto error) {
+                              m.InterstitialLoaded(std::move(ad), std::move(error));
+                          }));
+}
+
+void AdsManager::InterstitialLoaded(std::shared_ptr<sdk::InterstitialAd> ad,
+                                    std::optional<sdk::Error> error) {
+    if (error) {
+        Event("Interstitial_FailToLoad");
+        GetLog().Error("Interstitial ad failed to load an ad with error : " + error->Text());
+        return;
+    }
+    if (!ad) {
+        Event("Interstitial_NullAd");
+        GetLog().Error("Unexpected error: Interstitial load event fired with null ad and null error.");
+        return;
+    }
+    Event("Interstitial_Loaded");
+    ELogs("Interstitial ad loaded with response : " + ad->ResponseInfo());
+    // The manager owns its ads: one it still holds goes before it is replaced.
+    if (_interstitialAd && _interstitialAd != ad) _interstitialAd->Destroy();
+    _interstitialAd = ad;
+
+    sdk::FullScreenCallbacks c;
+    c.onPaid =
+        WeakHandler(*this, [](AdsManager& m, const sdk::AdValue& v) { m.ELogs(Paid("Interstitial ad", v)); });
+    c.onImpressionRecorded = WeakHandler(*this, [](AdsManager& m) {
+        m.Event("Interstitial_ImpressionRecorded");
+        m.ELogs("Interstitial ad recorded an impression.");
+    });
+    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.ELogs("Interstitial ad was clicked."); });
+    c.onOpened =
+        WeakHandler(*this, [](AdsManager& m) { m.ELogs("Interstitial ad full screen content opened."); });
+    c.onClosed = WeakHandler(*this, [](AdsManager& m) {
+        m.ELogs("Interstitial ad full screen content closed.");
+        m.LoadInterstitialAd();
+    });
+    c.onFailedToOpen =
+        WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) { m.InterstitialFailedToShow(error); });
+    ad->SetCallbacks(std::move(c));
+}
+
+void AdsManager::InterstitialFailedToShow(const sdk::Error& error) {
+    Event("Interstitial_ContentFailed");
+    GetLog().Error("Interstitial ad failed to open full screen content with error : " + error.Text());
+    // Reloads at most once every delayInSeconds of game time.
+    if (static_cast<float>(GetTime().time) - lastCalledTime > delayInSeconds) {
+        LoadInterstitialAd();
+        lastCalledTime = static_cast<float>(GetTime().time);
+    }
+}
+
+void AdsManager::ShowInterstitialAd() {
+    if (GetRedDog()) return;
+    if (!_interstitialAd || !_interstitialAd->CanShow()) {
+        GetLog().Error("Interstitial ad is not ready yet.");
+        return;
+    }
+    ELogs("Showing interstitial ad.");
+    Event("Interstitial_Shown");
+    _interstitialAd->Show();
+}
+
+void AdsManager::DestroyInterAd() {
+    if (!_interstitialAd) return;
+    ELogs("Destroying interstitial ad.");
+    Event("Interstitial_Destroy");
+    _interstitialAd->Destroy();
+    _interstitialAd.reset();
+}
+
+void AdsManager::LogResponseInfo() {
+    if (_interstitialAd) GetLog().Info(_interstitialAd->ResponseInfo());
+}
+
+// ---- app-open ----
+
+void AdsManager::LoadAppOnenAd() {
+    Event("AppOpen_Requested");
+    if (_appOpenAd) DestroyAppOpenAd();
+    if (GetRedDog()) return;
+    sdk::Ads* ads = Sdk();
+    if (!ads) return;
+    ELogs("Loading app open ad.");
+    ads->LoadAppOpen(showTestAds ? testAppOpenAdId : AllIdsData._AppOpenAdId, sdk::AdRequest{},
+                     WeakHandler(*this, [](AdsManager& m, auto ad, auto error) {
+                         m.AppOpenLoaded(std::move(ad), std::move(error));
+                     }));
+}
+
+void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional<sdk::Error> error) {
+    if (error) {
+        Event("AppOpen_FailToLoad");
+        GetLog().Error("App open ad failed to load an ad with error : " + error->Text());
+        return;
+    }
+    if (!ad) {
+        Event("AppOpen_NullAd");
+        GetLog().Error("Unexpected error: App open ad load event fired with  null ad and null error.");
+        return;
+    }
+    ELogs("App open ad loaded with response : ");
+    Event("AppOpen_Loaded");
+    if (_appOpenAd && _appOpenAd != ad) _appOpenAd->Destroy();
+    _appOpenAd = ad;
+    _expireTime = Now() + TIMEOUT;
+
+    sdk::FullScreenCallbacks c;
+    c.onPaid =
+        WeakHandler(*this, [](AdsManager& m, const sdk::AdValue& v) { m.ELogs(Paid("App open ad", v)); });
+    c.onImpressionRecorded = WeakHandler(*this, [](AdsManager& m) {
+        m.Event("AppOpen_ImpressionRecoreded");
+        m.ELogs("App open ad recorded an impression.");
+    });
+    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.ELogs("App open ad was clicked."); });
+    c.onOpened = WeakHandler(*this, [](AdsManager& m) {
+        m.Event("AppOpen_Opened");
+        m.ELogs("App open ad full screen content opened.");
+    });
+    c.onClosed = WeakHandler(*this, [](AdsManager& m) {
+        m.ELogs("App open ad full screen content closed.");
+        m.LoadAppOnenAd();
+    });
+    c.onFailedToOpen = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
+        m.Event("AppOpen_ContentFailed");
+        m.ELogs("App open ad failed to open full screen content with error : " + error.Text());
+    });
+    ad->SetCallbacks(std::move(c));
+
+    if (isFirstOpen) {
+        isFirstOpen = false;
+        if (sdk::Ads* ads = Sdk())
+            appStateListener_ = ads->AddAppStateListener(
+                WeakHandler(*this, [](AdsManager& m, sdk::AppState state) { m.OnAppStateChanged(state); }));
+    }
+}
+
+void AdsManager::ShowAppOpenAd() {
+    if (GetRedDog()) return;
+    if (_appOpenAd && _appOpenAd->CanShow() && Now() < _expireTime) {
+        ELogs("Showing app open ad.");
+        Event("AppOpen_Shown");
+        _appOpenAd->Show();
+        return;
+    }
+    // An expired ad stays held; only its closed notification loads the next.
+    GetLog().Error("App open ad is not ready yet.");
+}
+
+void AdsManager::DestroyAppOpenAd() {
+    if (!_appOpenAd) return;
+    ELogs("Destroying app open ad.");
+    Event("AppOpen_Destroying");
+    _appOpenAd->Destroy();
+    _appOpenAd.reset();
+}
+
+void AdsManager::OnAppStateChanged(sdk::AppState state) {
+    ELogs("App State changed to : " + std::string(sdk::AppStateName(state)));
+    if (state == sdk::AppState::Foreground) Invoke("ShowAppOpenAd", 1.0f);
+}
+
+// ---- rewarded ----
+
+void AdsManager::LoadRewardAd() {
+    if (_rewardedAd) DestroyRewardAd();
+    sdk::Ads* ads = Sdk();
+    if (!ads) return;
+    GetLog().Info("Loading rewarded ad.");
+    ads->LoadRewarded(showTestAds ? testRewardedId : AllIdsData._RewardedAdId, sdk::AdRequest{},
+                      WeakHandler(*this, [](AdsManager& m, auto ad, auto error) {
+                          m.RewardedLoaded(std::move(ad), std::move(error));
+                      }));
+}
+
+void AdsManager::RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::Error> error) {
+    if (error) {
+        GetLog().Error("Rewarded ad failed to load an ad with error : " + error->Text());
+        return;
+    }
+    if (!ad) {
+        GetLog().Error("Unexpected error: Rewarded load event fired with null ad and null error.");
+        return;
+    }
+    GetLog().Info("Rewarded ad loaded with response : " + ad->ResponseInfo());
+    if (_rewardedAd && _rewardedAd != ad) _rewardedAd->Destroy();
+    _rewardedAd = ad;
+
+    sdk::FullScreenCallbacks c;
+    c.onPaid = WeakHandler(*this, [](AdsManager& m, const sdk::AdValue& v) {
+        m.GetLog().Info(Paid("Rewarded ad", v));
+        m.LoadRewardAd();
+    });
+    c.onImpressionRecorded =
+        WeakHandler(*this, [](AdsManager& m) { m.GetLog().Info("Rewarded ad recorded an impression."); });
+    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.GetLog().Info("Rewarded ad was clicked."); });
+    c.onOpened =
+        WeakHandler(*this, [](AdsManager& m) { m.GetLog().Info("Rewarded ad full screen content opened."); });
+    c.onClosed = WeakHandler(*this, [](AdsManager& m) {
+        m.GetLog().Info("Rewarded ad full screen content closed.");
+        m.LoadRewardAd();
+    });
+    c.onFailedToOpen = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
+        m.LoadRewardAd();
+        m.GetLog().Error("Rewarded ad failed to open full screen content with error : " + error.Text());
+    });
+    ad->SetCallbacks(std::move(c));
+}
+
+void AdsManager::ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName) {
+    // Stored before readiness is known: the latest caller wins.
+    NotifyReward = std::move(NotifyRV);
+    ShowRewarded(RewardName, true);
+}
+
+void AdsManager::ShowRewardAd(std::string_view RewardName) {
+    ShowRewarded(RewardName, false);
+}
+
+void AdsManager::ShowRewarded(std::string_view rewardName, bool notify) {
+    if (!_rewardedAd || !_rewardedAd->CanShow()) {
+        GetLog().Error("Rewarded ad is not ready yet.");
+        return;
+    }
+    GetLog().Info("Showing rewarded ad.");
+    _rewardedAd->Show(WeakHandler(
+        *this, [name = std::string(rewardName), notify](AdsManager& m, const sdk::Reward& reward) {
+            if (notify) {
+                // A copy: the callback may hand over a new one while it runs.
+                const RewardUserDelegate callback = NotifyReward;
+                callback();
+            }
+            m.Event("RV_Watched");
+            m.Event("RV_" + name);
+            m.GetLog().Info("Rewarded ad granted a reward: " + Number(reward.amount) + " " + reward.type);
+        }));
+}
+
+void AdsManager::DestroyRewardAd() {
+    if (!_rewardedAd) return;
+    GetLog().Info("Destroying rewarded ad.");
+    _rewardedAd->Destroy();
+    _rewardedAd.reset();
+}
+
+void AdsManager::LogRewardResponseInfo() {
+    if (_rewardedAd) GetLog().Info(_rewardedAd->ResponseInfo());
+}
+
+} // namespace game

@@ -1,0 +1,126 @@
+#pragma once
+// The one way the game uses the advertising SDK: banner, big banner, interstitial,
+// app-open and rewarded ads. The first manager created serves every scene (its
+// object survives scene loads); a later one removes its own component. Callers
+// never check readiness: each request and show checks for itself and logs.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.hpp"
+#include "game/services/IdInfo.hpp"
+#include "sdk/Ads.hpp"
+
+namespace game {
+
+class AdsManager : public engine::Component {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    // What a screen hands over to be called once the player has earned a rewarded
+    // ad's reward: an operation of its own. Once the screen's scene is unloaded,
+    // calling it does nothing.
+    class RewardUserDelegate {
+    public:
+        RewardUserDelegate() = default;
+        RewardUserDelegate(const engine::Component& owner, std::function<void()> call)
+            : owner_(&owner, owner.Life()), call_(std::move(call)) {}
+        template <class T>
+        RewardUserDelegate(T& owner, void (T::*operation)())
+            : RewardUserDelegate(owner, [&owner, operation] { (owner.*operation)(); }) {}
+
+        void operator()() const {
+            if (call_ && owner_.Get()) call_();
+        }
+        explicit operator bool() const { return call_ && owner_.Get(); }
+
+    private:
+        engine::Weak<const engine::Component> owner_;
+        std::function<void()> call_;
+    };
+
+    // Production units, authored in the scene; replaced whole by remote values.
+    IdInfo AllIdsData;
+    sdk::AdPosition BannerAdPosition = sdk::AdPosition::Top;
+    sdk::AdPosition BannerBigAdPosition = sdk::AdPosition::Top;
+    bool bShowBannerAtStart = false;
+    // Every format uses the SDK's test unit instead of AllIdsData.
+    bool showTestAds = false;
+
+    static AdsManager* instance;
+    // The callback of the latest ShowRewardAdWithDelegate; replaced by each call.
+    static RewardUserDelegate NotifyReward;
+    // Cleared by the first app-open load, which subscribes to foreground returns.
+    static bool isFirstOpen;
+
+    // The local date and time of the app-open expiry; empty: the services' frame clock.
+    std::function<TimePoint()> appOpenClock;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Ads off for good: stored "rrr" = 1, and the banner goes.
+    void REDDOG();
+    bool GetRedDog() const;
+
+    void RequestBanner();
+    void CloseBannerAd();
+    void RequestBigBanner();
+    void CloseBigBannerAd();
+
+    void LoadInterstitialAd();
+    void ShowInterstitialAd();
+    void DestroyInterAd();
+    void LogResponseInfo();
+
+    void LoadAppOnenAd();
+    void ShowAppOpenAd();
+    void DestroyAppOpenAd();
+    void OnAppStateChanged(sdk::AppState state);
+
+    void LoadRewardAd();
+    // NotifyRV is stored at once; it is called when the player earns the reward.
+    void ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName);
+    void ShowRewardAd(std::string_view RewardName);
+    void DestroyRewardAd();
+    void LogRewardResponseInfo();
+
+    // "$$ " and the text, as a plain line.
+    void ELogs(std::string_view log);
+
+private:
+    sdk::Ads* Sdk() const;
+    TimePoint Now() const;
+    void Event(std::string_view name);
+    sdk::BannerCallbacks BannerHandlers();
+    std::shared_ptr<sdk::BannerView> NewBanner(std::shared_ptr<sdk::BannerView>& slot, std::string_view unit,
+                                               sdk::AdSize size, sdk::AdPosition position);
+    void InterstitialLoaded(std::shared_ptr<sdk::InterstitialAd> ad, std::optional<sdk::Error> error);
+    void InterstitialFailedToShow(const sdk::Error& error);
+    void AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional<sdk::Error> error);
+    void RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::Error> error);
+    void ShowRewarded(std::string_view rewardName, bool notify);
+
+    std::shared_ptr<sdk::BannerView> _bannerView;
+    std::shared_ptr<sdk::BannerView> _bigBannerView;
+    std::shared_ptr<sdk::InterstitialAd> _interstitialAd;
+    std::shared_ptr<sdk::RewardedAd> _rewardedAd;
+    const std::string testBannerAdId{sdk::DesktopAds::kTestBannerUnit};
+    const std::string testBigBannerAdId{sdk::DesktopAds::kTestBannerUnit};
+    const std::string testInterstitialAdId{sdk::DesktopAds::kTestInterstitialUnit};
+    const std::string testAppOpenAdId{sdk::DesktopAds::kTestAppOpenUnit};
+    const std::string testRewardedId{sdk::DesktopAds::kTestRewardedUnit};
+    float lastCalledTime = 0;
+    float delayInSeconds = 3.0f;
+    const std::chrono::hours TIMEOUT{4};
+    TimePoint _expireTime{};
+    std::shared_ptr<sdk::AppOpenAd> _appOpenAd;
+    std::optional<sdk::ListenerId> appStateListener_;
+};
+
+} // namespace game

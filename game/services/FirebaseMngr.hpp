@@ -1,0 +1,38 @@
+#pragma once
+// Starts the analytics and remote-configuration services on its first frame:
+// online, and the service dependencies on the device usable, make the services
+// ready (isInitialized) and may start a second remote fetch. There is no retry.
+#include <atomic>
+#include <string_view>
+
+#include "engine/core/Component.hpp"
+#include "sdk/Analytics.hpp"
+
+namespace game {
+
+class RemoteConfigScript;
+
+class FirebaseMngr : public engine::Component {
+public:
+    // The services-ready flag, for the whole process: false until the dependency
+    // check confirms the services, then true. Set from the check's worker thread.
+    static std::atomic<bool> isInitialized;
+
+    // A confirmed check also starts remote->CheckRemoteConfigValues().
+    bool isRemoteConfig = false;
+    RemoteConfigScript* remote = nullptr;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+
+    // Reachable through a carrier data network or a local area network.
+    bool InternetReachability() const;
+    // "## " and the text, as a plain line.
+    void ELogs(std::string_view log);
+
+private:
+    // The main-thread half of the check's continuation.
+    void DependenciesChecked(sdk::DependencyStatus status);
+};
+
+} // namespace game

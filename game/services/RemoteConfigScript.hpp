@@ -1,0 +1,62 @@
+#pragma once
+// Fetches the two remote documents and applies them: "all_Id_data" replaces the
+// ad manager's unit record, "all_Bool_data" the switches. The first component
+// created survives scene loads; a later one removes its own component but still
+// prints its records and fetches, and what it fetches lands on the survivors.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.hpp"
+#include "sdk/RemoteConfig.hpp"
+
+namespace game {
+
+class AdsManager;
+
+class RemoteConfigScript : public engine::Component {
+public:
+    // On/off switches, fetched and printed; nothing in the game reads them.
+    struct CheckBools {
+        bool CanShowAdAtPlayBtn = true;
+        bool CanShowAdAtPauseBtn = true;
+        bool CanShowAdAtNextBtn = true;
+        bool CanShowAdAtRestartBtn = true;
+        bool CanShowAdAtHomeBtn = true;
+        bool CanShowAdAtResumeBtn = true;
+        bool CanShowAppOpen = true;
+
+        void Fields(engine::FieldVisitor& v);
+        std::string ToJson() const;
+        // nullopt when text is not such a document (see RecordJson.hpp).
+        static std::optional<CheckBools> FromJson(std::string_view text);
+
+        bool operator==(const CheckBools&) const = default;
+    };
+
+    static constexpr std::string_view kIdDataKey = "all_Id_data";
+    static constexpr std::string_view kBoolDataKey = "all_Bool_data";
+
+    AdsManager* adManager = nullptr;
+    CheckBools BoolData;
+
+    static RemoteConfigScript* Instance;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    // Starts a fetch that always asks the server; FetchComplete runs on the main
+    // thread when it ends. Callers may ignore the task.
+    sdk::FetchTask CheckRemoteConfigValues();
+    void FetchComplete(const sdk::FetchTask& fetchTask);
+
+    // "## " and the text, as a plain line.
+    void ELogs(std::string_view log);
+
+private:
+    sdk::RemoteConfig* Sdk() const;
+    void ApplyRemoteValues(const sdk::FetchInfo& info);
+};
+
+} // namespace game

@@ -1,0 +1,526 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "game/services/AdsManager.hpp"
+#include "game/services/AnalyticsImp.hpp"
+#include "tests/game/services/ServiceWorld.hpp"
+
+using game::AdsManager;
+using game::FirebaseMngr;
+using sdk::AdFormat;
+using sdk::DesktopAds;
+using testing_support::FakeAnalytics;
+using testing_support::ServiceWorld;
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kProdIds = R"("AllIdsData": {"BannerAdId": "prod/banner", "BigBannerId": "prod/big",
+    "InterstitialAdId": "prod/inter", "_AppOpenAdId": "prod/open", "_RewardedAdId": "prod/rewarded"})";
+
+std::string AdsScene(const std::string& fields) {
+    return std::string(R"({"objects": [{"name": "Ads", "components": [{"type": "AdsManager", )") + kProdIds +
+           ", " + fields + R"(}, {"type": "AnalyticsImp"}]}]})";
+}
+
+// A screen that asks for rewarded ads and counts what it is granted.
+class RewardScreen : public engine::Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string name = "screen";
+    void Grant() {
+        if (journal) journal->push_back(name);
+    }
+};
+
+struct AdsSetup {
+    std::function<void(sdk::SdkBehaviour&)> behaviour;
+    std::string fields = R"("bShowBannerAtStart": true)";
+    float dt = 1.0f / 60.0f;
+    std::optional<int> storedAdsOff;
+};
+
+AdsSetup Behaviour(std::function<void(sdk::SdkBehaviour&)> tweak) {
+    AdsSetup s;
+    s.behaviour = std::move(tweak);
+    return s;
+}
+
+AdsSetup Fields(std::string fields) {
+    AdsSetup s;
+    s.fields = std::move(fields);
+    return s;
+}
+
+// One manager in a launch scene, every SDK step one frame long, and the services
+// ready so that each event shows in the log and in analytics.events.
+struct AdsWorld {
+    std::vector<std::string> journal;
+    FakeAnalytics analytics;
+    std::unique_ptr<ServiceWorld> world;
+
+    explicit AdsWorld(const AdsSetup& setup = {}) {
+        testing_support::ServiceWorldOptions o;
+        o.overrides.analytics = &analytics;
+        o.dt = setup.dt;
+        o.behaviour.ads.initLatency = 1;
+        for (AdFormat f : {AdFormat::Banner, AdFormat::BigBanner, AdFormat::Interstitial, AdFormat::AppOpen,
+                           AdFormat::Rewarded}) {
+            o.behaviour.ads.For(f).latency = 1;
+            o.behaviour.ads.For(f).duration = 10;
+        }
+        o.behaviour.ads.rewarded.duration = 2;
+        if (setup.behaviour) setup.behaviour(o.behaviour);
+        world = std::make_unique<ServiceWorld>(o);
+        FirebaseMngr::isInitialized = true;
+        analytics.journal = &journal;
+        if (setup.storedAdsOff) world->E().GetSettings().SetInt("rrr", *setup.storedAdsOff);
+        world->Load(AdsScene(setup.fields));
+    }
+
+    AdsManager& Manager() { return *AdsManager::instance; }
+    DesktopAds& Sdk() { return world->Ads(); }
+    Lines Take() { return world->TakeLines(); }
+    void Run(int frames) { world->Run(frames); }
+
+    Lines UnitsLoaded(AdFormat format) {
+        Lines units;
+        for (const auto& l : Sdk().Loads())
+            if (l.format == format) units.push_back(l.unitId);
+        return units;
+    }
+    size_t LoadCount() { return Sdk().Loads().size(); }
+
+    RewardScreen& Screen(const std::string& name) {
+        auto& o = world->E().ActiveScene().CreateObject(name);
+        auto* s = o.AddComponent<RewardScreen>();
+        s->name = name;
+        s->journal = &journal;
+        return *s;
+    }
+    AdsManager::RewardUserDelegate DelegateOf(RewardScreen& s) { return {s, &RewardScreen::Grant}; }
+};
+
+} // namespace
+
+TEST(AdsManager, SetUpStartsTheSdkThenLoadsEachFormatInOrderWithTheAuthoredUnits) {
+    AdsWorld w;
+    w.Run(2);
+    EXPECT_EQ(w.Take(),
+              (Lines{"$$ Admob Initialized", "## Interstitial_Requested", "$$ Loading interstitial ad.",
+                     "## AppOpen_Requested", "$$ Loading app open ad.", "Loading rewarded ad."}));
+    w.Run(1);
+    EXPECT_EQ(w.Take(), (Lines{"$$ Banner Shown", "## Interstitial_Loaded",
+                               "$$ Interstitial ad loaded with response : desktop stand-in, unit prod/inter",
+                               "$$ App open ad loaded with response : ", "## AppOpen_Loaded",
+                               "Rewarded ad loaded with response : desktop stand-in, unit prod/rewarded"}));
+    ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u);
+    EXPECT_EQ(w.Sdk().VisibleBanners()[0].unitId, "prod/banner");
+    EXPECT_EQ(w.Sdk().VisibleBanners()[0].position, sdk::AdPosition::Top);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded), Lines{"prod/rewarded"});
+    EXPECT_TRUE(w.Manager().Object().GetScene() == &w.world->E().PersistentScene());
+}
+
+TEST(AdsManager, OfflineAtTheFirstFrameTheSdkIsNeverStartedButBannersStillGo) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.network = false; }));
+    w.Run(5);
+    w.world->Services().GetNetwork().SetOnline(true);
+    w.Run(30);
+    EXPECT_FALSE(w.world->Logged("$$ Admob Initialized"));
+    EXPECT_EQ(w.LoadCount(), 0u);
+    w.Manager().RequestBanner();
+    w.Run(2);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner), Lines{"prod/banner"});
+    EXPECT_EQ(w.Sdk().VisibleBanners().size(), 1u);
+}
+
+TEST(AdsManager, OnlyAStoredOneSwitchesAdsOff) {
+    for (std::optional<int> stored : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{2},
+                                      std::optional<int>{-1}, std::optional<int>{1}}) {
+        AdsSetup setup;
+        setup.storedAdsOff = stored;
+        AdsWorld w(setup);
+        w.Run(3);
+        const bool off = stored == 1;
+        EXPECT_EQ(w.Manager().GetRedDog(), off);
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner).size(), off ? 0u : 1u);
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), off ? 0u : 1u);
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), off ? 0u : 1u);
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded).size(), 1u); // never switched off
+        // Requested events are counted either way.
+        EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "Interstitial_Requested"), 1);
+        EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "AppOpen_Requested"), 1);
+    }
+}
+
+TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
+    AdsWorld w;
+    w.Run(3);
+    w.Manager().RequestBigBanner();
+    w.Run(1);
+    w.Take();
+
+    w.Manager().REDDOG();
+    EXPECT_EQ(w.Take(), Lines{"$$ Destroying banner view."});
+    EXPECT_EQ(w.world->E().GetSettings().GetInt("rrr", 0), 1);
+    ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u); // the big banner stays
+    EXPECT_EQ(w.Sdk().VisibleBanners()[0].format, AdFormat::BigBanner);
+
+    const size_t loads = w.LoadCount();
+    w.Manager().RequestBanner();
+    w.Manager().RequestBigBanner();
+    w.Manager().ShowInterstitialAd();
+    w.Manager().ShowAppOpenAd();
+    w.Run(2);
+    EXPECT_EQ(w.Take(), Lines{});
+    EXPECT_FALSE(w.Sdk().FullScreen());
+    w.Manager().LoadInterstitialAd();
+    EXPECT_EQ(w.Take(), Lines{"## Interstitial_Requested"});
+    w.Manager().LoadAppOnenAd(); // a held app-open ad goes all the same
+    EXPECT_EQ(w.Take(),
+              (Lines{"## AppOpen_Requested", "$$ Destroying app open ad.", "## AppOpen_Destroying"}));
+    EXPECT_EQ(w.LoadCount(), loads);
+
+    w.journal.clear();
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(w.Screen("upgrade")), "Length");
+    w.Run(4);
+    EXPECT_EQ(w.journal, (Lines{"upgrade", "RV_Watched", "RV_Length"}));
+
+    w.Take();
+    w.Manager().CloseBigBannerAd();
+    EXPECT_EQ(w.Take(), Lines{"$$ Destroying Bigbanner view."});
+    EXPECT_TRUE(w.Sdk().VisibleBanners().empty());
+}
+
+TEST(AdsManager, BannerRequestsReplaceTheirViewAndClosingNothingLogsNothing) {
+    AdsWorld w(Fields(R"("BannerBigAdPosition": 6)"));
+    w.Manager().CloseBannerAd();
+    w.Manager().CloseBigBannerAd();
+    EXPECT_EQ(w.Take(), Lines{});
+
+    w.Manager().RequestBanner();
+    w.Manager().RequestBanner();
+    w.Manager().RequestBigBanner();
+    w.Manager().RequestBigBanner();
+    w.Run(3);
+    auto banners = w.Sdk().VisibleBanners();
+    ASSERT_EQ(banners.size(), 2u);
+    EXPECT_EQ(banners[0].format, AdFormat::Banner);
+    EXPECT_EQ(banners[1].format, AdFormat::BigBanner);
+    EXPECT_EQ(banners[1].unitId, "prod/big");
+    EXPECT_EQ(banners[1].position, sdk::AdPosition::Center);
+    EXPECT_EQ(banners[1].width, 300);
+    EXPECT_EQ(banners[1].height, 250);
+    // The replaced views never report.
+    EXPECT_EQ(w.world->Count("$$ Banner Shown"), 2u);
+}
+
+TEST(AdsManager, BannerLoadFailuresWriteOneErrorLineEach) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) {
+        b.ads.banner.load = sdk::AdLoadResult::Fail;
+        b.ads.bigBanner.load = sdk::AdLoadResult::Fail;
+        b.ads.bigBanner.loadError = {2, "Timeout."};
+    }));
+    w.Run(3);
+    w.Manager().RequestBigBanner();
+    w.Run(30);
+    EXPECT_TRUE(w.world->IsError("Banner view failed to load an ad with error : Code: 3, Message: No fill."));
+    EXPECT_TRUE(w.world->IsError("Banner view failed to load an ad with error : Code: 2, Message: Timeout."));
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner).size(), 1u); // no retry
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::BigBanner).size(), 1u);
+}
+
+TEST(AdsManager, TestModeUsesTheTestUnitsWhateverTheRecordHolds) {
+    for (bool testAds : {false, true}) {
+        AdsWorld w(Fields(std::string(R"("bShowBannerAtStart": true, "showTestAds": )") +
+                          (testAds ? "true" : "false")));
+        w.Run(3);
+        w.Manager().AllIdsData.InterstitialAdId = "remote/inter";
+        w.Manager().RequestBigBanner();
+        w.Manager().LoadInterstitialAd();
+        auto pick = [&](const char* test, const char* prod) { return std::string(testAds ? test : prod); };
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner), Lines{pick("desktop-test/banner", "prod/banner")});
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::BigBanner), Lines{pick("desktop-test/banner", "prod/big")});
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial),
+                  (Lines{pick("desktop-test/interstitial", "prod/inter"),
+                         pick("desktop-test/interstitial", "remote/inter")}));
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen), Lines{pick("desktop-test/app-open", "prod/open")});
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded), Lines{pick("desktop-test/rewarded", "prod/rewarded")});
+    }
+}
+
+TEST(AdsManager, AnInterstitialIsShownOnceThenTheNextOneLoadsWhenItCloses) {
+    AdsWorld w;
+    w.Manager().ShowInterstitialAd(); // before the SDK is up
+    EXPECT_TRUE(w.world->IsError("Interstitial ad is not ready yet."));
+    w.Run(3);
+    w.Take();
+
+    w.Manager().ShowInterstitialAd();
+    EXPECT_EQ(w.Take(), (Lines{"$$ Showing interstitial ad.", "## Interstitial_Shown"}));
+    w.Run(1);
+    EXPECT_EQ(w.Take(),
+              (Lines{"$$ Interstitial ad full screen content opened.", "## Interstitial_ImpressionRecorded",
+                     "$$ Interstitial ad recorded an impression.", "$$ Interstitial ad paid 12000 USD."}));
+    w.Manager().ShowInterstitialAd(); // the one on screen cannot show again
+    EXPECT_EQ(w.Take(), Lines{"Interstitial ad is not ready yet."});
+
+    ASSERT_TRUE(w.Sdk().Close());
+    w.Run(1);
+    EXPECT_EQ(w.Take(), (Lines{"$$ Interstitial ad full screen content closed.", "## Interstitial_Requested",
+                               "$$ Destroying interstitial ad.", "## Interstitial_Destroy",
+                               "$$ Loading interstitial ad."}));
+    w.Run(1);
+    w.Manager().ShowInterstitialAd();
+    EXPECT_EQ(w.Sdk().FullScreen()->format, AdFormat::Interstitial);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 2u);
+}
+
+TEST(AdsManager, AFailedOrEmptyLoadWritesItsLinesAndIsNotRetried) {
+    struct Case {
+        AdFormat format;
+        sdk::AdLoadResult result;
+        const char* event; // nullptr: rewarded loads count no events
+        const char* error;
+    };
+    const Case cases[] = {
+        {AdFormat::Interstitial, sdk::AdLoadResult::Fail, "Interstitial_FailToLoad",
+         "Interstitial ad failed to load an ad with error : Code: 3, Message: No fill."},
+        {AdFormat::Interstitial, sdk::AdLoadResult::Empty, "Interstitial_NullAd",
+         "Unexpected error: Interstitial load event fired with null ad and null error."},
+        {AdFormat::AppOpen, sdk::AdLoadResult::Fail, "AppOpen_FailToLoad",
+         "App open ad failed to load an ad with error : Code: 3, Message: No fill."},
+        {AdFormat::AppOpen, sdk::AdLoadResult::Empty, "AppOpen_NullAd",
+         "Unexpected error: App open ad load event fired with  null ad and null error."},
+        {AdFormat::Rewarded, sdk::AdLoadResult::Fail, nullptr,
+         "Rewarded ad failed to load an ad with error : Code: 3, Message: No fill."},
+        {AdFormat::Rewarded, sdk::AdLoadResult::Empty, nullptr,
+         "Unexpected error: Rewarded load event fired with null ad and null error."},
+    };
+    for (const Case& c : cases) {
+        AdsWorld w(Behaviour([&](sdk::SdkBehaviour& b) { b.ads.For(c.format).load = c.result; }));
+        w.Run(60);
+        EXPECT_TRUE(w.world->IsError(c.error)) << c.error;
+        EXPECT_EQ(w.world->Count(c.error), 1u);
+        if (c.event) {
+            EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), c.event), 1) << c.event;
+        }
+        EXPECT_EQ(w.UnitsLoaded(c.format).size(), 1u) << c.error;
+    }
+}
+
+TEST(AdsManager, AFailedInterstitialShowReloadsAtMostOnceInThreeSeconds) {
+    for (auto [gap, reloads] : {std::pair{3.0, false}, std::pair{3.5, true}}) {
+        AdsSetup setup = Behaviour([](sdk::SdkBehaviour& b) { b.ads.interstitial.showFails = true; });
+        setup.dt = 0.5f;
+        AdsWorld w(setup);
+        w.world->RunUntilTime(1.5); // loaded at 1.5; its failure arrives at 2.0: too early
+        w.Manager().ShowInterstitialAd();
+        w.Run(1);
+        EXPECT_TRUE(
+            w.world->IsError("Interstitial ad failed to open full screen content with error : Code: 1, "
+                             "Message: The ad could not be shown."));
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 1u);
+
+        // A fresh one fails at 4.0, past the third second: that failure reloads.
+        w.Manager().LoadInterstitialAd();
+        w.world->RunUntilTime(3.5);
+        w.Manager().ShowInterstitialAd();
+        w.Run(1);
+        ASSERT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 3u);
+        w.Run(1);
+        w.world->RunUntilTime(4.0 + gap - 0.5);
+        w.Manager().ShowInterstitialAd();
+        w.Run(1);
+        EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), reloads ? 4u : 3u) << "gap " << gap;
+        EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "Interstitial_ContentFailed"), 3);
+    }
+}
+
+TEST(AdsManager, AFailedShowOfTheOtherFormats) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) {
+        b.ads.appOpen.showFails = true;
+        b.ads.rewarded.showFails = true;
+    }));
+    w.Run(3);
+    w.Take();
+    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.Run(65);
+    EXPECT_EQ(w.Take(), (Lines{"$$ App State changed to : Foreground", "$$ Showing app open ad.",
+                               "## AppOpen_Shown", "## AppOpen_ContentFailed",
+                               "$$ App open ad failed to open full screen content with error : Code: 1, "
+                               "Message: The ad could not be shown."}));
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(w.Screen("upgrade")), "Length");
+    w.Run(1);
+    EXPECT_EQ(w.Take(),
+              (Lines{"Showing rewarded ad.", "Destroying rewarded ad.", "Loading rewarded ad.",
+                     "Rewarded ad failed to open full screen content with error : Code: 1, Message: The "
+                     "ad could not be shown."}));
+    EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), "upgrade"), 0);
+}
+
+TEST(AdsManager, ForegroundReturnsShowTheAppOpenAdOnlyAfterOneHasLoaded) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.appOpen.latency = 20; }));
+    w.Run(5);
+    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.Run(80);
+    EXPECT_EQ(w.world->Count("$$ App State changed to : Foreground"), 0u);
+    EXPECT_FALSE(w.Sdk().FullScreen());
+    w.Take();
+
+    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.Run(1);
+    EXPECT_EQ(w.Take(), Lines{"$$ App State changed to : Background"});
+    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.Run(59); // shown one second after the return
+    EXPECT_FALSE(w.world->Logged("$$ Showing app open ad."));
+    w.Run(6);
+    EXPECT_EQ(w.Take(), (Lines{"$$ App State changed to : Foreground", "$$ Showing app open ad.",
+                               "## AppOpen_Shown", "## AppOpen_Opened",
+                               "$$ App open ad full screen content opened.", "## AppOpen_ImpressionRecoreded",
+                               "$$ App open ad recorded an impression.", "$$ App open ad paid 12000 USD."}));
+}
+
+TEST(AdsManager, AnAppOpenAdIsShownForFourHoursAfterItsLoadAndStaysHeldAfter) {
+    for (auto [age, shown] : {std::pair{4h - 1s, true}, std::pair{std::chrono::seconds(4h), false},
+                              std::pair{std::chrono::seconds(5h), false}}) {
+        AdsWorld w;
+        AdsManager::TimePoint now = sdk::Services::kClockStart + 24h;
+        w.Manager().appOpenClock = [&] { return now; };
+        w.Run(3);
+        now += age;
+        w.Take();
+        w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+        w.Run(65);
+        EXPECT_EQ(w.world->Logged("$$ Showing app open ad."), shown) << age.count();
+        EXPECT_EQ(w.world->IsError("App open ad is not ready yet."), !shown) << age.count();
+        EXPECT_FALSE(w.world->Logged("$$ Destroying app open ad."));
+    }
+}
+
+TEST(AdsManager, AClosedAppOpenAdIsFollowedByOneValidFromItsOwnLoad) {
+    AdsWorld w;
+    AdsManager::TimePoint now = sdk::Services::kClockStart;
+    w.Manager().appOpenClock = [&] { return now; };
+    w.Run(3);
+    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.Run(65);
+    ASSERT_EQ(w.Sdk().FullScreen()->format, AdFormat::AppOpen);
+    now += 3h;
+    w.Sdk().Close();
+    w.Run(2);
+    EXPECT_TRUE(w.world->Logged("$$ App open ad full screen content closed."));
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), 2u);
+    w.Take();
+
+    now += 3h; // six hours after the first load, three after the second
+    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.Run(65);
+    // Subscribed once: one line per return.
+    EXPECT_EQ(w.world->Count("$$ App State changed to : Foreground"), 1u);
+    EXPECT_TRUE(w.world->Logged("$$ Showing app open ad."));
+}
+
+TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.rewarded.latency = 10; }));
+    RewardScreen& multiplier = w.Screen("multiplier");
+    RewardScreen& upgrade = w.Screen("upgrade");
+    w.Run(3);
+    w.Take();
+    w.journal.clear();
+
+    // Not ready: stored all the same, nothing called, nothing counted, nothing loaded.
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
+    EXPECT_TRUE(w.world->IsError("Rewarded ad is not ready yet."));
+    EXPECT_EQ(w.Take(), Lines{"Rewarded ad is not ready yet."});
+    EXPECT_TRUE(w.journal.empty());
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded).size(), 1u);
+    AdsManager::NotifyReward();
+    EXPECT_EQ(w.journal, Lines{"multiplier"});
+    w.journal.clear();
+
+    w.Run(10);
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
+    w.Run(4);
+    EXPECT_EQ(w.journal, (Lines{"upgrade", "RV_Watched", "RV_Length"}));
+    EXPECT_TRUE(w.world->Logged("Rewarded ad granted a reward: 1 Reward"));
+    EXPECT_TRUE(w.world->Logged("Rewarded ad paid 12000 USD."));
+}
+
+TEST(AdsManager, TheCallbackStoredLastIsTheOneARewardCalls) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) {
+        b.ads.rewarded.duration = 30;
+        b.ads.rewarded.latency = 50;
+    }));
+    RewardScreen& upgrade = w.Screen("upgrade");
+    RewardScreen& multiplier = w.Screen("multiplier");
+    w.Run(52);
+    w.journal.clear();
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
+    w.Run(5);
+    // While the ad plays, another press finds no ad ready and replaces the callback.
+    w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
+    w.Run(30);
+    EXPECT_EQ(w.journal, (Lines{"multiplier", "RV_Watched", "RV_Length"}));
+}
+
+TEST(AdsManager, NoCallbackWhenTheRewardIsSkippedOrItsScreenIsGone) {
+    {
+        AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.rewarded.rewardSkipped = true; }));
+        w.Run(3);
+        w.journal.clear();
+        w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(w.Screen("upgrade")), "Length");
+        w.Run(10);
+        w.Sdk().Close();
+        w.Run(1);
+        EXPECT_TRUE(w.journal.empty());
+        EXPECT_TRUE(w.world->Logged("Rewarded ad full screen content closed."));
+    }
+    {
+        AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.rewarded.duration = 30; }));
+        w.Run(3);
+        w.journal.clear();
+        w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(w.Screen("multiplier")), "Paisaa");
+        w.world->Load(R"({"objects": []})"); // the screen's scene goes; the manager stays
+        w.Run(35);
+        EXPECT_EQ(w.journal, (Lines{"RV_Watched", "RV_Paisaa"}));
+    }
+}
+
+TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
+    AdsWorld w;
+    w.Run(3);
+    AdsManager* first = &w.Manager();
+    const size_t loads = w.LoadCount();
+    w.world->Load(AdsScene(R"("bShowBannerAtStart": true)"));
+    auto* second = w.world->E().ActiveScene().Roots()[0]->GetComponent<AdsManager>();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    w.Run(5);
+    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_FALSE(second->Object().IsDestroyed());
+    EXPECT_EQ(AdsManager::instance, first);
+    EXPECT_FALSE(first->IsDestroyed());
+    EXPECT_EQ(w.LoadCount(), loads);
+    EXPECT_EQ(w.Sdk().VisibleBanners().size(), 1u);
+    EXPECT_EQ(w.world->Count("$$ Admob Initialized"), 1u);
+    // The first one's foreground handler is still there.
+    w.Take();
+    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.Run(1);
+    EXPECT_EQ(w.Take(), Lines{"$$ App State changed to : Background"});
+
+    // Gone, the manager is off the notifier and the next one starts afresh.
+    w.world->E().Destroy(first->Object());
+    w.Run(1);
+    EXPECT_EQ(AdsManager::instance, nullptr);
+    EXPECT_TRUE(AdsManager::isFirstOpen);
+    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.Run(1);
+    EXPECT_EQ(w.Take(), Lines{});
+}
