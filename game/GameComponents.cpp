@@ -4,6 +4,7 @@
 #include "game/services/AdsManager.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/services/GDPRScript.hpp"
 #include "game/services/RemoteConfigScript.hpp"
 #include "game/level/GateObstacle.hpp"
 #include "game/level/PlusBodyPart.hpp"
@@ -61,6 +62,7 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<AnalyticsImp>("AnalyticsImp");
     r.Register<RemoteConfigScript>("RemoteConfigScript");
     r.Register<FirebaseMngr>("FirebaseMngr");
+    r.Register<GDPRScript>("GDPRScript").Op("LoadConsentForm", &GDPRScript::LoadConsentForm);
 }
 
 } // namespace game
