@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/services/AdsShowcase.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/GDPRScript.hpp"
@@ -63,6 +64,7 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<RemoteConfigScript>("RemoteConfigScript");
     r.Register<FirebaseMngr>("FirebaseMngr");
     r.Register<GDPRScript>("GDPRScript").Op("LoadConsentForm", &GDPRScript::LoadConsentForm);
+    r.Register<AdsShowcase>("AdsShowcase").Op("RewardGranted", &AdsShowcase::RewardGranted);
 }
 
 } // namespace game
