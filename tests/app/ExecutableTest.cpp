@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/wait.h>
 
 namespace {
@@ -62,4 +65,49 @@ TEST(Executable, BadOptionsExitTwoWithTheUsage) {
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("usage: snakedash"), std::string::npos) << args;
     }
+}
+
+TEST(Executable, HeadlessScreenshotsArePngsOfTheScene) {
+    std::string out = TempDir("exe-shots");
+    Result r = RunGame("--headless --scene SnakeDemo --frames 120 --screenshot-every 60 --out " + out +
+                       " --data-dir " + TempDir("exe-shots-data"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* name : {"/frame_000060.png", "/frame_000120.png"}) {
+        std::ifstream png(out + name, std::ios::binary);
+        ASSERT_TRUE(png) << name << "\n" << r.output;
+        char magic[8] = {};
+        png.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+        EXPECT_GT(std::filesystem::file_size(out + name), 5000u) << name << " looks blank";
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "/frame_000030.png"));
+}
+
+TEST(Executable, ARecordedRunReplaysToTheSameDump) {
+    std::string dir = TempDir("exe-replay");
+    std::string common = " --headless --scene SnakeDemo --frames 90 --seed 5 --dt 0.02 ";
+    Result rec = RunGame(common + "--record " + dir + "/run.txt --dump-state " + dir + "/a.json --data-dir " +
+                         TempDir("exe-replay-a"));
+    ASSERT_EQ(rec.status, 0) << rec.output;
+    // The replay brings its own seed, scene and frame times.
+    Result play = RunGame("--headless --replay " + dir + "/run.txt --dump-state " + dir +
+                          "/b.json --data-dir " + TempDir("exe-replay-b"));
+    ASSERT_EQ(play.status, 0) << play.output;
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string a = slurp(dir + "/a.json");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, slurp(dir + "/b.json"));
+    std::string lines = slurp(dir + "/run.txt");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 91);
+}
+
+TEST(Executable, ABadReplayFileExitsTwoNamingItsLine) {
+    std::string dir = TempDir("exe-bad-replay");
+    std::ofstream(dir + "/bad.txt") << "snakedash-input 1 seed=0\n0.016 0 0 0 0 1080 1920 - -\n0.016 0 0 0\n";
+    Result r = RunGame("--headless --replay " + dir + "/bad.txt --data-dir " + dir);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(dir + "/bad.txt:3: expected 9 fields"), std::string::npos) << r.output;
 }

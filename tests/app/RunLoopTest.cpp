@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/RunLoop.hpp"
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "sdk/Services.hpp"
+
+using namespace app;
+using engine::Vec2;
+
+namespace {
+
+// Logs "<object> pressed" when its operation is called.
+class PressLog : public engine::Component {
+public:
+    void Hit() { GetLog().Info(Object().Name() + " pressed"); }
+};
+
+class NoInput final : public InputSource {
+public:
+    std::optional<FrameSample> Next(uint64_t) override { return FrameSample{}; }
+    engine::Screen FirstScreen() override { return {540, 960}; }
+};
+
+// A canvas with two overlapping buttons; each logs its name when pressed.
+struct ButtonWorld {
+    Session session{SessionOptions{}};
+    NoInput input;
+    RunLoop loop{session, input};
+    engine::Engine& e = session.GetEngine();
+
+    ButtonWorld() {
+        e.Registry().Register<PressLog>("PressLog").Op("Hit", &PressLog::Hit);
+        engine::SceneObject& canvas = e.ActiveScene().CreateObject("Canvas");
+        auto* c = canvas.AddComponent<engine::Canvas>();
+        AddButton(canvas, "Lower", {0, 0}, {600, 200});
+        AddButton(canvas, "Upper", {200, 0}, {400, 200});
+        c->Relayout();
+        e.GetLog().ClearLines();
+    }
+    void AddButton(engine::SceneObject& canvas, const std::string& name, Vec2 at, Vec2 size) {
+        engine::SceneObject& o = e.ActiveScene().CreateObject(name, &canvas.GetTransform());
+        auto* layout = o.AddComponent<engine::RectLayout>();
+        layout->anchoredPosition = at;
+        layout->sizeDelta = size;
+        o.AddComponent<PressLog>();
+        auto* b = o.AddComponent<engine::Button>();
+        b->component = "PressLog";
+        b->operation = "Hit";
+    }
+    // One frame with the pointer at p, held or not.
+    void Frame(Vec2 p, bool held) {
+        FrameSample s;
+        s.screen = {540, 960};
+        s.input.pointer = p;
+        s.input.pointerHeld = held;
+        loop.Frame(s);
+    }
+    bool Logged(const std::string& line) const { return e.GetLog().Contains(line); }
+    sdk::DesktopAds& Ads() { return session.Services().GetDesktopAds(); }
+};
+
+} // namespace
+
+TEST(RunLoop, APressGoesToTheTopMostButtonUnderThePointerOnceAPress) {
+    ButtonWorld w;
+    // The canvas is 1080 reference pixels on a 540 pixel screen: the buttons sit around (270, 480).
+    w.Frame({330, 480}, true); // inside both: the later one is on top
+    EXPECT_TRUE(w.Logged("Upper pressed"));
+    EXPECT_FALSE(w.Logged("Lower pressed"));
+    w.e.GetLog().ClearLines();
+    w.Frame({330, 480}, true); // still held: no new press
+    EXPECT_FALSE(w.Logged("Upper pressed"));
+    w.Frame({330, 480}, false);
+    w.Frame({150, 480}, true); // only the lower one there
+    EXPECT_TRUE(w.Logged("Lower pressed"));
+    EXPECT_FALSE(w.Logged("Upper pressed"));
+    w.Frame({150, 480}, false);
+    w.e.GetLog().ClearLines();
+    w.Frame({20, 900}, true); // no button
+    EXPECT_TRUE(w.e.GetLog().Lines().empty());
+}
+
+TEST(RunLoop, AFullScreenAdTakesPressesAndItsCloseControlEndsIt) {
+    ButtonWorld w;
+    std::shared_ptr<sdk::InterstitialAd> ad;
+    w.session.Services().GetAds().LoadInterstitial("unit", {}, [&](auto a, auto) { ad = a; });
+    for (int i = 0; i < 10 && !ad; ++i) w.Frame({0, 0}, false);
+    ASSERT_TRUE(ad);
+    ad->Show();
+    ASSERT_TRUE(w.Ads().FullScreen());
+
+    w.Frame({330, 480}, true); // on the ad, over the buttons
+    EXPECT_FALSE(w.Logged("Upper pressed"));
+    EXPECT_TRUE(w.Ads().FullScreen()) << "a tap on the ad is no close";
+    w.Frame({330, 480}, false);
+
+    // The close control sits in the top right corner.
+    w.Frame({520, 940}, true);
+    EXPECT_FALSE(w.Ads().FullScreen());
+    w.Frame({520, 940}, false);
+    w.Frame({330, 480}, true);
+    EXPECT_TRUE(w.Logged("Upper pressed")) << "the buttons answer again once the ad is gone";
+}
