@@ -1,15 +1,18 @@
 #include "game/GameComponents.hpp"
 
 #include "engine/core/ComponentRegistry.hpp"
+#include "game/level/FinishArea.hpp"
+#include "game/level/GateObstacle.hpp"
+#include "game/level/ParabolicJump.hpp"
+#include "game/level/PlusBodyPart.hpp"
+#include "game/level/PlusTextsManager.hpp"
+#include "game/level/Tutorial.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/AdsShowcase.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/GDPRScript.hpp"
 #include "game/services/RemoteConfigScript.hpp"
-#include "game/level/GateObstacle.hpp"
-#include "game/level/PlusBodyPart.hpp"
-#include "game/level/PlusTextsManager.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
@@ -25,9 +28,13 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<SnakeController>("SnakeController")
         .Op("StopEnemy", &SnakeController::StopEnemy)
         .Op("ColorEnemies", &SnakeController::ColorEnemies)
-        .Op("Grow", &SnakeController::Grow);
-    r.Register<HeadOfSnake>("HeadOfSnake");
+        .Op("Grow", &SnakeController::Grow)
+        .Op("SetPlayerFree", &SnakeController::SetPlayerFree)
+        .Op("GameOver", &SnakeController::GameOver);
+    r.Register<HeadOfSnake>("HeadOfSnake").Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
+    r.Register<SnakeHolder>("SnakeHolder").Op("SetPlayerFree", &SnakeHolder::SetPlayerFree);
     r.Register<EnemySensor>("EnemySensor");
+    r.Register<TransparentSensorEnemyStop>("TransparentSensorEnemyStop");
     r.Register<BodyPart>("BodyPart");
     r.Register<BodyCountTextSnake>("BodyCountTextSnake");
     r.Register<FollowHead>("FollowHead");
@@ -36,6 +43,17 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<GateObstacle>("GateObstacle");
     r.Register<PlusBodyPart>("PlusBodyPart");
     r.Register<PlusTextsManager>("PlusTextsManager");
+    r.Register<ParabolicJump>("ParabolicJump");
+    r.Register<LevelEndSpawner>("LevelEndSpawner");
+    r.Register<FinishLine>("FinishLine");
+    r.Register<FinishGroundColorChanger>("FinishGroundColorChanger");
+    r.Register<ConfettiSensor>("ConfettiSensor");
+    r.Register<MakePlayerMoveToCenter>("MakePlayerMoveToCenter");
+    r.Register<SnakeAnimPositioner>("SnakeAnimPositioner");
+    r.Register<TutorialBox>("TutorialBox").Op("HideTutorialBox", &TutorialBox::HideTutorialBox);
+    r.Register<TutorialBoxSensor>("TutorialBoxSensor");
+    r.Register<LookAtMainCamera>("LookAtMainCamera");
+    r.Register<SetTextureSeamlessly>("SetTextureSeamlessly");
 
     // Services.
     r.Register<VibrationManager>("VibrationManager")

@@ -1,5 +1,9 @@
 #pragma once
-// The look-ahead sensor of an enemy snake: rays ahead of it choose its lane.
+// An enemy snake's chosen lane: keeps pace with the enemy head along z and
+// jumps to a new random x whenever one of its three look-ahead rays meets
+// something on its layers, so the enemy swerves around obstacles.
+#include <optional>
+
 #include "engine/core/Component.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
@@ -16,10 +20,19 @@ public:
     SnakeController* snakeController = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    void LateUpdate() override;
+    void ChooseRandomPosOnX();
 
 private:
     engine::Ray ray;
     std::optional<engine::RaycastHit> hitInfo;
+};
+
+// An invisible volume on the track that stops every enemy head entering it.
+class TransparentSensorEnemyStop : public engine::Component {
+public:
+    void OnCreate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
 };
 
 } // namespace game

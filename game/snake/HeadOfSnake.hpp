@@ -1,6 +1,11 @@
 #pragma once
-// The component on the head of every snake, the player's and each enemy's.
+// The component on the head of every snake. For the player's head it keeps the
+// head at ground height, ends the level over water or at an obstacle, frees the
+// snake at a pipe's end and runs the scripted glides level objects ask for.
+// For an enemy head it is the whole driver: forward, towards its sensor's lane,
+// wiggling there, and being eaten by the player's head.
 #include "engine/core/Component.hpp"
+#include "engine/core/Routine.hpp"
 
 namespace game {
 
@@ -15,9 +20,21 @@ public:
     bool canMove = true;
 
     void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    void SetWiggle(bool doesWiggle);
+    void MoveToAnimPositioner(engine::Transform* target);
+    void MoveBackDown();
+    void StartMovingToCenter(float targetPosX);
+    engine::Routine MoveTowardsTarget(engine::Transform* targ);
+    engine::Routine MoveDown();
+    engine::Routine MoveToCenter(float posOnX);
 
     bool IsEnemy() const { return isEnemy; }
-    float MovingOffsetOnX() const { return movingOffsetOnX; }
+    bool CanWiggle() const { return canWiggle; }
+    float TempTargetOnY() const { return tempTargetOnY; }
 
 private:
     bool isEnemy = false;
@@ -25,6 +42,12 @@ private:
     float tempTargetOnY = 0;
     bool canWiggle = true;
     float movingOffsetOnX = 0; // authored or animated; never written by code
+};
+
+// Releases the player's head from a carrier; bound in levels to a clip event or a control.
+class SnakeHolder : public engine::Component {
+public:
+    void SetPlayerFree();
 };
 
 } // namespace game

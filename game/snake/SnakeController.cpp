@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Resources.hpp"
@@ -13,8 +14,11 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextLabel3D.hpp"
 #include "game/Keys.hpp"
 #include "game/Names.hpp"
+#include "game/level/ParabolicJump.hpp"
+#include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
@@ -250,6 +254,96 @@ void SnakeController::Shrink(engine::SceneObject* objToShrinkFrom) {
     segments.erase(it, segments.end());
     if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()) + 1);
     ColorEnemies();
+}
+
+void SnakeController::SetPlayerFree() {
+    GetLog().Info("SetPlayerFree");
+    canMoveHorizontally = true;
+    if (!head) return;
+    engine::Transform& h = head->GetTransform();
+    h.SetParent(nullptr, true);
+    h.SetRotation(engine::IdentityQuat());
+    if (auto* hs = head->GetComponent<HeadOfSnake>()) hs->StartRoutine(hs->MoveDown());
+}
+
+void SnakeController::FinishLineMove() {
+    isMovingForwardAutomatically = true;
+    bodyPartsFollowRegardless = true;
+}
+
+int SnakeController::MultiplierOfLabel(const std::string& label) {
+    // Labels are "X" and one or two digits; anything else counts as 1.
+    if (label.size() != 2 && label.size() != 3) return 1;
+    int m = 0;
+    for (size_t i = 1; i < label.size(); ++i) {
+        if (label[i] < '0' || label[i] > '9') return 1;
+        m = m * 10 + (label[i] - '0');
+    }
+    return m;
+}
+
+void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastHole) {
+    if (!head || !targetTransform) return;
+    engine::Engine& e = GetEngine();
+    isShootingHead = true;
+    if (FollowHead::Instance) FollowHead::Instance->AssignHead(nullptr);
+
+    engine::SceneObject& shot = *head;
+    if (auto* h = shot.GetComponent<HeadOfSnake>()) e.Destroy(*h);
+    if (auto* b = shot.GetComponent<engine::PhysicsBody>()) e.Destroy(*b);
+    if (auto* c = shot.GetComponent<engine::Collider>()) e.Destroy(*c);
+    // Gone from contacts at once, though the components go at the frame's end.
+    if (auto* c = shot.GetComponent<engine::Collider>()) c->SetEnabled(false);
+    auto* jump = shot.AddComponent<ParabolicJump>();
+    jump->StartRoutine(jump->JumpToTarget(targetTransform));
+
+    if (!segments.empty()) {
+        engine::SceneObject& next = *segments.front();
+        if (engine::Transform* label = shot.GetTransform().Child(0)) {
+            engine::Vec3 lp = label->LocalPosition();
+            label->SetParent(&next.GetTransform(), true);
+            if (engine::Transform* moved = next.GetTransform().Child(0)) moved->SetLocalPosition(lp);
+        }
+        if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()));
+        head = &next;
+        head->SetName(std::string(names::kHead));
+        segments.erase(segments.begin());
+        if (isLastHole && FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        return;
+    }
+
+    int m = 1;
+    if (engine::Transform* hole = targetTransform->Parent())
+        if (engine::Transform* piece = hole->Parent())
+            if (auto* label = piece->Object().GetComponentInChildren<engine::TextLabel3D>())
+                m = MultiplierOfLabel(label->text);
+    GetLog().Info("WON__" + engine::FormatInt(m));
+    engine::SceneObject& confetti =
+        e.Instantiate(e.GetResources().Load(names::kConfetti),
+                      head->GetTransform().Position() + Vec3(0, 0, 2), engine::IdentityQuat());
+    e.Destroy(confetti, 7.0f);
+    if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
+    if (completedPanel) completedPanel->SetActive(true);
+    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
+    if (auto* services = e.Service<sdk::Services>())
+        services->GetAnalytics().LogEvent("Level_Completed_" +
+                                          engine::FormatInt(GetSettings().GetInt(keys::kCurrentLevel, 0)));
+    e.Destroy(*this);
+}
+
+void SnakeController::GameOver() {
+    VibrationManager::Error();
+    if (failedPanel && failedPanel->ActiveInHierarchy()) return;
+    engine::Engine& e = GetEngine();
+    if (head)
+        e.Instantiate(e.GetResources().Load(names::kHitParticle), head->GetTransform().Position(),
+                      engine::IdentityQuat());
+    if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
+    if (failedPanel) failedPanel->SetActive(true);
+    if (auto* services = e.Service<sdk::Services>())
+        services->GetAnalytics().LogEvent("Level_Failed_" +
+                                          engine::FormatInt(GetSettings().GetInt(keys::kCurrentLevel, 0)));
+    e.Destroy(*this);
 }
 
 void SnakeController::ColorEnemies() {

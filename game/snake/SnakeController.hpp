@@ -76,6 +76,17 @@ public:
     engine::Transform* GetHeadTransform() const;
     // World position of segment (count - k), for 1 <= k <= count; nothing otherwise.
     std::optional<engine::Vec3> GetPositionOfSegmentFromBehind(int indexFromBehind) const;
+    // Ends a scripted carry: the head is unparented and glides back down.
+    void SetPlayerFree();
+    // The finish run: forward by itself at 1.7 x speed, no steering, segments following.
+    void FinishLineMove();
+    // Fires the current head into the hole; the next segment becomes the head. The
+    // last part's shot wins the level with the multiplier of the hole's piece.
+    void ShootHead(engine::Transform* targetTransform, bool isLastHole);
+    // The level is lost. Safe to call again: a repeat only plays the error pulse.
+    void GameOver();
+    // The multiplier a level-end piece's label stands for ("X7" is 7, "X10" is 10).
+    static int MultiplierOfLabel(const std::string& label);
 
 private:
     void StepHead(float dt);

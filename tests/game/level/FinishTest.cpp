@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animation.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/ui/TextLabel3D.hpp"
+#include "game/level/FinishArea.hpp"
+#include "game/level/ParabolicJump.hpp"
+#include "game/level/Tutorial.hpp"
+#include "game/snake/FollowHead.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+using namespace snake_test;
+using engine::Vec3;
+
+namespace {
+
+json Ground(float z0, float z1) {
+    return {{"template", "Ground"},
+            {"name", "Ground"},
+            {"position", {0, -0.5f, (z0 + z1) / 2}},
+            {"scale", {8, 1, z1 - z0}}};
+}
+
+engine::Transform& Piece(SnakeWorld& w, int i) {
+    return *w.Named("LevelEnd").GetTransform().Child(static_cast<size_t>(i));
+}
+
+std::string LabelOf(engine::Transform& piece) {
+    return piece.Find("MultiplierText")->Object().GetComponent<engine::TextLabel3D>()->text;
+}
+
+} // namespace
+
+TEST(ParabolicJump, ArcPassesItsWorkedPointsAndClampsOnlyTheGroundTrack) {
+    SnakeWorld w("arc");
+    w.Load();
+    auto* jump = w.E().ActiveScene().CreateObject("Flyer").AddComponent<game::ParabolicJump>();
+    const Vec3 a(0, 0, 0), b(0, 0, 10);
+    auto near = [](Vec3 p, Vec3 q) { return glm::distance(p, q) < 1e-5f; };
+    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 0), Vec3(0, 0, 0)));
+    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 0.5f), Vec3(0, 2, 5)));
+    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 1), Vec3(0, 0, 10)));
+    EXPECT_NEAR(jump->CalculateJumpArc(a, Vec3(0, -2, 0), 1, 0.5f).y, 3.0f, 1e-5f);
+    Vec3 before = jump->CalculateJumpArc(a, b, 1, -0.5f);
+    Vec3 after = jump->CalculateJumpArc(a, b, 1, 1.5f);
+    EXPECT_FLOAT_EQ(before.z, 0);
+    EXPECT_FLOAT_EQ(after.z, 10);
+    EXPECT_LT(after.y, 0); // the height is not clamped: it falls below the target
+}
+
+TEST(ParabolicJump, LandsExactlyOnTheTargSpotItTouches) {
+    SnakeWorld w("land");
+    w.Load({{{"name", "Hole"},
+             {"position", {0, 0, 4}},
+             {"children",
+              json::array({{{"name", "Targ1"},
+                            {"components",
+                             json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.35}},
+                                          {{"type", "PhysicsBody"}}})}}})}}});
+    w.Step();
+    engine::SceneObject& flyer = *w.Player().head;
+    engine::Transform& targ = *w.Named("Hole").GetTransform().Child(0);
+    w.Player().ShootHead(&targ, true);
+    EXPECT_TRUE(w.E().ActiveScene().FindByName("Head") == nullptr); // head alone: nothing takes its place
+    for (int i = 0; i < 90 && flyer.GetTransform().Position() != targ.Position(); ++i) w.Step();
+    EXPECT_EQ(flyer.GetTransform().Position(), targ.Position());
+    EXPECT_EQ(flyer.GetComponent<game::HeadOfSnake>(), nullptr);
+    EXPECT_EQ(w.LogCount("WON__1"), 1u);
+}
+
+TEST(MultiplierLabel, XAndOneOrTwoDigitsElseOne) {
+    struct Case {
+        const char* label;
+        int m;
+    };
+    for (Case c : {Case{"X1", 1}, Case{"X7", 7}, Case{"X9", 9}, Case{"X10", 10}, Case{"X99", 99},
+                   Case{"X100", 1}, Case{"X", 1}, Case{"", 1}, Case{"XA", 1}, Case{"X1B", 1}})
+        EXPECT_EQ(game::SnakeController::MultiplierOfLabel(c.label), c.m) << c.label;
+}
+
+TEST(LevelEndSpawner, LaysOutLabelledPiecesAtTheGroundsEnd) {
+    SnakeWorld w("spawner");
+    w.Load({Ground(-10, 50), {{"template", "LevelEnd"}, {"name", "LevelEnd"}, {"position", {0, 0, 100}}}});
+    w.Steps(2);
+    engine::Transform& spawner = w.Named("LevelEnd").GetTransform();
+    // 7.03 past where the backward ray met the ground's far end at z = 50.
+    EXPECT_NEAR(spawner.Position().z, 57.03f, 1e-4f);
+    ASSERT_EQ(spawner.ChildCount(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        engine::Transform& p = Piece(w, i);
+        EXPECT_EQ(LabelOf(p), "X" + std::to_string(i + 1));
+        EXPECT_NEAR(p.LocalPosition().z, 8.0f * static_cast<float>(i), 1e-5f);
+        EXPECT_EQ(p.Find("FinishLineGround")->Object().ActiveSelf(), i == 0);
+        EXPECT_EQ(p.Find("MakePlayerMoveToCenter")->Object().ActiveSelf(), i == 0);
+        for (int g = 1; g <= 10; ++g)
+            EXPECT_EQ(p.Find("Holes" + std::to_string(g))->Object().ActiveSelf(), g == i + 1)
+                << i << " " << g;
+        const char* mats[] = {"FinishGroundA", "FinishGroundB", "FinishGroundC"};
+        EXPECT_EQ(p.Find("PieceGround")->Object().GetComponent<engine::MeshRenderer>()->sharedMaterial->name,
+                  mats[i % 3]);
+    }
+}
+
+TEST(LevelEndSpawner, DefaultsStackTenPiecesAtTheSpawnerWhenNoGroundIsBehind) {
+    SnakeWorld w("spawner-default");
+    w.Load({{{"name", "LevelEnd"},
+             {"position", {0, 0, 30}},
+             {"components",
+              json::array({{{"type", "LevelEndSpawner"}, {"levelEndPrefab", "LevelEndPiece"}}})}}});
+    w.Step();
+    engine::Transform& spawner = w.Named("LevelEnd").GetTransform();
+    EXPECT_EQ(spawner.Position(), Vec3(0, 0, 30));
+    ASSERT_EQ(spawner.ChildCount(), 10u);
+    EXPECT_EQ(Piece(w, 9).Position(), Vec3(0, 0, 30)); // spacing 0: all on top of each other
+    EXPECT_EQ(LabelOf(Piece(w, 9)), "X10");
+}
+
+TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
+    SnakeWorld w("finish3");
+    w.Settings().SetInt("Length", 3);
+    w.Load({Ground(-10, 6), {{"template", "LevelEnd"}, {"name", "LevelEnd"}, {"position", {0, 0, 20}}}},
+           PlayerObject({{"forwardSpeed", 6}}));
+    w.Step();
+    w.StartRun();
+    engine::Transform& line = *Piece(w, 0).Find("FinishLine");
+    auto* finish = line.Object().GetComponent<game::FinishLine>();
+    std::vector<std::string> labels;
+    std::string last;
+    bool followerStill = true;
+    for (int i = 0; i < 900 && !w.Player().IsDestroyed(); ++i) {
+        engine::Vec3 rig = w.Named("CameraRig").GetTransform().Position();
+        w.Step(true, i % 40 < 20 ? 0.8f : -0.8f); // steering is off in the finish run
+        if (finish->UsedHoles() == 1 && w.Named("CameraRig").GetTransform().Position() != rig)
+            followerStill = false;
+        if (w.Player().IsDestroyed()) break; // the won head's label is hidden
+        std::string label = w.Label(w.Player());
+        if (label != last) labels.push_back(last = label);
+    }
+    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake never won";
+    EXPECT_EQ(labels, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(finish->UsedHoles(), 2); // the first piece holds two holes: the third part won in the second
+    EXPECT_EQ(w.LogCount("WON__2"), 1u);
+    EXPECT_TRUE(followerStill);
+    EXPECT_EQ(w.Player().head->Name(), "Head");
+    EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Completed_0"}));
+}
+
+TEST(Finish, CentringTriggerGlidesTheHeadToItsXAndGoes) {
+    SnakeWorld w("centre");
+    w.Load(
+        {{{"name", "Centre"},
+          {"position", {0.5f, 0, 3}},
+          {"components", json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {8, 3, 0.6}}},
+                                      {{"type", "MakePlayerMoveToCenter"}}})}}});
+    w.Step();
+    w.Player().canMove = true;
+    w.Head().SetPosition(Vec3(-2, 0, 0));
+    for (int i = 0; i < 120 && w.E().ActiveScene().FindByName("Centre"); ++i) w.Step(true, 0);
+    EXPECT_EQ(w.E().ActiveScene().FindByName("Centre"), nullptr);
+    w.Steps(60, false);
+    EXPECT_FLOAT_EQ(w.Head().Position().x, 0.5f);
+    EXPECT_TRUE(w.Player().isMovingForwardAutomatically);
+    EXPECT_TRUE(w.Player().bodyPartsFollowRegardless);
+}
+
+TEST(Finish, AnimationPositionerCarriesTheHeadAndIsNotConsumed) {
+    SnakeWorld w("pipe");
+    w.Settings().SetInt("Length", 3);
+    w.Load({Ground(-10, 60), {{"template", "PipeRide"}, {"name", "Pipe"}, {"position", {0, 0, 4}}}});
+    w.Step();
+    w.StartRun();
+    engine::Transform& positioner = *w.Named("Pipe").GetTransform().Find("Positioner");
+    bool carried = false;
+    for (int i = 0; i < 400 && w.E().ActiveScene().FindByName("EndOfPipe"); ++i) {
+        w.Step(true, 0);
+        if (w.Head().Parent() == &positioner) carried = true;
+    }
+    EXPECT_TRUE(carried);
+    EXPECT_EQ(w.E().ActiveScene().FindByName("EndOfPipe"), nullptr);
+    EXPECT_EQ(w.Head().Parent(), nullptr);
+    EXPECT_EQ(w.LogCount("SetPlayerFree"), 1u);
+    EXPECT_TRUE(w.Player().canMoveHorizontally);
+    w.Steps(120, true, 0);
+    EXPECT_FALSE(w.Player().bodyPartsFollowRegardless); // cleared when MoveDown settles
+    EXPECT_GT(w.Head().Position().z, 18.0f);
+    EXPECT_NE(w.E().ActiveScene().FindByName("Pipe"), nullptr);
+}
+
+TEST(Tutorial, ASecondShowReplacesThePendingClose) {
+    SnakeWorld w("tutorial");
+    json box = {{"name", "Box"},
+                {"components", json::array({{{"type", "TutorialBox"}},
+                                            {{"type", "Animation"},
+                                             {"clips", {"TutorialBoxIn", "TutorialBoxOut"}},
+                                             {"playAutomatically", false}}})},
+                {"children", json::array({{{"name", "EatSnake"}}, {{"name", "EatSphere"}}})}};
+    w.Load({box});
+    w.Step();
+    auto* tb = game::TutorialBox::Instance;
+    ASSERT_NE(tb, nullptr);
+    auto* anim = tb->GetComponent<engine::Animation>();
+    tb->ShowTutorialBox(game::TutorialType::EatSphere, 5);
+    EXPECT_FALSE(w.Named("EatSnake").ActiveSelf());
+    EXPECT_TRUE(w.Named("EatSphere").ActiveSelf());
+    w.Steps(120); // 2 s
+    tb->ShowTutorialBox(game::TutorialType::EatSnake, 5);
+    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
+    EXPECT_FALSE(w.Named("EatSphere").ActiveSelf());
+    w.Steps(240); // 4 s after the second show: past the first close's time
+    EXPECT_FALSE(anim->IsPlaying("TutorialBoxOut"));
+    w.Steps(70);
+    EXPECT_TRUE(anim->IsPlaying("TutorialBoxOut"));
+}
+
+TEST(Tutorial, SensorOpensForThePlayersHeadOnlyAndGoes) {
+    SnakeWorld w("tutorial-sensor");
+    json box = {
+        {"name", "Box"},
+        {"components", json::array({{{"type", "TutorialBox"}}})},
+        {"children", json::array({{{"name", "EatSnake"}, {"active", false}}, {{"name", "EatSphere"}}})}};
+    w.Load({box,
+            EnemyObject("EnemySnake", 3, 2),
+            {{"template", "TutorialBoxSensor"}, {"name", "Sensor"}, {"position", {0, 1, 3}}}});
+    w.Steps(3); // the enemy head and its segments sit in the sensor: ignored
+    EXPECT_NE(w.E().ActiveScene().FindByName("Sensor"), nullptr);
+    w.Head().SetPosition(Vec3(0, 0, 3));
+    w.Steps(2);
+    EXPECT_EQ(w.E().ActiveScene().FindByName("Sensor"), nullptr);
+    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
+}

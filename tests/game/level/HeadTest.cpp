@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/MeshRenderer.hpp"
+#include "game/services/VibrationManager.hpp"
+#include "game/snake/EnemySensor.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+using namespace snake_test;
+using engine::Vec3;
+
+namespace {
+
+json Box(const std::string& name, Vec3 at, Vec3 size, int layer = 0, bool trigger = false) {
+    return {{"name", name},
+            {"layer", layer},
+            {"position", {at.x, at.y, at.z}},
+            {"components",
+             json::array(
+                 {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
+}
+
+game::SnakeController& EnemyOf(SnakeWorld& w) {
+    for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
+        if (c != game::SnakeController::Player) return *c;
+    throw std::runtime_error("no enemy");
+}
+
+size_t Count(SnakeWorld& w, const std::string& line) {
+    return w.LogCount(line);
+}
+
+} // namespace
+
+TEST(Head, FollowsTheGroundAndDoesNothingWhileCarried) {
+    SnakeWorld w("ground");
+    w.Load({Box("Ground", Vec3(0, -1.5f, 0), Vec3(8, 1, 40))});
+    w.Step();
+    engine::Transform& h = w.Head();
+    w.Steps(60);
+    // Rests half its height plus 0.1 above the ground's top at -1.
+    EXPECT_NEAR(h.Position().y, -1 + 0.5f + 0.1f, 1e-3f);
+
+    engine::SceneObject& carrier = w.E().ActiveScene().CreateObject("Carrier");
+    carrier.GetTransform().SetPosition(Vec3(0, 3, 0));
+    h.SetParent(&carrier.GetTransform());
+    w.Steps(10);
+    EXPECT_NEAR(h.Position().y, -0.4f, 1e-3f); // the carrier holds it where it was
+}
+
+struct WaterCase {
+    float height;
+    bool enemy;
+    bool lost;
+};
+
+class Water : public ::testing::TestWithParam<WaterCase> {};
+
+TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
+    const WaterCase& c = GetParam();
+    SnakeWorld w("water");
+    // Plain water (no ground in its name): nothing pulls the head up or down.
+    w.Load({Box("Water", Vec3(0, -4, 0), Vec3(8, 1, 8)),
+            EnemyObject("EnemySnake", 0, 1),
+            {{"name", "Failed"}, {"active", false}}},
+           PlayerObject({{"failedPanel", "Failed"}}));
+    w.Step();
+    game::SnakeController& snake = c.enemy ? EnemyOf(w) : w.Player();
+    snake.head->GetTransform().SetPosition(Vec3(0, c.height, 0));
+    w.Steps(3);
+    EXPECT_EQ(w.Named("Failed").ActiveSelf(), c.lost);
+    EXPECT_EQ(w.Player().IsDestroyed(), c.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, Water,
+                         ::testing::Values(WaterCase{-1.35f, false, false}, WaterCase{-1.36f, false, true},
+                                           WaterCase{-3.0f, true, false}));
+
+TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
+    SnakeWorld w("gameover");
+    w.Load({{{"name", "Failed"}, {"active", false}},
+            {{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, 2}}}},
+           PlayerObject({{"failedPanel", "Failed"}}));
+    w.Step();
+    w.StartRun();
+    for (int i = 0; i < 60 && !w.Named("Failed").ActiveSelf(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.Named("Failed").ActiveSelf());
+    EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Failed_0"}));
+    w.Step();
+    EXPECT_TRUE(w.Player().IsDestroyed());
+    auto hits = [&] {
+        size_t n = 0;
+        for (auto& o : w.E().ActiveScene().Roots())
+            if (o->NameContains("HitParticle")) ++n;
+        return n;
+    };
+    size_t before = hits();
+    w.Steps(30);
+    w.Player().GameOver();
+    EXPECT_EQ(hits(), before);
+    EXPECT_EQ(w.AnalyticsNames().size(), 2u);
+    EXPECT_EQ(Count(w, "haptic preset Failure"), 2u);
+}
+
+struct EatCase {
+    float distance;
+    bool bad;
+    bool eaten;
+};
+
+class EatHead : public ::testing::TestWithParam<EatCase> {};
+
+TEST_P(EatHead, TheEnemyHeadIsEatenWithinOneUnitUnlessItLooksBad) {
+    const EatCase& c = GetParam();
+    SnakeWorld w("eathead");
+    w.Settings().SetInt("Length", 2);
+    w.Load({EnemyObject("EnemySnake", 10, 1)});
+    w.Steps(2);
+    game::SnakeController& enemy = EnemyOf(w);
+    if (c.bad) enemy.head->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(enemy.enemyBadColor);
+    // Move the player's head near the enemy head: the capsules overlap at both distances.
+    Vec3 eh = enemy.head->GetTransform().Position();
+    w.Head().SetPosition(eh - Vec3(0, 0, c.distance));
+    w.Step();
+    w.Step();
+    EXPECT_EQ(enemy.head->IsDestroyed(), c.eaten);
+    EXPECT_EQ(enemy.Object().IsDestroyed(), c.eaten);
+    EXPECT_EQ(w.Count(w.Player()), c.eaten ? 2u : 1u); // one segment, however long the enemy
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, EatHead,
+                         ::testing::Values(EatCase{1.0f, false, true}, EatCase{1.01f, false, false},
+                                           EatCase{0.5f, true, false}));
+
+TEST(EnemyHead, ApproachesItsLaneThenWigglesAroundIt) {
+    SnakeWorld w("approach");
+    w.Load({EnemyObject("EnemySnake", 10, 1)});
+    w.Steps(2); // the head sets itself up on its own first frame
+    game::SnakeController& enemy = EnemyOf(w);
+    auto* hs = enemy.head->GetComponent<game::HeadOfSnake>();
+    hs->enemyHorizontalSpeed = 5;
+    hs->canMove = true;
+    hs->SetWiggle(false);
+    enemy.enemySensor->SetPosition(Vec3(2, 0, 10));
+    float z = enemy.head->GetTransform().Position().z;
+    w.Step();
+    Vec3 p = enemy.head->GetTransform().Position();
+    EXPECT_NEAR(p.z, z + 3.0f / 60, 1e-5f);
+    EXPECT_NEAR(p.x, 2 * 5 * 0.73f / 60, 1e-5f); // one smoothing step towards x = 2
+    w.Steps(200);
+    EXPECT_TRUE(hs->CanWiggle()); // came within 0.2 of its sensor
+}
+
+TEST(EnemySensor, ReChoosesItsLaneWhenAnyOfItsRaysMeetsSomethingOnItsLayers) {
+    SnakeWorld w("sensor");
+    // Only the ray at x + 1 meets the post; the mask holds its layer.
+    w.Load({EnemyObject("EnemySnake", 10, 1, {{"clampMovementOnX", 0}}),
+            Box("Post", Vec3(1, 0, 12.5f), Vec3(0.2f, 1, 0.2f), 9, true)});
+    w.Steps(2);
+    game::SnakeController& enemy = EnemyOf(w);
+    enemy.enemySensor->SetPosition(Vec3(0.05f, 0, 10));
+    w.Step();
+    EXPECT_FLOAT_EQ(enemy.enemySensor->Position().x, 0.0f); // c = 0: every choice is 0
+    EXPECT_FALSE(enemy.head->GetComponent<game::HeadOfSnake>()->CanWiggle());
+
+    SnakeWorld far("sensor-far");
+    far.Load(
+        {EnemyObject("EnemySnake", 10, 1), Box("Post", Vec3(0, 0, 13.6f), Vec3(0.2f, 1, 0.2f), 9, true)});
+    far.Steps(2);
+    game::SnakeController& e2 = EnemyOf(far);
+    e2.enemySensor->SetPosition(Vec3(0.2f, 0, 10));
+    far.Step();
+    EXPECT_FLOAT_EQ(e2.enemySensor->Position().x, 0.2f); // beyond rayLength 3
+    EXPECT_FLOAT_EQ(e2.enemySensor->Position().z, e2.head->GetTransform().Position().z);
+}
+
+TEST(EnemySensor, ReChoicesStayWithinTheClamp) {
+    SnakeWorld w("sensor-range");
+    w.Load({EnemyObject("EnemySnake", 10, 1, {{"clampMovementOnX", 1.5f}}),
+            Box("Wall", Vec3(0, 0, 12), Vec3(20, 1, 0.2f), 9, true)});
+    w.Step();
+    game::SnakeController& enemy = EnemyOf(w);
+    float lo = 10, hi = -10;
+    for (int i = 0; i < 200; ++i) {
+        w.Step();
+        float x = enemy.enemySensor->Position().x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_GE(lo, -1.5f);
+    EXPECT_LE(hi, 1.5f);
+    EXPECT_LT(lo, -1.0f); // it really jumps about
+    EXPECT_GT(hi, 1.0f);
+}
+
+TEST(EnemyStop, StopsEnemyHeadsOnlyAndStaysForTheNext) {
+    SnakeWorld w("enemystop");
+    w.Load({EnemyObject("EnemySnake", 0, 2),
+            {{"template", "EnemyStop"}, {"name", "Stop"}, {"position", {0, 1, 3}}}});
+    w.Steps(2);
+    game::SnakeController& enemy = EnemyOf(w);
+    auto* hs = enemy.head->GetComponent<game::HeadOfSnake>();
+    hs->canMove = true;
+    w.Head().SetPosition(Vec3(2, 0, 3)); // the player's head passes through: ignored
+    for (int i = 0; i < 120 && hs->canMove; ++i) w.Step();
+    EXPECT_FALSE(hs->canMove);
+    float z = enemy.head->GetTransform().Position().z;
+    EXPECT_LT(z, 3.5f);
+    w.Steps(30);
+    EXPECT_FLOAT_EQ(enemy.head->GetTransform().Position().z, z);
+    EXPECT_FALSE(w.Named("Stop").GetComponent<engine::MeshRenderer>()->Enabled());
+    EXPECT_FALSE(w.Named("Stop").IsDestroyed());
+}
