@@ -77,28 +77,40 @@ GlWindow::~GlWindow() {
     delete impl_;
 }
 
-int GlWindow::Width() const {
+namespace {
+
+struct Size {
     int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
-    return w;
+};
+
+Size PointsOf(SDL_Window* window) {
+    Size s;
+    SDL_GetWindowSize(window, &s.w, &s.h);
+    return s;
+}
+
+Size PixelsOf(SDL_Window* window) {
+    Size s;
+    SDL_GL_GetDrawableSize(window, &s.w, &s.h);
+    return s;
+}
+
+} // namespace
+
+int GlWindow::Width() const {
+    return PointsOf(impl_->window).w;
 }
 
 int GlWindow::Height() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
-    return h;
+    return PointsOf(impl_->window).h;
 }
 
 int GlWindow::DrawableWidth() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return w;
+    return PixelsOf(impl_->window).w;
 }
 
 int GlWindow::DrawableHeight() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
-    return h;
+    return PixelsOf(impl_->window).h;
 }
 
 unsigned GlWindow::WindowId() const {

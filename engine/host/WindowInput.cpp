@@ -3,10 +3,21 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/host/GlWindow.hpp"
 
 namespace engine {
+
+namespace {
+
+constexpr std::pair<SDL_Keycode, Key> kKeys[] = {{SDLK_r, Key::R},
+                                                 {SDLK_m, Key::M},
+                                                 {SDLK_ESCAPE, Key::Escape},
+                                                 {SDLK_SPACE, Key::Space},
+                                                 {SDLK_RETURN, Key::Return}};
+
+} // namespace
 
 WindowFrame WindowInput::Poll() {
     WindowFrame f;
@@ -24,6 +35,10 @@ WindowFrame WindowInput::Poll() {
           toPixelsY = static_cast<float>(f.height) / pointsHigh;
     // Window points (y down) to drawable pixels (y up).
     auto fromWindow = [&](float x, float y) { return Vec2(x * toPixelsX, (pointsHigh - y) * toPixelsY); };
+    // Fingers come as shares of the window, y down.
+    auto fromTouch = [&](const SDL_TouchFingerEvent& t) {
+        return Vec2(t.x * static_cast<float>(f.width), (1 - t.y) * static_cast<float>(f.height));
+    };
     bool pressed = false;
     float dx = 0; // share of the window's width
 
@@ -62,39 +77,20 @@ WindowFrame WindowInput::Poll() {
             if (fingerDown_) break; // the first finger steers; others are ignored
             fingerDown_ = pressed = true;
             finger_ = e.tfinger.fingerId;
-            pointer_ = Vec2(e.tfinger.x * static_cast<float>(f.width),
-                            (1 - e.tfinger.y) * static_cast<float>(f.height));
+            pointer_ = fromTouch(e.tfinger);
             break;
         case SDL_FINGERMOTION:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
             dx += e.tfinger.dx; // already a share of the width
-            pointer_ = Vec2(e.tfinger.x * static_cast<float>(f.width),
-                            (1 - e.tfinger.y) * static_cast<float>(f.height));
+            pointer_ = fromTouch(e.tfinger);
             break;
         case SDL_FINGERUP:
             if (fingerDown_ && e.tfinger.fingerId == finger_) fingerDown_ = false;
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
-            case SDLK_r:
-                f.input.keysDown.push_back(Key::R);
-                break;
-            case SDLK_m:
-                f.input.keysDown.push_back(Key::M);
-                break;
-            case SDLK_ESCAPE:
-                f.input.keysDown.push_back(Key::Escape);
-                break;
-            case SDLK_SPACE:
-                f.input.keysDown.push_back(Key::Space);
-                break;
-            case SDLK_RETURN:
-                f.input.keysDown.push_back(Key::Return);
-                break;
-            default:
-                break;
-            }
+            for (auto [code, key] : kKeys)
+                if (e.key.keysym.sym == code) f.input.keysDown.push_back(key);
             break;
         default:
             break;

@@ -149,13 +149,13 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         float height = bottom - ground;
         float fade = Clamp01(1.0f - height / 3.0f);
         if (fade <= 0) return;
-        float radius = 0.6f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
+        float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
         out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
     };
     for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>())
         if (blob->Enabled()) cast(blob->Object(), blob->size, blob->strength);
     for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
-        if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.35f);
+        if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
 }
 
 void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {

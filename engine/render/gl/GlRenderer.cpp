@@ -60,6 +60,14 @@ GLuint UploadTexture(int width, int height, const uint8_t* rows, bool singleChan
     return t;
 }
 
+// Points attribute location at the bound array buffer: size floats at offset in records of stride bytes.
+void Attribute(GLuint location, GLint size, size_t stride, size_t offset, bool perInstance = false) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<void*>(offset));
+    if (perInstance) glVertexAttribDivisor(location, 1);
+}
+
 void SetColor(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
@@ -111,17 +119,11 @@ struct GlRenderer::Gpu {
         glGenBuffers(1, &blobCorners);
         glBindBuffer(GL_ARRAY_BUFFER, blobCorners);
         glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        Attribute(0, 2, 2 * sizeof(float), 0);
         glGenBuffers(1, &blobInstances);
         glBindBuffer(GL_ARRAY_BUFFER, blobInstances);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(BlobData), nullptr);
-        glVertexAttribDivisor(1, 1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(BlobData),
-                              reinterpret_cast<void*>(offsetof(BlobData, strength)));
-        glVertexAttribDivisor(2, 1);
+        Attribute(1, 4, sizeof(BlobData), 0, true);
+        Attribute(2, 1, sizeof(BlobData), offsetof(BlobData, strength), true);
 
         glGenVertexArrays(1, &quadVao);
         glBindVertexArray(quadVao);
@@ -129,32 +131,18 @@ struct GlRenderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
         glGenBuffers(1, &quadIndices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                              reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+        Attribute(0, 3, sizeof(QuadVertex), offsetof(QuadVertex, position));
+        Attribute(1, 2, sizeof(QuadVertex), offsetof(QuadVertex, uv));
+        Attribute(2, 4, sizeof(QuadVertex), offsetof(QuadVertex, color));
 
         glGenVertexArrays(1, &uiVao);
         glBindVertexArray(uiVao);
         glGenBuffers(1, &uiVertices);
         glBindBuffer(GL_ARRAY_BUFFER, uiVertices);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                              reinterpret_cast<void*>(offsetof(UiVertex, text)));
+        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+        Attribute(3, 1, sizeof(UiVertex), offsetof(UiVertex, text));
         glBindVertexArray(0);
     }
 
@@ -180,15 +168,9 @@ struct GlRenderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+        Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+        Attribute(2, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
         glGenBuffers(1, &m.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
@@ -197,10 +179,7 @@ struct GlRenderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         for (int i = 0; i < 6; ++i) {
             GLuint loc = 3 + static_cast<GLuint>(i);
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(sizeof(float) * 4 * i));
-            glVertexAttribDivisor(loc, 1);
+            Attribute(loc, 4, sizeof(InstanceData), sizeof(float) * 4 * i, true);
         }
         glBindVertexArray(0);
         return m;
