@@ -524,3 +524,15 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     w.Run(1);
     EXPECT_EQ(w.Take(), Lines{});
 }
+
+TEST(AdsManager, ANotificationForAManagerThatIsGoneDoesNothing) {
+    AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.interstitial.latency = 10; }));
+    w.Run(2); // the interstitial is loading
+    w.world->E().Destroy(w.Manager().Object());
+    w.Run(1);
+    w.world->Load(R"({"objects": []})"); // frees what was destroyed in the surviving scene
+    w.Run(15);
+    for (const auto& line : w.Take())
+        EXPECT_EQ(line.find("Interstitial ad loaded"), std::string::npos) << line;
+    EXPECT_EQ(AdsManager::instance, nullptr);
+}
