@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/LevelCounter.hpp"
+#include "engine/core/HeadlessRunner.hpp"
+#include "engine/core/SceneManager.hpp"
+
+namespace {
+
+// A build list shaped like the game's: the splash, the loading scene, two levels.
+std::string Content() {
+    auto dir = std::filesystem::path(testing::TempDir()) / "level-counter-content";
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"(["Splash", "2-Loading", "Level1", "Level2"])";
+    for (const char* s : {"Splash", "2-Loading", "Level1", "Level2"})
+        std::ofstream(dir / "scenes" / (std::string(s) + ".json")) << R"({"objects": []})";
+    return dir.string();
+}
+
+} // namespace
+
+TEST(LevelCounter, CountsEachLevelLeftForTheLoadingScene) {
+    engine::RunnerOptions o;
+    o.contentDir = Content();
+    engine::HeadlessRunner runner(o);
+    engine::SceneManager& scenes = runner.GetEngine().GetScenes();
+    scenes.LoadBuildList();
+    app::LevelCounter counter;
+    // Splash, loading, a level won, loading, the next level lost and retried, loading, the same level.
+    const struct {
+        const char* scene;
+        int finished;
+    } steps[] = {{"Splash", 0},    {"2-Loading", 0}, {"Level1", 0}, {"2-Loading", 1}, {"Level2", 1},
+                 {"2-Loading", 2}, {"Level2", 2},    {"Level2", 2}, {"Splash", 2},    {"2-Loading", 2}};
+    for (const auto& s : steps) {
+        scenes.LoadSceneNow(s.scene);
+        runner.Step();
+        counter.Observe(runner.GetEngine());
+        EXPECT_EQ(counter.Finished(), s.finished) << "after " << s.scene;
+    }
+}
