@@ -45,6 +45,7 @@ void DesktopAnalytics::Append(std::string_view name, std::span<const EventParame
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     std::lock_guard lock(fileMutex_);
+    if (dataDir_.empty()) return; // no data folder: the events go nowhere, not into the working folder
     if (!openTried_) {
         openTried_ = true;
         std::error_code ignored;

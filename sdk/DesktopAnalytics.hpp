@@ -19,7 +19,8 @@ public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
 
     // The file is opened, and the folder made, at the first event; log gets one
-    // error line if that fails, and events are then dropped.
+    // error line if that fails, and events are then dropped. With no data folder
+    // nothing is written.
     DesktopAnalytics(const AnalyticsBehaviour& behaviour, std::filesystem::path dataDir, engine::Log& log);
 
     void CheckDependencies(std::function<void(DependencyStatus)> onDone) override;

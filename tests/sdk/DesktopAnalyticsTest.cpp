@@ -72,6 +72,18 @@ TEST_F(AnalyticsTest, TheDataFolderIsMadeAtTheFirstEvent) {
     EXPECT_EQ(Read(dataDir / "analytics.jsonl"), "{\"name\":\"Splash\",\"params\":{}}\n");
 }
 
+TEST_F(AnalyticsTest, WithNoDataFolderNothingIsWrittenAnywhere) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    {
+        DesktopAnalytics analytics(behaviour, fs::path(), log);
+        analytics.LogEvent("Splash");
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(AnalyticsTest, AnUnwritableFolderGivesOneErrorLineAndEventsAreDropped) {
     std::ofstream(root / "plain-file") << "x";
     DesktopAnalytics analytics(behaviour, root / "plain-file" / "data", log);
