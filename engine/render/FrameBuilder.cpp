@@ -143,10 +143,13 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         Vec3 s = glm::abs(t.LossyScale());
         Vec3 pos = t.TransformPoint(b.center);
         float bottom = pos.y - 0.5f * b.size.y * s.y;
+        // From just above the object, so one sunk into the ground still finds its surface.
+        float top = pos.y + 0.5f * b.size.y * s.y + 0.05f;
         float ground = bottom;
-        if (auto hit = engine.Physics().Raycast(pos, Vec3(0, -1, 0), 30.0f, PhysicsSystem::kAllLayers, false))
-            ground = std::min(hit->point.y, bottom);
-        float height = bottom - ground;
+        if (auto hit = engine.Physics().Raycast(Vec3(pos.x, top, pos.z), Vec3(0, -1, 0), 30.0f,
+                                                PhysicsSystem::kAllLayers, false))
+            ground = hit->point.y;
+        float height = std::max(0.0f, bottom - ground);
         float fade = Clamp01(1.0f - height / 3.0f);
         if (fade <= 0) return;
         float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
