@@ -71,6 +71,8 @@ TEST(Executable, HeadlessScreenshotsArePngsOfTheScene) {
     std::string out = TempDir("exe-shots");
     Result r = RunGame("--headless --scene SnakeDemo --frames 120 --screenshot-every 60 --out " + out +
                        " --data-dir " + TempDir("exe-shots-data"));
+    if (r.output.find("cannot render offscreen") != std::string::npos)
+        GTEST_SKIP() << "no GLES 3 context can be made here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
     for (const char* name : {"/frame_000060.png", "/frame_000120.png"}) {
         std::ifstream png(out + name, std::ios::binary);
