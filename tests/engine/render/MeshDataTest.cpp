@@ -20,7 +20,9 @@ TEST(MeshData, BuiltInShapesMatchTheirBoundsAndFaceOutwards) {
             lo = glm::min(lo, v.position);
             hi = glm::max(hi, v.position);
             EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
-            if (std::string(name) != "plane") EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+            if (std::string(name) != "plane") {
+                EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+            }
         }
         LocalBounds b = MeshRenderer::BoundsOfMesh(name);
         for (int k = 0; k < 3; ++k) {

@@ -141,7 +141,8 @@ TEST_F(GlRendererTest, CountsOneDrawPerBatchWhateverTheInstances) {
         SceneObject& o =
             scene.Add("Cube" + std::to_string(i), {static_cast<float>(i % 10) - 5, -2, i * 0.5f});
         auto* r = o.AddComponent<MeshRenderer>();
-        r->sharedMaterial = std::make_shared<Material>(Material{"C", Color(i / 100.0f, 0.5f, 0.5f, 1)});
+        r->sharedMaterial = std::make_shared<Material>(
+            Material{"C", Color(i / 100.0f, 0.5f, 0.5f, 1), "", {1, 1}, {0, 0}, false});
     }
     Draw();
     EXPECT_EQ(renderer->DrawCalls(), base);
