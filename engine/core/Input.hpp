@@ -15,7 +15,7 @@ enum class Key { R, M, Escape, Space, Return };
 struct FrameInput {
     bool pointerHeld = false;  // primary button or a finger is down
     float mouseX = 0;          // horizontal pointer movement, the axis "Mouse X"
-    Vec2 pointer{0, 0};        // pointer position in reference-screen pixels, origin bottom left
+    Vec2 pointer{0, 0};        // pointer position in the pixels of Screen, origin bottom left
     std::vector<Key> keysDown; // keys that went down this frame
     bool operator==(const FrameInput&) const = default;
 };
