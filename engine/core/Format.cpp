@@ -24,6 +24,14 @@ int RoundToInt(float value) {
     return static_cast<int>(rounded);
 }
 
+int TruncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    const double v = std::trunc(static_cast<double>(value));
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
 std::string FormatF0(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";

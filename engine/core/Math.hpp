@@ -1,6 +1,9 @@
 #pragma once
 // The engine's vector types and the few helpers every part needs. The world is
 // laid out as the game thinks of it: +x right, +y up, +z forward.
+#include <cstdint>
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -33,6 +36,18 @@ inline float Clamp(float v, float lo, float hi) {
 }
 inline float Clamp01(float v) {
     return Clamp(v, 0.0f, 1.0f);
+}
+
+// 32-bit sums and products held at the limits instead of overflowing (a balance never wraps).
+inline int SaturateToInt(int64_t v) {
+    constexpr int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(v < lo ? lo : (v > hi ? hi : v));
+}
+inline int SaturatingAdd(int a, int b) {
+    return SaturateToInt(static_cast<int64_t>(a) + b);
+}
+inline int SaturatingMultiply(int a, int b) {
+    return SaturateToInt(static_cast<int64_t>(a) * b);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/core/Format.hpp"
+#include "engine/core/Math.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,27 @@ TEST(FormatTest, RoundToIntTakesHalvesToEvenAndSaturates) {
         {1e-45f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.value), c.expected) << "value " << c.value;
+}
+
+TEST(FormatTest, TruncateToIntDropsTheFractionAndSaturates) {
+    struct Case {
+        float value;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {50.7f, 50},      {99.99f, 99},      {-2.5f, -2},     {-0.9f, 0},       {2147483520.0f, 2147483520},
+        {1e20f, kMaxInt}, {-1e20f, kMinInt}, {kInf, kMaxInt}, {-kInf, kMinInt}, {kNaN, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TruncateToInt(c.value), c.expected) << "value " << c.value;
+}
+
+TEST(FormatTest, SaturatingSumsAndProductsHoldAtTheLimits) {
+    EXPECT_EQ(engine::SaturatingAdd(kMaxInt - 5, 100), kMaxInt);
+    EXPECT_EQ(engine::SaturatingAdd(kMinInt + 5, -100), kMinInt);
+    EXPECT_EQ(engine::SaturatingAdd(-30, 100), 70);
+    EXPECT_EQ(engine::SaturatingMultiply(kMaxInt / 2, 5), kMaxInt);
+    EXPECT_EQ(engine::SaturatingMultiply(kMinInt, -1), kMaxInt);
+    EXPECT_EQ(engine::SaturatingMultiply(-70, 4), -280);
 }
 
 struct TextCase {
