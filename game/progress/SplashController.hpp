@@ -1,0 +1,13 @@
+#pragma once
+// The splash scene, the first of the build: it reports "Splash" and loads the
+// level scene chosen from the stored progress behind its bar.
+#include "game/progress/LevelLoadingBar.hpp"
+
+namespace game {
+
+class SplashController final : public LevelLoadingBar {
+protected:
+    void BeforeLoading() override;
+};
+
+} // namespace game
