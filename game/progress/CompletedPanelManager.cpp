@@ -1,0 +1,101 @@
+#include "game/progress/CompletedPanelManager.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Format.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/LoadingController.hpp"
+#include "game/progress/MoneyImageMoving.hpp"
+#include "game/progress/StoredProgress.hpp"
+#include "game/services/AdsManager.hpp"
+
+namespace game {
+
+namespace {
+constexpr int kRewardFactor = 5;
+constexpr float kEnablePanelAfter = 2.0f;
+} // namespace
+
+CompletedPanelManager* CompletedPanelManager::Instance = nullptr;
+
+void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
+    v.Visit("moneySpawnerUI", moneySpawnerUI);
+    v.Visit("tempMoneyText", tempMoneyText);
+    v.Visit("offerMoneyText", offerMoneyText);
+    v.Visit("levelCompletedText", levelCompletedText);
+    v.Visit("multiplierText", multiplierText);
+    v.Visit("multiplierValue", multiplierValue);
+    v.Visit("offerMoneyAmount", offerMoneyAmount);
+    v.Visit("offerMoneyAmountMulitplierGround", offerMoneyAmountMulitplierGround);
+    v.Visit("canChoose", canChoose);
+    v.Visit("offerMoneyCurve", offerMoneyCurve);
+}
+
+void CompletedPanelManager::OnCreate() {
+    Instance = this;
+}
+
+void CompletedPanelManager::OnEnable() {
+    Invoke("EnablePanel", kEnablePanelAfter);
+}
+
+void CompletedPanelManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void CompletedPanelManager::Start() {
+    // The win has set the ground multiplier by now: it shows the screen and sets it in one call.
+    engine::SettingsStore& store = GetSettings();
+    StoredProgress::Increment(store, StoredProgress::kCurrentLevel);
+    const int level = StoredProgress::Read(store, StoredProgress::kLevel);
+    if (levelCompletedText) levelCompletedText->text = "Level " + engine::FormatInt(level) + "\nCompleted!";
+    if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
+    if (tempMoneyText)
+        tempMoneyText->text = engine::FormatInt(StoredProgress::Read(store, StoredProgress::kMoney));
+
+    const float base = offerMoneyCurve.Evaluate(static_cast<float>(level));
+    offerMoneyAmount = engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome),
+                                             engine::TruncateToInt(base));
+    GetLog().Info("OFFERING MONEY: " + engine::FormatInt(offerMoneyAmount) + " * " +
+                  engine::FormatInt(offerMoneyAmountMulitplierGround));
+    offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, offerMoneyAmountMulitplierGround);
+    if (offerMoneyText) offerMoneyText->text = engine::FormatInt(offerMoneyAmount);
+}
+
+void CompletedPanelManager::EnablePanel() {
+    if (engine::Transform* content = GetTransform().Child(0)) content->Object().SetActive(true);
+}
+
+void CompletedPanelManager::ClickedMultiplier() {
+    if (!canChoose || !AdsManager::instance) return;
+    // canChoose stays: with no ad ready nothing happens and both buttons still work.
+    AdsManager::instance->ShowRewardAdWithDelegate({*this, &CompletedPanelManager::HandleReward}, "Paisaa");
+}
+
+void CompletedPanelManager::HandleReward() {
+    // A reward earned after continue has paid must not pay again nor advance "Level" twice.
+    if (!canChoose) return;
+    canChoose = false;
+    PayOut(engine::SaturatingMultiply(kRewardFactor, offerMoneyAmount));
+}
+
+void CompletedPanelManager::ClickedContinue() {
+    if (!canChoose) return;
+    canChoose = false;
+    GetLog().Info("Money To Add Is: " + engine::FormatInt(offerMoneyAmount));
+    PayOut(offerMoneyAmount);
+}
+
+void CompletedPanelManager::PayOut(int amount) {
+    StoredProgress::Increment(GetSettings(), StoredProgress::kLevel);
+    if (!moneySpawnerUI) return;
+    moneySpawnerUI->SetActive(true);
+    for (MoneyImageMoving* coin : moneySpawnerUI->GetComponentsInChildren<MoneyImageMoving>())
+        coin->totalMoneyAmount = amount;
+}
+
+void CompletedPanelManager::LoadNewLevel() {
+    GetScenes().LoadScene(LoadingController::kSceneName);
+}
+
+} // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// The level-complete screen. Shown by the winning shot, which then sets the
+// ground multiplier. On its first frame it counts the level as won and computes
+// the offer; the player takes the offer (continue) or five times it for a
+// rewarded ad (multiplier), and the first choice that goes through pays: the
+// coins fly into the balance and the last to arrive loads "2-Loading".
+#include "engine/anim/Curve.hpp"
+#include "engine/core/Component.hpp"
+
+namespace engine {
+class ComponentRegistry;
+class TextWidget;
+} // namespace engine
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry);
+
+class CompletedPanelManager : public engine::Component {
+public:
+    // The screen on show; the coins reach it to load the next scene.
+    static CompletedPanelManager* Instance;
+
+    engine::SceneObject* moneySpawnerUI = nullptr; // inactive holder of the coins
+    engine::TextWidget* tempMoneyText = nullptr;   // the balance before the payout
+    engine::TextWidget* offerMoneyText = nullptr;
+    engine::TextWidget* levelCompletedText = nullptr;
+    engine::TextWidget* multiplierText = nullptr;
+    int multiplierValue = 5; // only shown: the reward always pays five times the offer
+    int offerMoneyAmount = 0;
+    // The multiplier of the level-end piece that received the last part; set by the win.
+    int offerMoneyAmountMulitplierGround = 1;
+    engine::Curve offerMoneyCurve; // base reward by "Level"
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // The multiplier button: asks for a rewarded ad; nothing changes until it is earned.
+    void ClickedMultiplier();
+    // The earned reward: pays five times the offer, unless a choice was made already.
+    void HandleReward();
+    // The continue button: pays the offer once.
+    void ClickedContinue();
+    void LoadNewLevel();
+
+private:
+    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
+
+    // Brings up the content under the first child (the buttons) 2 s after the screen shows.
+    void EnablePanel();
+    void PayOut(int amount);
+
+    bool canChoose = true;
+};
+
+} // namespace game
