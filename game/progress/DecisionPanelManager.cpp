@@ -1,0 +1,44 @@
+#include "game/progress/DecisionPanelManager.hpp"
+
+#include "engine/core/SceneObject.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/StoredProgress.hpp"
+
+namespace game {
+
+DecisionPanelManager* DecisionPanelManager::Instance = nullptr;
+
+void DecisionPanelManager::Fields(engine::FieldVisitor& v) {
+    v.Visit("timer", timer);
+    v.Visit("enableTimerAfterSeconds", enableTimerAfterSeconds);
+    v.Visit("decisionText1", decisionText1);
+    v.Visit("decisionText2", decisionText2);
+    v.Visit("firstDecisions", firstDecisions);
+    v.Visit("secondDecisions", secondDecisions);
+}
+
+void DecisionPanelManager::OnCreate() {
+    Instance = this;
+}
+
+void DecisionPanelManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void DecisionPanelManager::Start() {
+    if (timer) timer->SetActive(false);
+    Invoke("EnableTimer", enableTimerAfterSeconds);
+    const int level = StoredProgress::Read(GetSettings(), StoredProgress::kLevel);
+    if (level < 1) return;
+    const auto entry = static_cast<size_t>(level - 1);
+    if (entry >= firstDecisions.size()) return;
+    if (decisionText1) decisionText1->text = firstDecisions[entry];
+    if (entry >= secondDecisions.size()) return;
+    if (decisionText2) decisionText2->text = secondDecisions[entry];
+}
+
+void DecisionPanelManager::EnableTimer() {
+    if (timer) timer->SetActive(true);
+}
+
+} // namespace game
