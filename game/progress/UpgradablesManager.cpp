@@ -1,0 +1,152 @@
+#include "game/progress/UpgradablesManager.hpp"
+
+#include <limits>
+
+#include "engine/anim/Animation.hpp"
+#include "engine/core/Format.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/MoneyManager.hpp"
+#include "game/progress/StoredProgress.hpp"
+#include "game/services/AdsManager.hpp"
+#include "game/services/VibrationManager.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace game {
+
+namespace {
+
+// What one upgrade index stands for.
+struct Upgrade {
+    const engine::Curve& prices;
+    const engine::Curve& values;
+    StoredProgress::Key level;
+    StoredProgress::Key value;
+    int& field;
+};
+
+int AtLevel(const engine::Curve& curve, int level) {
+    return engine::RoundToInt(curve.Evaluate(static_cast<float>(level)));
+}
+
+template <class T> T* Entry(const std::vector<T*>& list, size_t i) {
+    return i < list.size() ? list[i] : nullptr;
+}
+
+void SetText(engine::TextWidget* widget, std::string text) {
+    if (widget) widget->text = std::move(text);
+}
+
+std::vector<engine::Color> ColoursOf(const std::vector<engine::ImageWidget*>& images) {
+    std::vector<engine::Color> colours;
+    for (size_t i = 0; i < 2; ++i) {
+        engine::ImageWidget* image = Entry(images, i);
+        colours.push_back(image ? image->color : engine::Color::White());
+    }
+    return colours;
+}
+
+void Paint(const std::vector<engine::ImageWidget*>& images, engine::Color first, engine::Color second) {
+    if (auto* image = Entry(images, 0)) image->color = first;
+    if (auto* image = Entry(images, 1)) image->color = second;
+}
+
+} // namespace
+
+UpgradablesManager* UpgradablesManager::Instance = nullptr;
+
+void UpgradablesManager::Fields(engine::FieldVisitor& v) {
+    v.Visit("length", length);
+    v.Visit("income", income);
+    v.Visit("countOfLevelsOfLength", countOfLevelsOfLength);
+    v.Visit("lengthPrices", lengthPrices);
+    v.Visit("lengthValues", lengthValues);
+    v.Visit("anims", anims);
+    v.Visit("countOfLevelsOfIncome", countOfLevelsOfIncome);
+    v.Visit("incomePrices", incomePrices);
+    v.Visit("incomeValues", incomeValues);
+    v.Visit("lengthImages", lengthImages);
+    v.Visit("incomeImages", incomeImages);
+    v.Visit("lvlTexts", lvlTexts);
+    v.Visit("priceTexts", priceTexts);
+    v.Visit("notPurchasable1", notPurchasable1);
+    v.Visit("notPurchasable2", notPurchasable2);
+    // purchasableColorsLength and purchasableColorsIncome are captured on the first frame, never authored.
+}
+
+void UpgradablesManager::OnCreate() {
+    Instance = this;
+}
+
+void UpgradablesManager::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void UpgradablesManager::Start() {
+    if (AdsManager::instance) AdsManager::instance->RequestBanner();
+    purchasableColorsLength = ColoursOf(lengthImages);
+    purchasableColorsIncome = ColoursOf(incomeImages);
+    UpdateUI();
+}
+
+void UpgradablesManager::UpdateUI() {
+    const engine::SettingsStore& store = GetSettings();
+    const int lengthLevel = StoredProgress::Read(store, StoredProgress::kLengthLevel);
+    const int incomeLevel = StoredProgress::Read(store, StoredProgress::kIncomeLevel);
+    const int lengthPrice = AtLevel(lengthPrices, lengthLevel);
+    const int incomePrice = AtLevel(incomePrices, incomeLevel);
+    SetText(Entry(lvlTexts, 0), engine::FormatInt(lengthLevel) + "\nLV");
+    SetText(Entry(lvlTexts, 1), engine::FormatInt(incomeLevel) + "\nLV");
+    SetText(Entry(priceTexts, 0), engine::FormatInt(lengthPrice));
+    SetText(Entry(priceTexts, 1), engine::FormatInt(incomePrice));
+    if (!MoneyManager::Instance) return;
+    const int balance = MoneyManager::Instance->tempMoney;
+    if (balance < lengthPrice)
+        Paint(lengthImages, notPurchasable1, notPurchasable2);
+    else
+        Paint(lengthImages, purchasableColorsLength[0], purchasableColorsLength[1]);
+    if (balance < incomePrice)
+        Paint(incomeImages, notPurchasable1, notPurchasable2);
+    else
+        Paint(incomeImages, purchasableColorsIncome[0], purchasableColorsIncome[1]);
+}
+
+void UpgradablesManager::TryToUpgrade(int upgradableIndex) {
+    TryToUpgrade(upgradableIndex, false);
+}
+
+void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return;
+    const bool isLength = upgradableIndex == 0;
+    Upgrade up = isLength ? Upgrade{lengthPrices, lengthValues, StoredProgress::kLengthLevel,
+                                    StoredProgress::kLength, length}
+                          : Upgrade{incomePrices, incomeValues, StoredProgress::kIncomeLevel,
+                                    StoredProgress::kIncome, income};
+    engine::Animation* anim = Entry(anims, static_cast<size_t>(upgradableIndex));
+    engine::SettingsStore& store = GetSettings();
+
+    if (isFree) {
+        VibrationManager::SoftImpact();
+    } else {
+        MoneyManager* money = MoneyManager::Instance;
+        if (!money) return;
+        const int price = AtLevel(up.prices, StoredProgress::Read(store, up.level));
+        if (money->tempMoney < price) {
+            VibrationManager::Error();
+            if (anim) anim->Play("FailedPurchaseButtonAnim");
+            return;
+        }
+        VibrationManager::SoftImpact();
+        money->AddMoney(price == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -price);
+    }
+
+    StoredProgress::Increment(store, up.level);
+    up.field = AtLevel(up.values, StoredProgress::Read(store, up.level));
+    StoredProgress::Write(store, up.value, up.field);
+    if (anim) anim->Play();
+    // The snake on screen gains one part whatever the new length; the next level builds it from "Length".
+    if (isLength && SnakeController::Player) SnakeController::Player->Grow();
+    UpdateUI();
+}
+
+} // namespace game

@@ -1,0 +1,39 @@
+#include "game/progress/UpgradeForFreeButton.hpp"
+
+#include "engine/core/Random.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "game/progress/UpgradablesManager.hpp"
+#include "game/services/AdsManager.hpp"
+#include "game/services/VibrationManager.hpp"
+
+namespace game {
+
+void UpgradeForFreeButton::Start() {
+    if (GetRandom().Range(0, 2) == 0) Object().SetActive(false);
+}
+
+void UpgradeForFreeButton::PressedButtonForUpgrade(int upgradeIndex) {
+    tempUpgradeIndex = upgradeIndex;
+    if (!AdsManager::instance) return;
+    AdsManager::RewardUserDelegate notify =
+        upgradeIndex != 0 ? AdsManager::RewardUserDelegate(*this, &UpgradeForFreeButton::Income)
+                          : AdsManager::RewardUserDelegate(*this, &UpgradeForFreeButton::Length);
+    AdsManager::instance->ShowRewardAdWithDelegate(std::move(notify), "Length");
+}
+
+void UpgradeForFreeButton::Length() {
+    if (auto* button = GetComponent<UpgradeForFreeButton>()) button->HandleReward();
+    VibrationManager::SoftImpact();
+}
+
+void UpgradeForFreeButton::Income() {
+    // The same as Length(): the pending index says which upgrade it is.
+    Length();
+}
+
+void UpgradeForFreeButton::HandleReward() {
+    if (UpgradablesManager::Instance) UpgradablesManager::Instance->TryToUpgrade(tempUpgradeIndex, true);
+    Object().SetActive(false);
+}
+
+} // namespace game
