@@ -1,0 +1,38 @@
+#pragma once
+// A line of level circles: each activation marks the levels reached so far and
+// sets the line's fill from one authored amount to the next, which it then eases
+// towards every frame. Its first child is not a circle; every later child is one,
+// with a mark named "Done" (authored inactive).
+#include <vector>
+
+#include "engine/core/Component.hpp"
+
+namespace engine {
+class ImageWidget;
+}
+
+namespace game {
+
+class LineLevelProgressBar : public engine::Component {
+public:
+    static LineLevelProgressBar* Instance;
+
+    engine::ImageWidget* lineBar_ProgressBar = nullptr;
+    float fillSpeed = 2;            // share of the gap closed per frame, limited to [0, 1]
+    std::vector<float> fillAmounts; // at level n the line starts at entry n - 1 and moves to entry n
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    // Stops at the first missing circle or amount; what came before stands.
+    void FillUp();
+
+    float targetFillAmount = 0;
+    std::vector<engine::SceneObject*> completedCircles;
+};
+
+} // namespace game

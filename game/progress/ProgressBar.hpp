@@ -1,0 +1,39 @@
+#pragma once
+// The bar that fills as the player's head nears the finish line, with the
+// numbers of the level being played and the next one. The head is taken once,
+// 0.2 s into the level; the bar follows it until its z reaches the line's.
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Routine.hpp"
+
+namespace engine {
+class ImageWidget;
+class TextWidget;
+} // namespace engine
+
+namespace game {
+
+class ProgressBar : public engine::Component {
+public:
+    engine::TextWidget* NextLevelText = nullptr;
+    static ProgressBar* Instance;
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreate() override;
+    void OnDestroy() override;
+    void Start() override;
+
+    void ChangeFillAmount(float value);
+
+private:
+    engine::Routine Follow();
+    void ShowProgress();
+
+    engine::Transform* playerTransform = nullptr;
+    engine::ImageWidget* im = nullptr;
+    engine::Transform* finishLineTransform = nullptr;
+    engine::Vec3 startPosOfPlayer{0, 0, 0};
+    float startDistanceOfFinishLine = 0;
+};
+
+} // namespace game

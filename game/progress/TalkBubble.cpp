@@ -1,0 +1,30 @@
+#include "game/progress/TalkBubble.hpp"
+
+#include "engine/ui/TextWidget.hpp"
+
+namespace game {
+
+TalkBubble* TalkBubble::Instance = nullptr;
+
+void TalkBubble::Fields(engine::FieldVisitor& v) {
+    v.Visit("nameText", nameText);
+    v.Visit("bubbleText", bubbleText);
+}
+
+void TalkBubble::OnCreate() {
+    Instance = this;
+}
+
+void TalkBubble::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void TalkBubble::UpdateNameText(const std::string& newName) {
+    if (nameText) nameText->text = newName;
+}
+
+void TalkBubble::UpdateBubbleText(const std::string& newBubbleText) {
+    if (bubbleText) bubbleText->text = newBubbleText;
+}
+
+} // namespace game
