@@ -7,6 +7,20 @@
 #include "game/level/PlusBodyPart.hpp"
 #include "game/level/PlusTextsManager.hpp"
 #include "game/level/Tutorial.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/CountDownTimer.hpp"
+#include "game/progress/DecisionPanelManager.hpp"
+#include "game/progress/FailedPanelManager.hpp"
+#include "game/progress/LineLevelProgressBar.hpp"
+#include "game/progress/LoadingController.hpp"
+#include "game/progress/MoneyImageMoving.hpp"
+#include "game/progress/MoneyManager.hpp"
+#include "game/progress/PointerChoose.hpp"
+#include "game/progress/ProgressBar.hpp"
+#include "game/progress/SplashController.hpp"
+#include "game/progress/TalkBubble.hpp"
+#include "game/progress/UpgradablesManager.hpp"
+#include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/AdsShowcase.hpp"
 #include "game/services/AnalyticsImp.hpp"
@@ -54,6 +68,34 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<TutorialBoxSensor>("TutorialBoxSensor");
     r.Register<LookAtMainCamera>("LookAtMainCamera");
     r.Register<SetTextureSeamlessly>("SetTextureSeamlessly");
+
+    // Money, upgrades, the screens, the bars, splash and loading.
+    r.Register<MoneyManager>("MoneyManager");
+    r.Register<UpgradablesManager>("UpgradablesManager")
+        .Op("TryToUpgrade", &UpgradablesManager::TryToUpgrade);
+    r.Register<UpgradeForFreeButton>("UpgradeForFreeButton")
+        .Op("PressedButtonForUpgrade", &UpgradeForFreeButton::PressedButtonForUpgrade)
+        .Op("HandleReward", &UpgradeForFreeButton::HandleReward);
+    r.Register<CompletedPanelManager>("CompletedPanelManager")
+        .Op("EnablePanel", &CompletedPanelManager::EnablePanel)
+        .Op("ClickedMultiplier", &CompletedPanelManager::ClickedMultiplier)
+        .Op("HandleReward", &CompletedPanelManager::HandleReward)
+        .Op("ClickedContinue", &CompletedPanelManager::ClickedContinue)
+        .Op("LoadNewLevel", &CompletedPanelManager::LoadNewLevel);
+    r.Register<MoneyImageMoving>("MoneyImageMoving")
+        .Op("MoveTowardsMoneyIcon", &MoneyImageMoving::MoveTowardsMoneyIcon)
+        .Op("StartLoadingNewLevel", &MoneyImageMoving::StartLoadingNewLevel);
+    r.Register<PointerChoose>("PointerChoose");
+    r.Register<FailedPanelManager>("FailedPanelManager")
+        .Op("ClickedRetry", &FailedPanelManager::ClickedRetry);
+    r.Register<DecisionPanelManager>("DecisionPanelManager")
+        .Op("EnableTimer", &DecisionPanelManager::EnableTimer);
+    r.Register<CountDownTimer>("CountDownTimer");
+    r.Register<ProgressBar>("ProgressBar");
+    r.Register<LineLevelProgressBar>("LineLevelProgressBar");
+    r.Register<TalkBubble>("TalkBubble");
+    r.Register<SplashController>("SplashController");
+    r.Register<LoadingController>("LoadingController");
 
     // Services.
     r.Register<VibrationManager>("VibrationManager")
