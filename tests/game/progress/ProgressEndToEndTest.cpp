@@ -1,0 +1,127 @@
+// A headless game from the splash through two small level scenes and the
+// loading scene, playing the screens as the player would: the win and the loss
+// are reached as the snake reaches them, by showing the screen (and, for the win,
+// setting the ground multiplier).
+#include <gtest/gtest.h>
+
+#include "app/Session.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/services/FirebaseMngr.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+namespace {
+
+struct Game {
+    app::Session session;
+
+    explicit Game(const std::string& dataDir) : session(Options(dataDir)) { session.Start(); }
+    ~Game() { game::FirebaseMngr::isInitialized = false; }
+
+    static app::SessionOptions Options(const std::string& dataDir) {
+        app::SessionOptions o;
+        o.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/progress";
+        o.dataDir = dataDir;
+        return o;
+    }
+    engine::Engine& E() { return session.GetEngine(); }
+    std::string Active() { return E().GetScenes().ActiveName(); }
+    int Stored(const char* key) {
+        return E().GetSettings().HasKey(key) ? E().GetSettings().GetInt(key, 0) : -1;
+    }
+    bool RunUntil(const std::function<bool()>& done, int frames) {
+        return session.Runner().RunUntil(done, static_cast<uint64_t>(frames));
+    }
+    bool ReachScene(const std::string& name) {
+        return RunUntil([&] { return Active() == name; }, 400);
+    }
+    void Seconds(float s) { session.Runner().Run(static_cast<uint64_t>(s * 60)); }
+    engine::SceneObject& Named(const std::string& path) {
+        const size_t slash = path.find('/');
+        engine::SceneObject* root = E().ActiveScene().FindByName(path.substr(0, slash));
+        if (!root) throw std::runtime_error("no " + path);
+        if (slash == std::string::npos) return *root;
+        engine::Transform* t = root->GetTransform().Find(path.substr(slash + 1));
+        if (!t) throw std::runtime_error("no " + path);
+        return t->Object();
+    }
+    bool Press(const std::string& path) { return Named(path).GetComponent<engine::Button>()->Press(); }
+    std::string Text(const std::string& path) { return Named(path).GetComponent<engine::TextWidget>()->text; }
+
+    // The winning shot's part: the screen shows, then it gets the ground multiplier.
+    void Win(int ground) {
+        engine::SceneObject& panel = Named("Canvas/CompletedPanel");
+        panel.SetActive(true);
+        panel.GetComponent<game::CompletedPanelManager>()->offerMoneyAmountMulitplierGround = ground;
+    }
+    // The loss's part: the failed screen shows.
+    void Lose() { Named("Canvas/FailedPanel").SetActive(true); }
+    std::vector<std::string> Errors() {
+        std::vector<std::string> out;
+        for (const auto& line : E().GetLog().Lines())
+            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItForAnAd) {
+    Game g(snake_test::FreshDir("progress-e2e"));
+    ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
+    EXPECT_EQ(g.Text("Canvas/MoneyLabel/Money"), "0");
+    g.Seconds(0.5f);
+
+    g.Lose();
+    g.Seconds(0.5f);
+    ASSERT_TRUE(g.Press("Canvas/FailedPanel/RetryButton"));
+    ASSERT_TRUE(g.ReachScene("2-Loading"));
+    ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
+    for (const char* key : {"Level", "Current_Level", "Money"}) EXPECT_EQ(g.Stored(key), -1) << key;
+
+    // Level 1: 50 from the offer curve, income 0, ground multiplier 2; continue.
+    g.Win(2);
+    g.Seconds(2.1f);
+    EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "100");
+    EXPECT_EQ(g.Stored("Current_Level"), 1);
+    ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/ContinueButton"));
+    ASSERT_TRUE(g.ReachScene("2-Loading"));
+    EXPECT_EQ(g.Stored("Money"), 100);
+    ASSERT_TRUE(g.ReachScene("ProgressLevel2"));
+    EXPECT_EQ(g.Text("Canvas/MoneyLabel/Money"), "100");
+    EXPECT_EQ(g.Stored("Level"), 2);
+    EXPECT_EQ(g.Stored("Current_Level"), 1);
+
+    // Level 2: 60 from the curve, ground multiplier 3, and the rewarded ad watched to the end.
+    g.Win(3);
+    g.Seconds(2.1f);
+    EXPECT_EQ(g.Text("Canvas/CompletedPanel/Title"), "Level 2\nCompleted!");
+    EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "180");
+    ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/MultiplierButton"));
+    sdk::DesktopAds& ads = g.session.Services().GetDesktopAds();
+    ASSERT_TRUE(g.RunUntil([&] { return ads.FullScreen() && ads.FullScreen()->rewardGranted; }, 600));
+    EXPECT_TRUE(ads.Close());
+    ASSERT_TRUE(g.ReachScene("2-Loading"));
+    EXPECT_EQ(g.Stored("Money"), 100 + 900);
+    EXPECT_EQ(g.Stored("Level"), 3);
+    EXPECT_EQ(g.Stored("Current_Level"), 2);
+    EXPECT_EQ(g.Errors(), std::vector<std::string>{});
+}
+
+TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenTheWinCountsButNeitherLevelNorMoney) {
+    const std::string data = snake_test::FreshDir("progress-closed");
+    {
+        Game g(data);
+        ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
+        g.Win(2);
+        g.Seconds(1.0f);
+    } // the game is closed before any choice
+    Game again(data);
+    EXPECT_EQ(again.Stored("Current_Level"), 1);
+    EXPECT_EQ(again.Stored("Level"), -1);
+    EXPECT_EQ(again.Stored("Money"), -1);
+    ASSERT_TRUE(again.ReachScene("ProgressLevel2")); // the next level scene, from the advanced counter
+}
