@@ -50,9 +50,12 @@ public:
 private:
     void UpdateUI();
 
-    // The authored colours of each button's images, restored when it is affordable.
-    std::vector<engine::Color> purchasableColorsLength;
-    std::vector<engine::Color> purchasableColorsIncome;
+    // The authored colours of each button's images, restored when it is affordable; captured on the
+    // first frame, white until then.
+    std::vector<engine::Color> purchasableColorsLength =
+        std::vector<engine::Color>(2, engine::Color::White());
+    std::vector<engine::Color> purchasableColorsIncome =
+        std::vector<engine::Color>(2, engine::Color::White());
 };
 
 } // namespace game
