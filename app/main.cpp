@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.hpp"
 #include "app/Display.hpp"
 #include "app/IdleInput.hpp"
 #include "app/InputRecorder.hpp"
@@ -42,8 +43,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage(), stdout);
         return 0;
     }
-    if (o.autoplay) return Fail("this build has no autopilot yet", false);
-
     bool window = !o.headless;
     if (window && !engine::GlWindow::DisplayNamed()) {
         Say("no display; running headless");
@@ -83,11 +82,15 @@ int main(int argc, char** argv) {
         if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);
         bool windowed = display && !display->Offscreen();
 
-        // The seam for other players (the autopilot): any InputSource drives the run.
+        // Any InputSource drives the run: a replay, the autopilot, the window or nothing.
         std::unique_ptr<app::InputSource> player;
         app::InputSource* source = replay.get();
         if (!source) {
-            if (windowed)
+            if (o.autoplay)
+                player = std::make_unique<app::Autopilot>(
+                    session, so.dt,
+                    windowed ? app::WindowSource(display->Window()).FirstScreen() : engine::Screen{});
+            else if (windowed)
                 player = std::make_unique<app::WindowSource>(display->Window());
             else
                 player = std::make_unique<app::IdleInput>(so.dt);
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
         }
 
         app::RunLoop loop(session, *source, display.get());
-        if (windowed && replay) loop.SetEventPump([&] { return display->Window().PumpEvents(); });
+        if (windowed && (replay || o.autoplay))
+            loop.SetEventPump([&] { return display->Window().PumpEvents(); });
         session.Start(scene);
         app::RunLimits limits;
         limits.frames = o.frames;

@@ -18,6 +18,7 @@
 #include "game/Keys.hpp"
 #include "game/Names.hpp"
 #include "game/level/ParabolicJump.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
@@ -328,6 +329,9 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     if (auto* services = e.Service<sdk::Services>())
         services->GetAnalytics().LogEvent("Level_Completed_" +
                                           engine::FormatInt(GetSettings().GetInt(keys::kCurrentLevel, 0)));
+    if (completedPanel)
+        if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
+            screen->offerMoneyAmountMulitplierGround = m;
     e.Destroy(*this);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/Session.hpp"
@@ -18,7 +20,9 @@ namespace {
 
 // The launch scene played as the executable plays it, with one of the example behaviours.
 struct Launch {
-    std::filesystem::path data = std::filesystem::path(testing::TempDir()) / "launch-scene";
+    // Its own folder: ctest runs the tests of this file side by side.
+    std::filesystem::path data =
+        std::filesystem::path(testing::TempDir()) / ("launch-scene-" + std::to_string(::getpid()));
     std::unique_ptr<app::Session> session;
 
     explicit Launch(const std::string& sdkExample = {}) {
