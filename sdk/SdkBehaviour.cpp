@@ -2,6 +2,9 @@
 
 #include "sdk/DesktopAds.hpp"
 
+#include "engine/core/ContentError.hpp"
+#include "engine/core/SceneLoader.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -278,35 +281,15 @@ void ReadConsent(const Reader& r, const Json& value, ConsentBehaviour& out) {
     r.OptionalErrorMember(value, at, "showError", out.showError);
 }
 
-// 1-based line and column of the byte at offset in text.
-std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
 } // namespace
 
 SdkBehaviour ParseBehaviour(std::string_view text, std::string_view sourceName) {
+    // The content reader's parse: line and column of a syntax error, a number too large, deep nesting.
     Json document;
     try {
-        document = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // e.byte is 1-based and points at the character that broke the parse.
-        auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
-        // Keep the parser's reason, dropping its own prefix and position.
-        std::string detail = e.what();
-        if (size_t at = detail.find(": ", detail.find("column ")); at != std::string::npos)
-            detail = detail.substr(at + 2);
-        throw BehaviourError(std::string(sourceName) + ": line " + std::to_string(line) + ", column " +
-                             std::to_string(column) + ": not valid JSON: " + detail);
+        document = engine::ParseJson(std::string(text), std::string(sourceName));
+    } catch (const engine::ContentError& e) {
+        throw BehaviourError(e.what());
     }
 
     const Reader r(sourceName);

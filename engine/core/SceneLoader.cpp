@@ -1,5 +1,7 @@
 #include "engine/core/SceneLoader.hpp"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -121,8 +123,8 @@ int ReadInt(const json& j, const std::string& file, const std::string& ptr) {
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (d == static_cast<double>(static_cast<int64_t>(d)) && d >= INT32_MIN && d <= INT32_MAX)
-            return static_cast<int>(d);
+        // In range before the cast: a float cast out of an integer's range is undefined.
+        if (d >= INT32_MIN && d <= INT32_MAX && d == std::trunc(d)) return static_cast<int>(d);
     }
     Fail(file, ptr, std::string("expected an integer, found ") + TypeName(j));
 }
@@ -132,6 +134,41 @@ void CheckKeys(const json& j, const std::set<std::string, std::less<>>& allowed,
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!allowed.count(it.key()))
             Fail(file, Ptr(ptr, it.key()), std::string("unknown member of ") + what);
+}
+
+// A lookup by name that fails on the name itself (not a plain name, no such file) is
+// an error of the file that names it, at ptr; a named file that is bad reports itself.
+template <class Lookup>
+auto ByName(const std::string& file, const std::string& ptr, const char* what, const std::string& name,
+            Lookup lookup) -> decltype(lookup()) {
+    try {
+        return lookup();
+    } catch (const ContentError& e) {
+        if (!e.Place().empty()) throw;
+        Fail(file, ptr, std::string("no ") + what + " named \"" + name + "\" (" + e.File() + ": " + e.Message() + ")");
+    }
+}
+
+// Where the first number outside strings that a double cannot hold begins.
+size_t FirstHugeNumber(const std::string& text) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = text.find_first_not_of("0123456789+-.eE", i);
+            if (end == std::string::npos) end = text.size();
+            if (!std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr))) return i;
+            i = end - 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -160,10 +197,14 @@ json ParseJson(const std::string& text, const std::string& file) {
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        size_t colon = what.rfind(": ");
-        std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
+        // Keep the parser's reason, which follows its own position.
+        std::string detail = e.what();
+        if (size_t at = detail.find(": ", detail.find("column ")); at != std::string::npos)
+            detail = detail.substr(at + 2);
         throw ContentError(file, LineColumn(text, e.byte > 0 ? e.byte - 1 : 0), "not valid JSON: " + detail);
+    } catch (const json::out_of_range&) {
+        // A number beyond a double's range; the parser gives no position for it.
+        throw ContentError(file, LineColumn(text, FirstHugeNumber(text)), "a number is too large");
     }
 }
 
@@ -348,7 +389,7 @@ public:
         if (x->is_null())
             v = nullptr;
         else if (x->is_string())
-            v = engine_.GetResources().GetMaterial(x->get<std::string>());
+            v = NamedMaterial(x->get<std::string>(), At(name));
         else
             v = std::make_shared<Material>(ReadMaterial(*x, file_, At(name)));
     }
@@ -360,7 +401,7 @@ public:
         for (size_t i = 0; i < x->size(); ++i) {
             const json& m = (*x)[i];
             if (m.is_null()) v.push_back(nullptr);
-            else if (m.is_string()) v.push_back(engine_.GetResources().GetMaterial(m.get<std::string>()));
+            else if (m.is_string()) v.push_back(NamedMaterial(m.get<std::string>(), Ptr(At(name), i)));
             else v.push_back(std::make_shared<Material>(ReadMaterial(m, file_, Ptr(At(name), i))));
         }
     }
@@ -423,6 +464,10 @@ private:
         return &*it;
     }
     std::string At(const char* name) const { return Ptr(ptr_, name); }
+    MaterialRef NamedMaterial(const std::string& material, const std::string& ptr) {
+        return ByName(file_, ptr, "material", material,
+                      [&] { return engine_.GetResources().GetMaterial(material); });
+    }
 
     void Ref(const RefSlot& ref, const json& x, const std::string& ptr) {
         if (x.is_null()) {
@@ -432,7 +477,10 @@ private:
         if (!x.is_string())
             Fail(file_, ptr, std::string("expected a reference (a string or null), found ") + TypeName(x));
         if (ref.kind == RefKind::Template) {
-            ref.set(ref.slot, &engine_.GetResources().GetTemplate(x.get<std::string>()));
+            const std::string& t = x.get_ref<const std::string&>();
+            ref.set(ref.slot, &ByName(file_, ptr, "template", t, [&]() -> const Template& {
+                        return engine_.GetResources().GetTemplate(t);
+                    }));
             return;
         }
         refs_.push_back({ref, x, ptr, self_});
@@ -540,13 +588,9 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     auto tmpl = j.find("template");
     if (tmpl != j.end()) {
         if (!tmpl->is_string()) Fail(file_, Ptr(ptr, "template"), "expected a template name");
-        const Template* t = nullptr;
-        try {
-            t = &engine_.GetResources().GetTemplate(tmpl->get<std::string>());
-        } catch (const ContentError& e) {
-            if (e.Message().find("cannot open") == std::string::npos) throw;
-            Fail(file_, Ptr(ptr, "template"), "no template named \"" + tmpl->get<std::string>() + "\"");
-        }
+        const std::string& name = tmpl->get_ref<const std::string&>();
+        const Template* t = &ByName(file_, Ptr(ptr, "template"), "template", name,
+                                    [&]() -> const Template& { return engine_.GetResources().GetTemplate(name); });
         if (!t->IsBuilt())
             Fail(file_, Ptr(ptr, "template"), "template \"" + t->Name() + "\" contains itself");
         o = &engine_.CloneInto(t->Root(), scene, parent);

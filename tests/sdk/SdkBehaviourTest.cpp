@@ -160,6 +160,8 @@ TEST(SdkBehaviourTest, TextThatIsNotJsonIsNamedByLineAndColumn) {
         {"{\"network\": tru}", "behaviour.json: line 1, column 16: not valid JSON: "},
         {"", "behaviour.json: line 1, column 1: not valid JSON: "},
         {"{}\n{}", "behaviour.json: line 2, column 1: not valid JSON: "},
+        // Found by fuzzing: the parser's range error has no position of its own.
+        {"{\"ads\": {\"initLatency\":\n 1e999}}", "behaviour.json: line 2, column 2: "},
     };
     for (const Case& c : cases) {
         const std::string message = ErrorOf(c.text);

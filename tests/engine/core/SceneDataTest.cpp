@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/core/ContentError.hpp"
 #include "engine/core/HeadlessRunner.hpp"
@@ -145,7 +146,8 @@ class BadContent : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadContent, NamesTheFileAndThePlace) {
     World w;
-    std::string dir = testing::TempDir() + "/bad-content";
+    // A folder per case and process: the cases run at once, each writing the same template.
+    std::string dir = testing::TempDir() + "/bad-content-" + std::to_string(getpid()) + "-" + GetParam().name;
     std::filesystem::create_directories(dir + "/scenes");
     std::filesystem::create_directories(dir + "/templates");
     std::string file = dir + "/scenes/" + GetParam().name + ".json";
@@ -184,7 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "deep",
             "{\"objects\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]}",
-            "nested deeper"}),
+            "nested deeper"},
+        // Found by fuzzing: a number beyond a double, a float beyond an int, names that are no file.
+        BadCase{"hugenumber", R"({"objects": [{"layer": 31E3333}]})", "line 1, column 24: a number is too large"},
+        BadCase{"notjsonreason", R"({"objects": tru})", "invalid literal"},
+        BadCase{"hugelayer", R"({"objects": [{"layer": 1e300}]})", "/objects/0/layer"},
+        BadCase{"badtemplatename", R"({"objects": [{"template": "../Loop"}]})", "/objects/0/template"},
+        BadCase{"missingmaterial",
+                R"({"objects": [{"components": [{"type": "MeshRenderer", "sharedMaterial": "Ghost"}]}]})",
+                "/objects/0/components/0/sharedMaterial"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneData, AnOverlayFolderIsSearchedBeforeTheContentFolder) {
