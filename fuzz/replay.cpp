@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (reader.Next(reader.FrameCount() + 1)) Fault("a frame past the end");
     } catch (const app::ReplayError& e) {
-        if (std::string(e.what()).rfind(path + ":", 0) != 0) Fault("replay error without its file: " + std::string(e.what()));
+        if (std::string(e.what()).rfind(path + ":", 0) != 0)
+            Fault("replay error without its file: " + std::string(e.what()));
     }
     return 0;
 }

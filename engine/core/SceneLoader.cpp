@@ -145,7 +145,8 @@ auto ByName(const std::string& file, const std::string& ptr, const char* what, c
         return lookup();
     } catch (const ContentError& e) {
         if (!e.Place().empty()) throw;
-        Fail(file, ptr, std::string("no ") + what + " named \"" + name + "\" (" + e.File() + ": " + e.Message() + ")");
+        Fail(file, ptr,
+             std::string("no ") + what + " named \"" + name + "\" (" + e.File() + ": " + e.Message() + ")");
     }
 }
 
@@ -400,9 +401,12 @@ public:
         v.clear();
         for (size_t i = 0; i < x->size(); ++i) {
             const json& m = (*x)[i];
-            if (m.is_null()) v.push_back(nullptr);
-            else if (m.is_string()) v.push_back(NamedMaterial(m.get<std::string>(), Ptr(At(name), i)));
-            else v.push_back(std::make_shared<Material>(ReadMaterial(m, file_, Ptr(At(name), i))));
+            if (m.is_null())
+                v.push_back(nullptr);
+            else if (m.is_string())
+                v.push_back(NamedMaterial(m.get<std::string>(), Ptr(At(name), i)));
+            else
+                v.push_back(std::make_shared<Material>(ReadMaterial(m, file_, Ptr(At(name), i))));
         }
     }
     void Visit(const char* name, Curve& v) override {
@@ -589,8 +593,9 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     if (tmpl != j.end()) {
         if (!tmpl->is_string()) Fail(file_, Ptr(ptr, "template"), "expected a template name");
         const std::string& name = tmpl->get_ref<const std::string&>();
-        const Template* t = &ByName(file_, Ptr(ptr, "template"), "template", name,
-                                    [&]() -> const Template& { return engine_.GetResources().GetTemplate(name); });
+        const Template* t = &ByName(file_, Ptr(ptr, "template"), "template", name, [&]() -> const Template& {
+            return engine_.GetResources().GetTemplate(name);
+        });
         if (!t->IsBuilt())
             Fail(file_, Ptr(ptr, "template"), "template \"" + t->Name() + "\" contains itself");
         o = &engine_.CloneInto(t->Root(), scene, parent);
