@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/snake/SnakeController.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+// Whole level scenes built for these tests, played through injected input only:
+// the splash brings the services up and loads the level; a finger then holds
+// and drags as a player's would.
+namespace {
+
+struct Play {
+    std::string data = snake_test::FreshDir("play");
+    app::Session session{Options(data)};
+
+    static app::SessionOptions Options(const std::string& data) {
+        app::SessionOptions o = snake_test::OptionsFor(data);
+        o.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/level";
+        return o;
+    }
+    engine::Engine& E() { return session.GetEngine(); }
+    void Step(bool held, float mouseX = 0) {
+        engine::FrameInput in;
+        in.pointerHeld = held;
+        in.mouseX = mouseX;
+        session.Runner().Step(in);
+    }
+    // Through the splash into the level it loads.
+    void Launch() {
+        session.Start("Splash");
+        for (int i = 0; i < 400 && E().GetScenes().ActiveName() == "Splash"; ++i) Step(false);
+        ASSERT_EQ(E().GetScenes().ActiveName(), "TestRun");
+    }
+    engine::SceneObject& Panel(const std::string& name) {
+        return E().ActiveScene().FindByName("Canvas")->GetTransform().Find(name)->Object();
+    }
+    // Holds the finger down, starting the run with a small drag, until done or the limit.
+    bool HoldUntil(const std::function<bool()>& done, int frames) {
+        Step(true, 0.6f);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Step(true, 0);
+        }
+        return done();
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step(false);
+    }
+    std::vector<std::string> Events() {
+        std::vector<std::string> names;
+        std::ifstream in(data + "/analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            std::string n = nlohmann::json::parse(line)["name"];
+            if (n.rfind("Level_", 0) == 0 || n == "Splash" || n == "Interstitial_Shown") names.push_back(n);
+        }
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(LevelPlay, FromTheFirstDragToTheWin) {
+    Play p;
+    p.Launch();
+    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("CompletedPanel").ActiveSelf(); }, 1800)) << "no win";
+    // The snake of three (one start part and two pickups) ends in the second piece: X2.
+    EXPECT_EQ(p.E().GetLog().Count("WON__2"), 1u);
+    auto* screen = p.Panel("CompletedPanel").GetComponent<game::CompletedPanelManager>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->offerMoneyAmountMulitplierGround, 2);
+    EXPECT_TRUE(game::SnakeController::Player->IsDestroyed());
+    p.Step(false);
+    EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",
+                                                    "Level_Completed_0"}));
+}
+
+struct LossCase {
+    const char* scene;
+};
+
+class LevelLoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(LevelLoss, EndsOnTheFailedScreenWithItsEvent) {
+    Play p;
+    p.Launch();
+    p.E().GetScenes().LoadSceneNow(GetParam().scene);
+    p.Step(false);
+    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("FailedPanel").ActiveSelf(); }, 600)) << "never lost";
+    EXPECT_FALSE(p.Panel("CompletedPanel").ActiveSelf());
+    EXPECT_TRUE(game::SnakeController::Player->IsDestroyed());
+    p.Steps(60);
+    auto events = p.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Level_Failed_0"),
+              1); // once, however long it lies there
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LevelLoss, ::testing::Values(LossCase{"TestObstacle"}, LossCase{"TestWater"}),
+                         [](const auto& info) { return std::string(info.param.scene); });
