@@ -23,7 +23,9 @@ def ui(level):
         {"name": "PlusTexts", "components": [{"type": "PlusTextsManager"}], "children": [
             {"name": f"Plus{i}", "components": [
                 {"type": "RectLayout", "sizeDelta": [200, 90]},
-                {"type": "TextWidget", "text": "+1", "fontSize": 72, "color": "#FFD23F"}]} for i in range(1, 4)]},
+                {"type": "TextWidget", "text": "+1", "fontSize": 72, "color": [1, 0.82, 0.25, 0]},
+                {"type": "Animation", "clips": ["PlusText"], "clip": "PlusText", "playAutomatically": False}]}
+            for i in range(1, 4)]},
         {"template": "CompletedPanel", "name": "CompletedPanel", "active": False},
         {"template": "FailedPanel", "name": "FailedPanel", "active": False},
     ]
@@ -100,7 +102,7 @@ class Track:
     def finish(self, z):
         self.end = z
         self.objects.append({"template": "ConfettiSensor", "name": "ConfettiSensor", "position": [0, 1, z + 90]})
-        self.objects.append({"template": "LevelEnd", "name": "LevelEnd", "position": [0, 0, z + 10]})
+        self.objects.append({"template": "LevelEnd", "name": "LevelEnd", "position": [0, 0, z + 12]})
 
     def grounds(self):
         out, start = [], self.ground_from
