@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+// The game killed without warning at random moments of autopilot play, again and
+// again on the same data folder: the store must never be damaged, and progress
+// must only move the way the game moves it.
+namespace {
+
+std::map<std::string, int> ReadStore(const std::string& file, std::string& integrity) {
+    std::map<std::string, int> values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        integrity = "cannot open";
+        sqlite3_close(db);
+        return values;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            values[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return values;
+}
+
+// Starts the autopilot on dir and kills it after the given time; false when it ended by itself first.
+bool RunAndKill(const std::string& dir, int seed, std::chrono::milliseconds after) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        std::string s = std::to_string(seed);
+        execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--autoplay", "--levels", "40", "--seed", s.c_str(),
+              "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(after);
+    bool killed = kill(pid, SIGKILL) == 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return killed && WIFSIGNALED(status);
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
+    const std::string dir =
+        (std::filesystem::path(testing::TempDir()) / ("crash-" + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<int> delay(150, 1500);
+    std::map<std::string, int> last;
+    int kills = 0;
+    for (int round = 0; round < 24; ++round) {
+        if (RunAndKill(dir, round, std::chrono::milliseconds(delay(rng)))) ++kills;
+        std::string integrity;
+        auto now = ReadStore(dir + "/settings.db", integrity);
+        if (!std::filesystem::exists(dir + "/settings.db")) continue; // killed before the store was made
+        ASSERT_EQ(integrity, "ok") << "round " << round;
+        for (const char* key : {"Level", "Current_Level", "LengthLevel", "IncomeLevel"})
+            EXPECT_GE(now[key], last[key]) << key << " went back in round " << round;
+        // "Current_Level" moves on at the level-complete screen and "Level" after the player's
+        // choice, so a kill between the two lets them drift apart; each only ever rises.
+        EXPECT_GE(now["Money"], 0) << "round " << round;
+        last = now;
+    }
+    EXPECT_GE(kills, 20);        // almost every run was cut short, not ended by itself
+    EXPECT_GE(last["Level"], 2); // and between them the game got somewhere
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+}
