@@ -1,0 +1,129 @@
+// One headless frame of a level-like scene (bench/LevelScene.hpp), no rendering: the
+// player's snake of 10 to 10,000 segments running and steering from side to side, 0,
+// 10 or 100 enemy snakes of ten running ahead among the track objects. Before the
+// player reaches the track every snake is moved back (outside the timing), so its
+// length stays as built however long a run takes. The last lines printed are the time per frame
+// per segment at 1,000 segments and the time per frame at 10,000 over 1,000
+// (linear is 10), both without enemies.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "app/Session.hpp"
+#include "bench/LevelScene.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "game/Keys.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace {
+
+class Level {
+public:
+    Level(int segments, int enemies) : session_(app::SessionOptions{}) {
+        engine::Engine& e = session_.GetEngine();
+        e.GetSettings().SetInt(game::keys::kLength, segments);
+        e.GetScenes().LoadSceneFromDocument("BenchLevel", bench::LevelScene(segments, enemies), "BenchLevel.json");
+        // The snakes are built on the first frame; the player starts moving once it steers.
+        for (int i = 0; i < 60; ++i) Step();
+    }
+
+    void Step() {
+        engine::FrameInput input;
+        input.pointerHeld = true;
+        input.mouseX = 1.5f * std::sin(0.07f * static_cast<float>(frame_++));
+        session_.Runner().Step(input);
+    }
+
+    bool NearTrack() const {
+        auto* p = game::SnakeController::Player;
+        return p && p->head && p->head->GetTransform().Position().z > bench::kTrackStart - 20;
+    }
+    // Every snake, with its sensor, moves back along the track by the same distance.
+    void MoveSnakesBack() {
+        const engine::Vec3 back(0, 0, -(bench::kTrackStart - 20));
+        auto move = [&](engine::Transform& t) { t.SetPosition(t.Position() + back); };
+        for (auto* snake : session_.GetEngine().FindObjectsOfType<game::SnakeController>()) {
+            if (snake->head) move(snake->head->GetTransform());
+            for (engine::SceneObject* s : snake->segments) move(s->GetTransform());
+            if (snake->enemySensor) move(*snake->enemySensor);
+        }
+    }
+
+    size_t PlayerParts() const {
+        auto* p = game::SnakeController::Player;
+        return p && p->head ? p->segments.size() + 1 : 0;
+    }
+    size_t Snakes() { return session_.GetEngine().FindObjectsOfType<game::SnakeController>().size(); }
+
+private:
+    app::Session session_;
+    uint64_t frame_ = 0;
+};
+
+// Nanoseconds per frame of the last run of each (segments, enemies).
+std::map<std::pair<int, int>, double> g_frameNs;
+
+void BM_FrameStep(benchmark::State& state) {
+    const int segments = static_cast<int>(state.range(0)), enemies = static_cast<int>(state.range(1));
+    // Building 10,000 segments takes a while: the level is kept for the repeated runs of one case.
+    static std::unique_ptr<Level> level;
+    static std::pair<int, int> built{-1, -1};
+    if (built != std::pair{segments, enemies}) {
+        level.reset();
+        level = std::make_unique<Level>(segments, enemies);
+        built = {segments, enemies};
+    }
+    if (level->PlayerParts() != static_cast<size_t>(segments) || level->Snakes() != static_cast<size_t>(enemies) + 1) {
+        state.SkipWithError("the level did not build the snakes asked for");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration moving{};
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        level->Step();
+        if (level->NearTrack()) {
+            state.PauseTiming();
+            const auto from = Clock::now();
+            level->MoveSnakesBack();
+            moving += Clock::now() - from;
+            state.ResumeTiming();
+        }
+    }
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start - moving).count() /
+                      static_cast<double>(state.iterations());
+    g_frameNs[{segments, enemies}] = ns;
+    state.counters["ns_per_segment"] = ns / segments;
+}
+
+BENCHMARK(BM_FrameStep)
+    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 10, 100}})
+    ->ArgNames({"segments", "enemies"})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    for (const auto& [key, ns] : g_frameNs)
+        std::printf("%d segments, %d enemies: %.1f us/frame\n", key.first, key.second, ns / 1000);
+    const auto t1000 = g_frameNs.find({1000, 0}), t10000 = g_frameNs.find({10000, 0});
+    if (t1000 == g_frameNs.end() || t10000 == g_frameNs.end()) {
+        std::fprintf(stderr, "the 1,000 and 10,000 segment runs without enemies are needed for the figures\n");
+        return 1;
+    }
+    std::printf("frame_step_ns_per_segment: %.1f\n", t1000->second / 1000);
+    std::printf("scaling_10000_vs_1000: %.2f\n", t10000->second / t1000->second);
+    return 0;
+}

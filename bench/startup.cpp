@@ -1,0 +1,191 @@
+// Start-up and loading, headless.
+// - Start-up: from starting the snakedash executable to its exit after one frame (an upper bound on
+//   process start to first frame), for the build list's first scene and for SnakeDemo; the data
+//   folder is made by the first run and kept, as a returning player's is.
+// - Loading: LoadSceneNow of every scene in content/scenes/ and of the level-like scene of
+//   bench/LevelScene.hpp (100 enemies), in-process: cold (a new session, so every template is read
+//   from disk) and warm (the same session again, templates already read).
+// The last lines printed are the start-up times and the load times of the scene with the most objects.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Session.hpp"
+#include "bench/LevelScene.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per iteration of the last run of each benchmark, by its name.
+std::map<std::string, double> g_ms;
+
+void Record(benchmark::State& state, const std::string& name, double seconds) {
+    g_ms[name] = seconds * 1000 / static_cast<double>(state.iterations());
+}
+
+const fs::path& Scratch() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("snakedash-bench-startup-" + std::to_string(getpid()));
+        fs::create_directories(d / "scenes");
+        std::ofstream(d / "scenes" / "BenchLevel.json") << bench::LevelScene(10, 100).dump();
+        return d;
+    }();
+    return dir;
+}
+
+// Runs snakedash with args, its output thrown away; its exit status, or -1.
+int RunGame(const std::vector<std::string>& args) {
+    std::vector<std::string> all{SNAKEDASH_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&io);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::string> sceneArgs) {
+    std::vector<std::string> args{"--headless", "--frames", "1", "--data-dir", (Scratch() / "data").string()};
+    args.insert(args.end(), sceneArgs.begin(), sceneArgs.end());
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const int status = RunGame(args);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (status != 0) {
+            state.SkipWithError("snakedash did not exit normally");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, "startup:" + label, total);
+}
+
+std::unique_ptr<app::Session> NewSession() {
+    app::SessionOptions options;
+    options.contentOverlay = Scratch().string();
+    return std::make_unique<app::Session>(options);
+}
+
+void LoadEmpty(app::Session& session) {
+    session.GetEngine().GetScenes().LoadSceneFromDocument("Empty", {{"objects", nlohmann::json::array()}},
+                                                          "Empty.json");
+}
+
+double TimeLoad(app::Session& session, const std::string& scene) {
+    const auto start = Clock::now();
+    session.GetEngine().GetScenes().LoadSceneNow(scene);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_LoadCold(benchmark::State& state, std::string scene) {
+    double total = 0;
+    for (auto _ : state) {
+        auto session = NewSession();
+        const double seconds = TimeLoad(*session, scene);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, "cold:" + scene, total);
+}
+
+void BM_LoadWarm(benchmark::State& state, std::string scene) {
+    auto session = NewSession();
+    TimeLoad(*session, scene);
+    double total = 0;
+    for (auto _ : state) {
+        // Replaced by an empty scene first, so the timed load frees next to nothing.
+        LoadEmpty(*session);
+        const double seconds = TimeLoad(*session, scene);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, "warm:" + scene, total);
+}
+
+// Objects in the active scene right after loading it, to find the busiest.
+size_t ObjectsOf(const std::string& scene) {
+    auto session = NewSession();
+    session->GetEngine().GetScenes().LoadSceneNow(scene);
+    return session->GetEngine().ActiveScene().ObjectCount();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> scenes;
+    for (const auto& f : fs::directory_iterator(std::string(SNAKEDASH_CONTENT_DIR) + "/scenes"))
+        if (f.path().extension() == ".json") scenes.push_back(f.path().stem().string());
+    std::sort(scenes.begin(), scenes.end());
+    std::string busiest;
+    size_t most = 0;
+    for (const std::string& s : scenes)
+        if (size_t n = ObjectsOf(s); n > most) {
+            most = n;
+            busiest = s;
+        }
+    scenes.push_back("BenchLevel");
+
+    auto startUp = [](const std::string& label, std::vector<std::string> args) {
+        benchmark::RegisterBenchmark(("BM_StartUp/" + label).c_str(), BM_StartUp, label, args)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    startUp("BuildListFirst", {});
+    startUp("SnakeDemo", {"--scene", "SnakeDemo"});
+    for (const std::string& s : scenes) {
+        benchmark::RegisterBenchmark(("BM_LoadCold/" + s).c_str(), BM_LoadCold, s)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LoadWarm/" + s).c_str(), BM_LoadWarm, s)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Scratch(), ignored);
+    std::fflush(stdout);
+
+    auto print = [](const char* line, const std::string& key, const std::string& note) {
+        if (auto it = g_ms.find(key); it != g_ms.end()) std::printf("%s: %.2f%s\n", line, it->second, note.c_str());
+    };
+    print("startup_first_frame_ms", "startup:BuildListFirst", "");
+    print("startup_first_frame_ms_snakedemo", "startup:SnakeDemo", "");
+    const std::string note = " (" + busiest + ", " + std::to_string(most) + " objects)";
+    print("level_load_ms", "warm:" + busiest, note);
+    print("level_load_cold_ms", "cold:" + busiest, note);
+    print("bench_level_load_ms", "warm:BenchLevel", "");
+    print("bench_level_load_cold_ms", "cold:BenchLevel", "");
+    return 0;
+}
