@@ -105,8 +105,9 @@ private:
 };
 
 // Writes one number field by name and leaves every other field alone.
-class NumberFieldSetter final : public FieldVisitor {
+class NumberFieldSetter final : public NoOpFieldVisitor {
 public:
+    using NoOpFieldVisitor::Visit;
     NumberFieldSetter(std::string_view field, float value) : field_(field), value_(value) {}
     bool done = false;
 
@@ -119,20 +120,6 @@ public:
     void Visit(const char* n, float& v) override {
         if (Take(n)) v = value_;
     }
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Quat&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, LayerMask&) override {}
-    void Visit(const char*, std::shared_ptr<Material>&) override {}
-    void Visit(const char*, Curve&) override {}
-    void Visit(const char*, Gradient&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
-    void VisitRef(const char*, const RefSlot&) override {}
-    void VisitRefList(const char*, const RefListSlot&) override {}
 
 private:
     bool Take(const char* name) {

@@ -307,24 +307,9 @@ struct CopyMap {
     std::unordered_map<const Component*, Component*> components;
 };
 
-class RemapVisitor final : public FieldVisitor {
+class RemapVisitor final : public NoOpFieldVisitor {
 public:
     explicit RemapVisitor(const CopyMap& map) : map_(map) {}
-    void Visit(const char*, bool&) override {}
-    void Visit(const char*, int&) override {}
-    void Visit(const char*, float&) override {}
-    void Visit(const char*, std::string&) override {}
-    void Visit(const char*, Vec2&) override {}
-    void Visit(const char*, Vec3&) override {}
-    void Visit(const char*, Quat&) override {}
-    void Visit(const char*, Color&) override {}
-    void Visit(const char*, LayerMask&) override {}
-    void Visit(const char*, std::shared_ptr<Material>&) override {}
-    void Visit(const char*, Curve&) override {}
-    void Visit(const char*, Gradient&) override {}
-    void Visit(const char*, std::vector<float>&) override {}
-    void Visit(const char*, std::vector<int>&) override {}
-    void Visit(const char*, std::vector<std::string>&) override {}
     void VisitRef(const char*, const RefSlot& ref) override {
         const void* v = ref.get(ref.slot);
         if (!v) return;

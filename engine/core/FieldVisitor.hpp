@@ -114,6 +114,29 @@ public:
     }
 };
 
+// A visitor that ignores every field: derive from it to act on a few kinds only.
+class NoOpFieldVisitor : public FieldVisitor {
+public:
+    using FieldVisitor::Visit;
+    void Visit(const char*, bool&) override {}
+    void Visit(const char*, int&) override {}
+    void Visit(const char*, float&) override {}
+    void Visit(const char*, std::string&) override {}
+    void Visit(const char*, Vec2&) override {}
+    void Visit(const char*, Vec3&) override {}
+    void Visit(const char*, Quat&) override {}
+    void Visit(const char*, Color&) override {}
+    void Visit(const char*, LayerMask&) override {}
+    void Visit(const char*, std::shared_ptr<Material>&) override {}
+    void Visit(const char*, Curve&) override {}
+    void Visit(const char*, Gradient&) override {}
+    void Visit(const char*, std::vector<float>&) override {}
+    void Visit(const char*, std::vector<int>&) override {}
+    void Visit(const char*, std::vector<std::string>&) override {}
+    void VisitRef(const char*, const RefSlot&) override {}
+    void VisitRefList(const char*, const RefListSlot&) override {}
+};
+
 // ---- implementation of the templates ----
 
 template <class T>
