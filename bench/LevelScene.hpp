@@ -21,16 +21,17 @@ inline nlohmann::json LevelScene(int segments, int enemies) {
                        {"name", "Ground"},
                        {"position", {0, -0.5, (front - back) / 2}},
                        {"scale", {8, 1, front + back}}});
-    objects.push_back({{"name", "Player"},
-                       {"components",
-                        {{{"type", "SnakeController"},
-                          {"headPrefab", "SnakeHead"},
-                          {"segmentPrefab", "SnakeSegment"}}}}});
+    objects.push_back(
+        {{"name", "Player"},
+         {"components",
+          {{{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}}}}});
     for (int k = 0; k < 20; ++k) {
-        objects.push_back({{"template", "GateGroup"},
-                           {"name", "Gates" + std::to_string(k)},
-                           {"position", {0, 0, kTrackStart + 5 + 12 * k}},
-                           {"overrides", {{"GateLeft:GateObstacle.value", 1 + k % 5}, {"GateRight:GateObstacle.value", -1 - k % 3}}}});
+        objects.push_back(
+            {{"template", "GateGroup"},
+             {"name", "Gates" + std::to_string(k)},
+             {"position", {0, 0, kTrackStart + 5 + 12 * k}},
+             {"overrides",
+              {{"GateLeft:GateObstacle.value", 1 + k % 5}, {"GateRight:GateObstacle.value", -1 - k % 3}}}});
         objects.push_back({{"template", "Obstacle"},
                            {"name", "Obstacle" + std::to_string(k)},
                            {"position", {(k * 7 % 5 - 2) * 1.5, 0.5, kTrackStart + 11 + 12 * k}}});

@@ -29,7 +29,8 @@ public:
     Level(int segments, int enemies) : session_(app::SessionOptions{}) {
         engine::Engine& e = session_.GetEngine();
         e.GetSettings().SetInt(game::keys::kLength, segments);
-        e.GetScenes().LoadSceneFromDocument("BenchLevel", bench::LevelScene(segments, enemies), "BenchLevel.json");
+        e.GetScenes().LoadSceneFromDocument("BenchLevel", bench::LevelScene(segments, enemies),
+                                            "BenchLevel.json");
         // The snakes are built on the first frame; the player starts moving once it steers.
         for (int i = 0; i < 60; ++i) Step();
     }
@@ -80,7 +81,8 @@ void BM_FrameStep(benchmark::State& state) {
         level = std::make_unique<Level>(segments, enemies);
         built = {segments, enemies};
     }
-    if (level->PlayerParts() != static_cast<size_t>(segments) || level->Snakes() != static_cast<size_t>(enemies) + 1) {
+    if (level->PlayerParts() != static_cast<size_t>(segments) ||
+        level->Snakes() != static_cast<size_t>(enemies) + 1) {
         state.SkipWithError("the level did not build the snakes asked for");
         return;
     }
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
         std::printf("%d segments, %d enemies: %.1f us/frame\n", key.first, key.second, ns / 1000);
     const auto t1000 = g_frameNs.find({1000, 0}), t10000 = g_frameNs.find({10000, 0});
     if (t1000 == g_frameNs.end() || t10000 == g_frameNs.end()) {
-        std::fprintf(stderr, "the 1,000 and 10,000 segment runs without enemies are needed for the figures\n");
+        std::fprintf(stderr,
+                     "the 1,000 and 10,000 segment runs without enemies are needed for the figures\n");
         return 1;
     }
     std::printf("frame_step_ns_per_segment: %.1f\n", t1000->second / 1000);

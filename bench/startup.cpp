@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -178,7 +178,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     auto print = [](const char* line, const std::string& key, const std::string& note) {
-        if (auto it = g_ms.find(key); it != g_ms.end()) std::printf("%s: %.2f%s\n", line, it->second, note.c_str());
+        if (auto it = g_ms.find(key); it != g_ms.end())
+            std::printf("%s: %.2f%s\n", line, it->second, note.c_str());
     };
     print("startup_first_frame_ms", "startup:BuildListFirst", "");
     print("startup_first_frame_ms_snakedemo", "startup:SnakeDemo", "");

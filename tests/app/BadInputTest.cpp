@@ -1,0 +1,185 @@
+// Bad input given to the built executable: each gives its clear error, and what
+// the player had (the settings file, the remote records) is kept.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder of this test process; ctest runs tests in parallel processes.
+fs::path TempDir(const std::string& name) {
+    fs::path dir = fs::path(testing::TempDir()) / ("snakedash-bad-input-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Result RunGame(const std::string& args, const fs::path& dir) {
+    const fs::path err = dir / "stderr.txt";
+    std::string cmd = std::string(SNAKEDASH_EXE) + " " + args + " 2>" + err.string();
+    Result r{-1, {}, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = Slurp(err);
+    return r;
+}
+
+// A settings file holding Money = 1234, as an earlier session left it.
+void StoreMoney(const fs::path& data) {
+    engine::Log log;
+    log.SetEcho(false);
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.Open(data, log));
+    store.SetInt("Money", 1234);
+    store.Close();
+}
+
+int StoredMoney(const fs::path& data) {
+    engine::Log log;
+    log.SetEcho(false);
+    engine::SettingsStore store;
+    store.Open(data, log);
+    return store.GetInt("Money", -1);
+}
+
+std::vector<fs::path> Damaged(const fs::path& data) {
+    std::vector<fs::path> found;
+    for (const auto& f : fs::directory_iterator(data))
+        if (f.path().filename().string().rfind("settings.db.damaged-", 0) == 0) found.push_back(f.path());
+    return found;
+}
+
+TEST(BadInput, ADamagedSettingsFileIsKeptBesideAndTheGameStartsFromDefaults) {
+    std::mt19937 random(10);
+    auto bytes = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s) c = static_cast<char>(random());
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"random", bytes(4096)},
+        // A database header over a body of noise.
+        {"corrupt", std::string("SQLite format 3\0", 16) + bytes(8176)},
+    };
+    for (const Case& c : cases) {
+        const fs::path data = TempDir(std::string("settings-") + c.name);
+        std::ofstream(data / "settings.db", std::ios::binary) << c.bytes;
+        Result r = RunGame("--headless --scene Demo --frames 5 --data-dir " + data.string(), data);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("Settings file " + (data / "settings.db").string() + " is damaged"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.err;
+        const auto kept = Damaged(data);
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_NE(r.err.find("moved it to " + kept[0].string()), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(kept[0]), c.bytes) << c.name << ": the damaged file is kept as it was";
+        EXPECT_EQ(Slurp(data / "settings.db").substr(0, 16), std::string("SQLite format 3\0", 16)) << c.name;
+    }
+}
+
+TEST(BadInput, AMalformedSdkFileExitsTwoNamingFileAndPlaceAndLeavesTheSettings) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"notjson", "{\n  \"ads\": {,}\n}", ": line 2, column 11: not valid JSON"},
+        {"badvalue", R"({"ads": {"rewarded": {"latency": -1}}})", ": /ads/rewarded/latency: "},
+        {"unknown", R"({"network": true, "netwrok": false})", ": /netwrok: unknown member"},
+        {"hugenumber", R"({"network": 1e999})", ": line 1, column 13: a number is too large"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = TempDir(std::string("sdk-") + c.name), data = dir / "data";
+        StoreMoney(data);
+        const fs::path sdk = dir / "behaviour.json";
+        std::ofstream(sdk) << c.text;
+        Result r = RunGame(
+            "--headless --scene Demo --frames 5 --sdk " + sdk.string() + " --data-dir " + data.string(), dir);
+        EXPECT_EQ(r.status, 2) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(sdk.string() + c.place), std::string::npos) << c.name << "\n" << r.err;
+        EXPECT_EQ(StoredMoney(data), 1234) << c.name;
+        EXPECT_TRUE(Damaged(data).empty()) << c.name;
+    }
+}
+
+TEST(BadInput, AMissingContentFileExitsTwoNamingIt) {
+    const fs::path dir = TempDir("missing"), empty = dir / "empty", ghost = dir / "ghost",
+                   data = dir / "data";
+    fs::create_directories(empty);
+    fs::create_directories(ghost / "scenes");
+    std::ofstream(ghost / "build.json") << R"(["Lonely"])";
+    std::ofstream(ghost / "scenes" / "Lonely.json") << R"({"objects": [{"template": "Ghost"}]})";
+    StoreMoney(data);
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--scene NoSuchScene", "/scenes/NoSuchScene.json: cannot open the file"},
+        {"--content " + empty.string(), (empty / "build.json").string() + ": cannot open the file"},
+        {"--content " + ghost.string(),
+         (ghost / "scenes" / "Lonely.json").string() + ": /objects/0/template: no template named \"Ghost\""},
+    };
+    for (const Case& c : cases) {
+        Result r = RunGame("--headless --frames 5 --data-dir " + data.string() + " " + c.args, dir);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(StoredMoney(data), 1234) << c.args;
+    }
+}
+
+TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
+    const fs::path dir = TempDir("remote");
+    const fs::path sdk = fs::path(SNAKEDASH_CONTENT_DIR) / "sdk" / "bad-remote.json";
+    Result r = RunGame("--headless --scene Launch --frames 60 --sdk " + sdk.string() + " --dump-state " +
+                           (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),
+                       dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Remote value all_Id_data is not a valid document; the previous record stays."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Remote value all_Bool_data is missing or empty; the previous record stays."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Remote data loaded and ready for use."), std::string::npos) << "the fetch ran\n"
+                                                                                      << r.out;
+    // The units authored in the scene survive the bad document.
+    const std::string state = Slurp(dir / "state.json");
+    EXPECT_NE(state.find("snakedash/rewarded-interstitial"), std::string::npos);
+}
+
+} // namespace
