@@ -150,8 +150,9 @@ auto ByName(const std::string& file, const std::string& ptr, const char* what, c
     }
 }
 
-// Where the first number outside strings that a double cannot hold begins.
-size_t FirstHugeNumber(const std::string& text) {
+// Walks text outside string literals: visit(i) for each such byte returns where to go on from (i, or
+// the last byte of a token it read), or npos to stop.
+template <class Visit> void WalkOutsideStrings(const std::string& text, Visit visit) {
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -162,14 +163,24 @@ size_t FirstHugeNumber(const std::string& text) {
                 inString = false;
         } else if (c == '"') {
             inString = true;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            size_t end = text.find_first_not_of("0123456789+-.eE", i);
-            if (end == std::string::npos) end = text.size();
-            if (!std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr))) return i;
-            i = end - 1;
+        } else if ((i = visit(i)) == std::string::npos) {
+            return;
         }
     }
-    return 0;
+}
+
+// Where the first number that a double cannot hold begins.
+size_t FirstHugeNumber(const std::string& text) {
+    size_t at = 0;
+    WalkOutsideStrings(text, [&](size_t i) {
+        if (text[i] != '-' && (text[i] < '0' || text[i] > '9')) return i;
+        size_t end = text.find_first_not_of("0123456789+-.eE", i);
+        if (end == std::string::npos) end = text.size();
+        if (std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr))) return end - 1;
+        at = i;
+        return std::string::npos;
+    });
+    return at;
 }
 
 } // namespace
@@ -177,24 +188,16 @@ size_t FirstHugeNumber(const std::string& text) {
 json ParseJson(const std::string& text, const std::string& file) {
     // The parser recurses; refuse deep nesting before it can exhaust the stack.
     int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
+    WalkOutsideStrings(text, [&](size_t i) {
+        if (text[i] == '{' || text[i] == '[') {
             if (++depth > kMaxDepth)
                 throw ContentError(file, LineColumn(text, i),
                                    "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        } else if (c == '}' || c == ']') {
+        } else if (text[i] == '}' || text[i] == ']') {
             --depth;
         }
-    }
+        return i;
+    });
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
