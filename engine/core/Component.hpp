@@ -49,6 +49,9 @@ public:
     virtual void LateUpdate() {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnDestroy() {}
+    // Once, when the component's scene is about to be freed, whether or not the
+    // component was destroyed before: the place to clear statics that point to it.
+    virtual void OnSceneUnload() {}
 
     SceneObject& Object() const { return *object_; }
     Transform& GetTransform() const;

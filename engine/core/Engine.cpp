@@ -460,6 +460,12 @@ void Engine::UnloadScene(Scene& scene) {
     scene.SetUnloading(true);
     std::vector<SceneObject*> roots = scene.Roots();
     for (SceneObject* r : roots) DestroyNow(*r);
+    // Components destroyed earlier got their OnDestroy then; all hear of the unload now.
+    std::vector<Component*> owned;
+    scene.ForEachOwned([&](const SceneObject& o) {
+        for (auto& c : o.Components()) owned.push_back(c.get());
+    });
+    for (Component* c : owned) c->OnSceneUnload();
     ForgetScene(scene);
 }
 

@@ -34,6 +34,10 @@ public:
     // Depth-first search by exact name over live, undestroyed objects.
     SceneObject* FindByName(std::string_view name) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Every object the scene owns, destroyed ones included, in creation order.
+    template <class F> void ForEachOwned(F&& f) const {
+        for (const auto& o : objects_) f(*o);
+    }
 
     // Internal bookkeeping of the root list and ownership.
     void AddRoot(SceneObject& o);

@@ -77,9 +77,9 @@ void SnakeController::OnCreate() {
     if (!isEnemy) Player = this;
 }
 
-void SnakeController::OnDestroy() {
+void SnakeController::OnSceneUnload() {
     // Destroying the controller at game over or the win keeps Player: others still call it.
-    if (Player == this && GetScene().IsUnloading()) Player = nullptr;
+    if (Player == this) Player = nullptr;
 }
 
 engine::SceneObject& SnakeController::CopySegment(Vec3 at) {

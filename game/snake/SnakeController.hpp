@@ -66,7 +66,7 @@ public:
     void OnCreate() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
+    void OnSceneUnload() override;
 
     void Shrink(engine::SceneObject* objToShrinkFrom);
     void Grow();

@@ -176,3 +176,21 @@ TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
     EXPECT_EQ(w.journal.Take(), (Lines{"a.OnDisable", "a.OnDestroy"}));
     EXPECT_TRUE(unloadingSeen);
 }
+
+TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
+    World w;
+    struct Counter : Component {
+        int* unloads = nullptr;
+        void OnSceneUnload() override { ++*unloads; }
+    };
+    int unloads = 0;
+    SceneObject& o = w.E().ActiveScene().CreateObject("o");
+    auto* early = o.AddComponent<Counter>();
+    early->unloads = &unloads;
+    o.AddComponent<Counter>()->unloads = &unloads;
+    w.E().Destroy(*early);
+    w.runner.Step();
+    ASSERT_TRUE(early->IsDestroyed());
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
+    EXPECT_EQ(unloads, 2);
+}

@@ -182,3 +182,15 @@ TEST(SnakeRun, AndroidValuesReplaceTheEditorsAndStopEnemyStopsTheHead) {
     w.Steps(31);
     EXPECT_FALSE(enemyHead->canMove);
 }
+
+TEST(SnakeRun, PlayerIsClearedWhenItsSceneGoesEvenAfterTheControllerWasDestroyed) {
+    SnakeWorld w("player-static");
+    w.Load();
+    w.Step();
+    game::SnakeController* player = game::SnakeController::Player;
+    w.E().Destroy(*player); // as the win and game over do
+    w.Step();
+    EXPECT_EQ(game::SnakeController::Player, player); // still reachable in its level
+    w.Load(json::array(), nullptr);
+    EXPECT_EQ(game::SnakeController::Player, nullptr);
+}
