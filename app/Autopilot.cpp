@@ -33,6 +33,7 @@ constexpr float kLookAhead = 11.0f; // units ahead the autopilot reads the track
 constexpr float kHalfWidth = 0.6f;  // of the head, with a little margin
 constexpr float kHeadLength = 0.7f; // from the head's centre to its tail end
 constexpr float kMaxDrag = 3.0f;    // "Mouse X" a hand gives in one frame
+constexpr float kDodge = 2.0f;      // units before a hazard by which the head must be out of its lane
 
 bool Visible(const engine::Component& c) {
     return !c.IsDestroyed() && c.Object().ActiveInHierarchy();
@@ -100,6 +101,7 @@ engine::Button* Autopilot::ScreenButton() {
     engine::Button* multiplier = nullptr;
     engine::Button* proceed = nullptr;
     engine::Button* upgrade = nullptr;
+    int upgradePrice = INT32_MAX;
     for (engine::Button* b : e.FindObjectsOfType<engine::Button>()) {
         if (!Visible(*b) || !b->interactable) continue;
         const std::string& op = b->operation;
@@ -107,12 +109,17 @@ engine::Button* Autopilot::ScreenButton() {
             multiplier = b;
         else if (op == "ClickedContinue" || op == "ClickedRetry")
             proceed = b;
-        else if (op == "TryToUpgrade" && !upgrade) {
+        else if (op == "TryToUpgrade") {
             auto* ups = game::UpgradablesManager::Instance;
             auto* money = game::MoneyManager::Instance;
             const auto index = static_cast<size_t>(b->argument);
             if (!ups || !money || index >= ups->priceTexts.size() || !ups->priceTexts[index]) continue;
-            if (ParseInt(ups->priceTexts[index]->text, INT32_MAX) <= money->tempMoney) upgrade = b;
+            // The cheaper of the two it can afford, so both upgrades keep coming.
+            const int price = ParseInt(ups->priceTexts[index]->text, INT32_MAX);
+            if (price <= money->tempMoney && price < upgradePrice) {
+                upgrade = b;
+                upgradePrice = price;
+            }
         }
     }
     // Every other level the rewarded multiplier, once; otherwise take the offer.
@@ -163,8 +170,10 @@ float Autopilot::ChooseLane() {
 
     struct Thing {
         float x0, x1, z, value;
+        const void* group = nullptr; // the gates of one group: a person aims for one of them
+        bool hazard = false;
     };
-    std::vector<Thing> things;
+    std::vector<Thing> things, gates;
     auto ahead = [&](float z) { return z > head.z + 0.3f && z < head.z + kLookAhead; };
     for (game::GateObstacle* g : e.FindObjectsOfType<game::GateObstacle>()) {
         const Vec3 p = g->GetTransform().Position();
@@ -173,22 +182,26 @@ float Autopilot::ChooseLane() {
         float v = g->value >= 1 ? 10.0f * static_cast<float>(g->value)
                                 : (-g->value > mine ? -1.0f : -12.0f * static_cast<float>(-g->value) - 2.0f);
         things.push_back({x0 + 0.3f, x1 - 0.3f, p.z, v});
+        gates.push_back({x0 - 0.1f, x1 + 0.1f, p.z, v, g->GetTransform().Parent()});
     }
     for (game::PlusBodyPart* p : e.FindObjectsOfType<game::PlusBodyPart>()) {
         auto* c = p->Object().GetComponent<engine::Collider>();
         const Vec3 at = p->GetTransform().Position();
         if (!c || !c->Enabled() || !ahead(at.z)) continue;
-        things.push_back({at.x - 0.3f, at.x + 0.3f, at.z, 6});
+        things.push_back({at.x - 0.2f, at.x + 0.2f, at.z, 6});
     }
     for (game::SnakeController* c : e.FindObjectsOfType<game::SnakeController>()) {
         if (c == &player || !c->head) continue;
         const bool stronger = static_cast<int>(c->segments.size()) > mine;
-        auto add = [&](const engine::SceneObject& o, float v) {
+        // What is to be eaten counts only where the head surely touches it; what is to be
+        // avoided, wherever it might.
+        const float reach = stronger ? 0.5f : 0.2f;
+        auto add = [&](const engine::SceneObject& o, float v, bool hazard) {
             const Vec3 at = o.GetTransform().Position();
-            if (ahead(at.z)) things.push_back({at.x - 0.5f, at.x + 0.5f, at.z, v});
+            if (ahead(at.z)) things.push_back({at.x - reach, at.x + reach, at.z, v, nullptr, hazard});
         };
-        add(*c->head, stronger ? -400.0f : 8.0f);
-        for (auto* s : c->segments) add(*s, stronger ? -400.0f : 3.0f);
+        add(*c->head, stronger ? -400.0f : 8.0f, stronger);
+        for (auto* s : c->segments) add(*s, stronger ? -400.0f : 3.0f, stronger);
     }
     // A pipe ride carries the snake over what lies below it.
     for (game::SnakeAnimPositioner* p : e.FindObjectsOfType<game::SnakeAnimPositioner>()) {
@@ -198,6 +211,8 @@ float Autopilot::ChooseLane() {
         things.push_back({x0 + 0.2f, x1 - 0.2f, at.z, 150});
     }
     // Obstacles, water and walls: anything with such a name and a collider.
+    std::vector<Thing> behind; // obstacles the head has passed and the body has not
+    const float bodyLength = static_cast<float>(mine) * player.segmentDistance;
     for (engine::Collider* c : e.FindObjectsOfType<engine::Collider>()) {
         const engine::SceneObject& o = c->Object();
         const bool obstacle = game::names::NameHas(o, game::names::kObstacle);
@@ -209,17 +224,34 @@ float Autopilot::ChooseLane() {
         float depth = 0.5f * std::abs(o.GetTransform().LossyScale().z);
         if (auto* box = dynamic_cast<engine::BoxCollider*>(c))
             depth = 0.5f * box->size.z * std::abs(o.GetTransform().LossyScale().z);
-        // A hazard counts until the whole head is past it.
-        if (at.z + depth < head.z - kHeadLength || at.z - depth > head.z + kLookAhead) continue;
         auto [x0, x1] = XExtent(o);
-        things.push_back({x0, x1, std::max(at.z - depth, head.z), water ? -300.0f : -1000.0f});
+        // Segments chase the x of the part ahead faster than they travel, so the segment k
+        // parts back crosses z where the head was at z + k / 2: after the head clears an
+        // obstacle, its lane now decides how much of the tail that obstacle cuts.
+        const float past = head.z - kHeadLength - (at.z + depth);
+        if (past >= 0) {
+            const float cut = bodyLength + 1.0f - 2.0f * past / player.segmentDistance;
+            if (obstacle && !game::names::NameHas(o, game::names::kInvisibleObstacle) && cut > 0)
+                behind.push_back(
+                    {x0 - 0.1f, x1 + 0.1f, head.z, -40.0f * std::min(cut, 6.0f)}); // below any loss
+            continue;
+        }
+        // A hazard counts until the whole head is past it. A hand crosses the track in a few
+        // frames, so one further off only leans the choice: the lane is left as late as is safe,
+        // which spares the tail of the obstacle just passed.
+        const float dz = at.z - depth - head.z;
+        if (dz > kLookAhead) continue;
+        const float loss = water ? -300.0f : -1000.0f;
+        things.push_back(
+            {x0, x1, std::max(at.z - depth, head.z), dz < kDodge ? loss : -60.0f, nullptr, true});
     }
 
     // Only the nearest row of hazards decides: later ones are passed one at a time.
     float nearestHazard = 1e30f;
     for (const Thing& t : things)
-        if (t.value <= -100) nearestHazard = std::min(nearestHazard, t.z);
-    std::erase_if(things, [&](const Thing& t) { return t.value <= -100 && t.z > nearestHazard + 2.0f; });
+        if (t.hazard) nearestHazard = std::min(nearestHazard, t.z);
+    std::erase_if(things, [&](const Thing& t) { return t.hazard && t.z > nearestHazard + 2.0f; });
+    things.insert(things.end(), behind.begin(), behind.end());
 
     float best = head.x, bestScore = -1e30f;
     for (float x = -clamp; x <= clamp + 1e-3f; x += 0.1f) {
@@ -229,6 +261,13 @@ float Autopilot::ChooseLane() {
             const float near = 1.0f + 2.0f * (1.0f - (t.z - head.z) / kLookAhead); // nearer weighs more
             score += t.value * near;
         }
+        // Between two gates of a group the head would touch both.
+        for (size_t i = 0; i < gates.size(); ++i)
+            for (size_t j = i + 1; j < gates.size(); ++j)
+                if (gates[i].group == gates[j].group && x + kHalfWidth >= gates[i].x0 &&
+                    x - kHalfWidth <= gates[i].x1 && x + kHalfWidth >= gates[j].x0 &&
+                    x - kHalfWidth <= gates[j].x1)
+                    score -= 200;
         if (score > bestScore) {
             bestScore = score;
             best = x;
