@@ -82,7 +82,7 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
     for (const char* key : {"Level", "Current_Level", "Money"}) EXPECT_EQ(g.Stored(key), -1) << key;
 
-    // Level 1: 50 from the offer curve, income 0, ground multiplier 2; continue.
+    // Level 1: 50 from the scene's offer curve, income 0, ground multiplier 2; continue.
     g.Win(2);
     g.Seconds(2.1f);
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "100");

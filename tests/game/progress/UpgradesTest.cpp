@@ -24,15 +24,22 @@ const engine::Color kGrey2{0x88 / 255.0f, 0x88 / 255.0f, 0x88 / 255.0f};
 
 using StoredKeys = std::map<std::string, int>;
 
-// The start panel of the game's content (length: price 50 at level 1 and 30 more a level, level n
-// gives n parts; income: price 60 and 35 more a level, 10 a level) over a money label and the
-// player's snake, on its first frame.
+// The start panel of the game's content with curves of its own (length: price 50 at level 1 and
+// 30 more a level, level n gives n parts; income: price 60 and 35 more a level, 10 a level), so
+// that tuning the game's economy leaves these cases be, over a money label and the player's
+// snake, on its first frame.
 struct UpgradeWorld {
     ProgressWorld w;
 
     explicit UpgradeWorld(const StoredKeys& stored, json overrides = json::object(),
                           ProgressWorldOptions o = {})
         : w(std::move(o)) {
+        json curves = {{"UpgradablesManager.lengthPrices", Line(1, 50, 30)},
+                       {"UpgradablesManager.lengthValues", Line(1, 1, 1)},
+                       {"UpgradablesManager.incomePrices", Line(1, 60, 35)},
+                       {"UpgradablesManager.incomeValues", Line(1, 0, 10)}};
+        curves.update(overrides);
+        overrides = std::move(curves);
         for (const auto& [key, value] : stored) w.Settings().SetInt(key, value);
         w.Load({ServicesObject(true),
                 MoneyObject(),
