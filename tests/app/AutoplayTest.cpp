@@ -1,0 +1,208 @@
+// The autopilot plays the real game from a fresh data folder with a fixed seed,
+// through the input layer only: the run loop turns its pointer into drags and
+// button presses. The runs watch what a player would see: each level scene as it
+// comes up, the level-complete screen, the balance and the analytics log.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Autopilot.hpp"
+#include "app/RunLoop.hpp"
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/services/FirebaseMngr.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kFramesPerLevel = 3000; // the longest level takes about 2400, screens included
+
+// One level scene of a run, from its load to the next scene.
+struct LevelSeen {
+    std::string scene;
+    int currentLevel = 0, level = 0; // stored as it came up
+    bool screenShown = false;        // the level-complete screen
+    std::string title;
+    int ground = 0, offer = 0; // the screen's multiplier and offer
+    int moneyBefore = 0;       // stored when the screen came up
+    int moneyAfter = -1;       // stored when the loading scene came up after it
+};
+
+class AutoplayRun {
+public:
+    explicit AutoplayRun(const std::string& name,
+                         const std::function<void(engine::SettingsStore&)>& before = {})
+        : data_(snake_test::FreshDir(name)), session_(Options(data_)), pilot_(session_, kDt),
+          loop_(session_, pilot_) {
+        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        if (before) before(Store());
+        session_.Start();
+    }
+    ~AutoplayRun() { game::FirebaseMngr::isInitialized = false; }
+
+    // Frames until done holds; false when the frames run out first.
+    bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            loop_.Run({1, {}});
+            Observe();
+        }
+        return done();
+    }
+    bool PlayLevels(size_t scenes) {
+        return PlayUntil([&] { return levels_.size() >= scenes; },
+                         kFramesPerLevel * static_cast<int>(scenes));
+    }
+
+    const std::vector<LevelSeen>& Levels() const { return levels_; }
+    engine::SettingsStore& Store() { return session_.GetEngine().GetSettings(); }
+
+    // "WON__" lines: one per win, with the multiplier.
+    std::vector<std::string> WinLines() {
+        std::vector<std::string> out;
+        for (const auto& line : session_.GetEngine().GetLog().Lines())
+            if (line.text.rfind("WON__", 0) == 0) out.push_back(line.text);
+        return out;
+    }
+    // The events sent straight to the analytics SDK, in the order of analytics.jsonl.
+    std::vector<std::string> LevelEvents() const {
+        std::vector<std::string> out;
+        std::ifstream in(data_ + "/analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const std::string name = nlohmann::json::parse(line).at("name");
+            if (name == "Splash" || name.rfind("Level_", 0) == 0) out.push_back(name);
+        }
+        return out;
+    }
+
+private:
+    static app::SessionOptions Options(const std::string& data) {
+        app::SessionOptions o = snake_test::OptionsFor(data);
+        o.seed = 7;
+        o.dt = kDt;
+        return o;
+    }
+
+    void Observe() {
+        engine::Engine& e = session_.GetEngine();
+        const std::string& scene = e.GetScenes().ActiveName();
+        const int money = Store().GetInt("Money", 0);
+        if (scene != lastScene_) {
+            lastScene_ = scene;
+            if (e.GetScenes().ActiveBuildIndex() >= 2) {
+                LevelSeen l;
+                l.scene = scene;
+                l.currentLevel = Store().GetInt("Current_Level", 0);
+                l.level = Store().GetInt("Level", 1);
+                levels_.push_back(l);
+            } else if (scene == "2-Loading" && !levels_.empty() && levels_.back().screenShown)
+                levels_.back().moneyAfter = money;
+        }
+        const auto* screen = game::CompletedPanelManager::Instance;
+        if (levels_.empty() || !screen || !screen->Object().ActiveInHierarchy()) return;
+        LevelSeen& l = levels_.back();
+        if (!l.screenShown) l.moneyBefore = money;
+        l.screenShown = true;
+        if (screen->levelCompletedText) l.title = screen->levelCompletedText->text;
+        l.ground = screen->offerMoneyAmountMulitplierGround;
+        l.offer = screen->offerMoneyAmount;
+    }
+
+    std::string data_;
+    app::Session session_;
+    app::Autopilot pilot_;
+    app::RunLoop loop_;
+    std::string lastScene_;
+    std::vector<LevelSeen> levels_;
+};
+
+// The won level paid the offer, or five times it for the rewarded ad, into the balance.
+void ExpectPaidIn(const LevelSeen& l) {
+    EXPECT_GT(l.offer, 0);
+    const int paid = l.moneyAfter - l.moneyBefore;
+    EXPECT_TRUE(paid == l.offer || paid == 5 * l.offer)
+        << "paid " << paid << " for an offer of " << l.offer << " (balance " << l.moneyBefore << " to "
+        << l.moneyAfter << ")";
+}
+
+bool IsReplayedScene(const std::string& scene) {
+    for (int i = 5; i <= 9; ++i)
+        if (scene == "Level" + std::to_string(i)) return true;
+    return false;
+}
+
+std::string Str(int n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+class AutoplayLevel : public testing::TestWithParam<int> {};
+
+TEST_P(AutoplayLevel, IsWonFromAFreshFolderAndTheNextLevelLoads) {
+    const int n = GetParam();
+    AutoplayRun run("autoplay-level" + Str(n), [&](engine::SettingsStore& store) {
+        store.SetInt("Current_Level", n - 1);
+        store.SetInt("Level", n);
+    });
+    ASSERT_TRUE(run.PlayLevels(2)) << "no level scene after Level" << n
+                                   << "; events seen: " << testing::PrintToString(run.LevelEvents());
+    const LevelSeen& won = run.Levels()[0];
+    EXPECT_EQ(won.scene, "Level" + Str(n)) << "the splash loads the scene of the stored level";
+    ASSERT_TRUE(won.screenShown) << "a loss retried: " << testing::PrintToString(run.LevelEvents());
+    EXPECT_EQ(won.title, "Level " + Str(n) + "\nCompleted!");
+    EXPECT_GE(won.ground, 1);
+    EXPECT_EQ(run.WinLines(), std::vector<std::string>{"WON__" + Str(won.ground)});
+    ExpectPaidIn(won);
+    EXPECT_EQ(run.LevelEvents(), (std::vector<std::string>{"Splash", "Level_Started_" + Str(n),
+                                                           "Level_Completed_" + Str(n - 1)}));
+
+    const LevelSeen& next = run.Levels()[1];
+    if (n < 10)
+        EXPECT_EQ(next.scene, "Level" + Str(n + 1));
+    else
+        EXPECT_TRUE(IsReplayedScene(next.scene)) << next.scene;
+    EXPECT_EQ(next.currentLevel, n);
+    EXPECT_EQ(next.level, n + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, testing::Range(1, 11),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + Str(info.param); });
+
+TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) {
+    AutoplayRun run("autoplay-twelve");
+    ASSERT_TRUE(run.PlayLevels(13)) << "events seen: " << testing::PrintToString(run.LevelEvents());
+
+    std::vector<std::string> events{"Splash"};
+    for (int i = 0; i < 12; ++i) {
+        const LevelSeen& l = run.Levels()[static_cast<size_t>(i)];
+        SCOPED_TRACE("level " + Str(i + 1) + " (" + l.scene + ")");
+        if (i < 10)
+            EXPECT_EQ(l.scene, "Level" + Str(i + 1));
+        else
+            EXPECT_TRUE(IsReplayedScene(l.scene)) << "from the eleventh on, a draw of the fifth to ninth";
+        EXPECT_EQ(l.currentLevel, i);
+        EXPECT_EQ(l.level, i + 1);
+        EXPECT_TRUE(l.screenShown);
+        ExpectPaidIn(l);
+        events.push_back("Level_Started_" + Str(i + 1));
+        events.push_back("Level_Completed_" + Str(i));
+    }
+    EXPECT_EQ(run.Levels()[12].currentLevel, 12);
+    EXPECT_EQ(run.Levels()[12].level, 13);
+    EXPECT_EQ(run.WinLines().size(), 12u);
+    EXPECT_EQ(run.LevelEvents(), events);
+    // What was paid in went partly into upgrades: both were bought along the way.
+    EXPECT_GT(run.Store().GetInt("LengthLevel", 1), 1);
+    EXPECT_GT(run.Store().GetInt("IncomeLevel", 1), 1);
+}
