@@ -1,0 +1,54 @@
+// The game's own economy, as authored in its start panel and level-complete
+// screen: levels rise without bound, so every curve must go on rising past its
+// last key, and upgrades must grow dearer than the rewards that pay for them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/UpgradablesManager.hpp"
+
+namespace {
+
+// As the game converts them: the nearest integer, halves to even.
+int At(const engine::Curve& c, int level) {
+    return static_cast<int>(std::nearbyint(c.Evaluate(static_cast<float>(level))));
+}
+
+} // namespace
+
+TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
+    app::Session session{app::SessionOptions{}};
+    engine::Engine& e = session.GetEngine();
+    auto* ups =
+        e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();
+    auto* screen = e.Instantiate(e.GetResources().GetTemplate("CompletedPanel"))
+                       .GetComponent<game::CompletedPanelManager>();
+    ASSERT_TRUE(ups && screen);
+
+    const struct {
+        const char* name;
+        const engine::Curve& curve;
+    } rising[] = {{"lengthPrices", ups->lengthPrices},
+                  {"lengthValues", ups->lengthValues},
+                  {"incomePrices", ups->incomePrices},
+                  {"incomeValues", ups->incomeValues},
+                  {"offerMoneyCurve", screen->offerMoneyCurve}};
+    for (const auto& r : rising)
+        for (int n = 1; n < 200; ++n) ASSERT_GT(At(r.curve, n + 1), At(r.curve, n)) << r.name << " at " << n;
+
+    // The n-th upgrade of each kind costs more of the n-th level's base reward than the one before.
+    for (const engine::Curve* prices : {&ups->lengthPrices, &ups->incomePrices})
+        for (int n = 1; n < 200; ++n) {
+            const double now = At(*prices, n) / static_cast<double>(At(screen->offerMoneyCurve, n));
+            const double next = At(*prices, n + 1) / static_cast<double>(At(screen->offerMoneyCurve, n + 1));
+            ASSERT_GT(next, now) << "at " << n;
+        }
+    // A purchase grows the snake on screen by one part; the next level starts it from the stored
+    // value, which must agree.
+    for (int n = 1; n < 200; ++n) ASSERT_EQ(At(ups->lengthValues, n + 1), n + 1) << "at " << n;
+    EXPECT_GT(At(ups->incomeValues, 2), 0);
+}
