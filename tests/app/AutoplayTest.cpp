@@ -24,8 +24,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kFramesPerLevel = 3000; // the longest level takes about 2400, screens included
+constexpr int kFramesPerLevel = 3000; // the longest level takes about 2400 at 60 frames a second
 
 // One level scene of a run, from its load to the next scene.
 struct LevelSeen {
@@ -41,8 +40,9 @@ struct LevelSeen {
 class AutoplayRun {
 public:
     explicit AutoplayRun(const std::string& name,
-                         const std::function<void(engine::SettingsStore&)>& before = {})
-        : data_(snake_test::FreshDir(name)), session_(Options(data_)), pilot_(session_, kDt),
+                         const std::function<void(engine::SettingsStore&)>& before = {},
+                         float dt = 1.0f / 60.0f)
+        : data_(snake_test::FreshDir(name)), session_(Options(data_, dt)), pilot_(session_, dt),
           loop_(session_, pilot_) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
         if (before) before(Store());
@@ -86,10 +86,10 @@ public:
     }
 
 private:
-    static app::SessionOptions Options(const std::string& data) {
+    static app::SessionOptions Options(const std::string& data, float dt) {
         app::SessionOptions o = snake_test::OptionsFor(data);
         o.seed = 7;
-        o.dt = kDt;
+        o.dt = dt;
         return o;
     }
 
@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + Str(info.param); });
 
 TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) {
-    AutoplayRun run("autoplay-twelve");
+    // At 30 frames a second, as on a slow phone: half the frames of the runs above.
+    AutoplayRun run("autoplay-twelve", {}, 1.0f / 30.0f);
     ASSERT_TRUE(run.PlayLevels(13)) << "events seen: " << testing::PrintToString(run.LevelEvents());
 
     std::vector<std::string> events{"Splash"};
