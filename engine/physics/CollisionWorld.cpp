@@ -1,12 +1,16 @@
 // Pair finding is incremental. Every proxy that was added, moved, re-enabled or changed flags since the
-// last call first re-tests the pairs it is in, dropping those that separated, then queries the tree
-// with its box for pairs it has begun. Proxies that did not change cannot have begun or ended a pair
-// among themselves, so a frame costs the moved proxies' queries, not a pass over the world.
+// last call first re-tests the pairs it is in, dropping those that separated, then tests the proxies
+// near it for pairs it has begun. Two shapes can only overlap while their fat boxes do, and fat boxes
+// change only when the tree re-inserts a proxy (every few steps of a steady motion), so each proxy
+// keeps the list of those whose fat boxes overlap its own, refreshed from the tree after a re-insert.
+// Proxies that did not change cannot have begun or ended a pair among themselves, so a frame costs a
+// few tests per moved proxy and a tree query per re-insert, not a pass over the world.
 #include "engine/physics/CollisionWorld.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <glm/vector_relational.hpp>
 #include <utility>
 
 namespace engine {
@@ -31,6 +35,7 @@ CollisionWorld::ProxyId CollisionWorld::Add(const WorldShape& shape, const Proxy
     p.alive = true;
     p.treeId =
         flags.enabled ? tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id)) : AabbTree::NullProxy;
+    p.nearStale = flags.enabled;
     Queue(id);
     return id;
 }
@@ -39,6 +44,7 @@ void CollisionWorld::Remove(ProxyId id) {
     assert(Contains(id));
     Proxy& p = proxies_[id];
     UnlinkAll(id);
+    DropAllNear(id);
     if (p.treeId != AabbTree::NullProxy) tree_.DestroyProxy(p.treeId);
     p.treeId = AabbTree::NullProxy;
     p.alive = false;
@@ -51,9 +57,14 @@ void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
     Proxy& p = proxies_[id];
     if (p.shape == shape) return;
     const Aabb aabb = ComputeAabb(shape);
-    if (p.treeId != AabbTree::NullProxy) tree_.MoveProxy(p.treeId, aabb, aabb.Center() - p.aabb.Center());
+    // A jump further than the proxy's own size is a placement, not a motion to stretch the fat box for:
+    // a box stretched along a long jump would be near everything it passed.
+    glm::vec3 motion = aabb.Center() - p.aabb.Center();
+    if (glm::any(glm::greaterThan(glm::abs(motion), aabb.max - aabb.min))) motion = glm::vec3(0.0f);
+    const bool reinserted = p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion);
     p.shape = shape;
     p.aabb = aabb;
+    p.nearStale = p.nearStale || reinserted;
     Queue(id);
 }
 
@@ -63,10 +74,12 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
     if (p.flags == flags) return;
     if (p.flags.enabled && !flags.enabled) {
         UnlinkAll(id);
+        DropAllNear(id);
         tree_.DestroyProxy(p.treeId);
         p.treeId = AabbTree::NullProxy;
     } else if (!p.flags.enabled && flags.enabled) {
         p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
+        p.nearStale = true;
     }
     p.flags = flags;
     Queue(id);
@@ -122,21 +135,31 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             }
         }
 
-        tree_.Query(p.aabb, [&](AabbTree::ProxyId leaf) {
-            const ProxyId other = static_cast<ProxyId>(tree_.UserData(leaf));
-            if (other == id) return true;
+        // Refreshed here, not at each insert: objects made in one spot and then placed are linked
+        // where they were placed.
+        if (p.nearStale) {
+            p.nearStale = false;
+            FindNear(id);
+        }
+        const Aabb& fat = tree_.FatAabb(p.treeId);
+        for (std::size_t i = 0; i < p.near.size();) {
+            const ProxyId other = p.near[i].other;
             Proxy& q = proxies_[other];
-            if (!CanPair(p, q) || !p.aabb.Overlaps(q.aabb)) return true;
-            if (std::find(p.partners.begin(), p.partners.end(), other) != p.partners.end()) return true;
-            if (!Overlap(p.shape, q.shape)) return true;
+            if (!fat.Overlaps(tree_.FatAabb(q.treeId))) {
+                DropNear(id, i); // moved apart since they were linked
+                continue;
+            }
+            ++i;
+            if (!CanPair(p, q) || !p.aabb.Overlaps(q.aabb)) continue;
+            if (std::find(p.partners.begin(), p.partners.end(), other) != p.partners.end()) continue;
+            if (!Overlap(p.shape, q.shape)) continue;
             p.partners.push_back(other);
             q.partners.push_back(id);
             ++pairCount_;
             const bool ordered = id < other;
             found.push_back({ordered ? id : other, ordered ? other : id, ordered ? p.userData : q.userData,
                              ordered ? q.userData : p.userData});
-            return true;
-        });
+        }
     }
     moved_.clear();
     return found;
@@ -167,6 +190,44 @@ void CollisionWorld::Unlink(ProxyId a, ProxyId b) {
 
 void CollisionWorld::UnlinkAll(ProxyId id) {
     while (!proxies_[id].partners.empty()) Unlink(id, proxies_[id].partners.back());
+}
+
+void CollisionWorld::FindNear(ProxyId id) {
+    tree_.Query(tree_.FatAabb(proxies_[id].treeId), [&](AabbTree::ProxyId leaf) {
+        const ProxyId other = static_cast<ProxyId>(tree_.UserData(leaf));
+        if (other == id) return true;
+        auto& mine = proxies_[id].near;
+        auto& theirs = proxies_[other].near;
+        // Looked up in the shorter list: a large still proxy (the ground) is near very many.
+        const bool linked = mine.size() <= theirs.size()
+                                ? std::any_of(mine.begin(), mine.end(),
+                                              [&](const Proxy::Near& n) { return n.other == other; })
+                                : std::any_of(theirs.begin(), theirs.end(),
+                                              [&](const Proxy::Near& n) { return n.other == id; });
+        if (!linked) {
+            mine.push_back({other, static_cast<std::uint32_t>(theirs.size())});
+            theirs.push_back({id, static_cast<std::uint32_t>(mine.size() - 1)});
+        }
+        return true;
+    });
+}
+
+void CollisionWorld::DropNear(ProxyId id, std::size_t index) {
+    // Removes an entry by moving the last one into its place and telling that one's other side.
+    const auto remove = [this](ProxyId from, std::size_t at) {
+        auto& list = proxies_[from].near;
+        list[at] = list.back();
+        list.pop_back();
+        if (at < list.size())
+            proxies_[list[at].other].near[list[at].back].back = static_cast<std::uint32_t>(at);
+    };
+    const Proxy::Near entry = proxies_[id].near[index];
+    remove(entry.other, entry.back);
+    remove(id, index);
+}
+
+void CollisionWorld::DropAllNear(ProxyId id) {
+    while (!proxies_[id].near.empty()) DropNear(id, proxies_[id].near.size() - 1);
 }
 
 } // namespace engine

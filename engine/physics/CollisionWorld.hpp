@@ -89,6 +89,14 @@ private:
         std::uint64_t userData = 0;
         AabbTree::ProxyId treeId = AabbTree::NullProxy;
         std::vector<ProxyId> partners; // current overlapping pairs
+        // Every proxy whose fat box overlapped this one's when either was last put in the tree (some
+        // may have moved apart since). `back` is where this proxy is in the other's list.
+        struct Near {
+            ProxyId other;
+            std::uint32_t back;
+        };
+        std::vector<Near> near;
+        bool nearStale = false; // the fat box went into the tree since the list was refreshed
         bool alive = false;
         bool queued = false; // in moved_
     };
@@ -99,6 +107,10 @@ private:
     void Queue(ProxyId id);
     void Unlink(ProxyId a, ProxyId b);
     void UnlinkAll(ProxyId id);
+    // Links the proxy with every proxy whose fat box overlaps its own.
+    void FindNear(ProxyId id);
+    void DropNear(ProxyId id, std::size_t index);
+    void DropAllNear(ProxyId id);
 
     AabbTree tree_;
     std::vector<Proxy> proxies_;

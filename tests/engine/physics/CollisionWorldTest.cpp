@@ -185,7 +185,7 @@ TEST_F(PairReporting, NeedsATriggerAndABody) {
     EXPECT_EQ(world.FindNewPairs().size(), 1u);
 }
 
-// Random shapes moving, changing flags, coming and going: each call reports exactly the pairs that a
+// Random shapes moving, jumping, changing flags, coming and going: each call reports exactly the pairs that a
 // pass over all pairs finds overlapping now and not at the last call.
 TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
     std::mt19937 rng(9);
@@ -229,6 +229,10 @@ TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
                                              test::Uniform(rng, -0.4f, 0.4f));
                 o.pose.rotation =
                     glm::normalize(o.pose.rotation * test::RandomRotation(rng) * 0.1f + o.pose.rotation);
+                world.SetShape(o.id, PoseShape(o.local, o.pose));
+            } else if (test::Uniform(rng, 0, 1) < 0.03f) {
+                // A jump anywhere: placed, not moved.
+                o.pose = test::RandomPose(rng, 6);
                 world.SetShape(o.id, PoseShape(o.local, o.pose));
             }
             if (test::Uniform(rng, 0, 1) < 0.03f) world.SetFlags(o.id, randomFlags());
