@@ -2,17 +2,19 @@
 // player's snake of 10 to 10,000 segments running and steering from side to side, 0,
 // 10 or 100 enemy snakes of ten running ahead among the track objects. Before the
 // player reaches the track every snake is moved back (outside the timing), so its
-// length stays as built however long a run takes. The last lines printed are the time per frame
-// per segment at 1,000 segments and the time per frame at 10,000 over 1,000
-// (linear is 10), both without enemies.
+// length stays as built however long a run takes. Each case runs three times; the
+// lines printed last are medians: the time per frame per segment at 1,000 segments
+// and the time per frame at 10,000 over 1,000 (linear is 10), both without enemies.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/Session.hpp"
 #include "bench/LevelScene.hpp"
@@ -68,8 +70,20 @@ private:
     uint64_t frame_ = 0;
 };
 
-// Nanoseconds per frame of the last run of each (segments, enemies).
-std::map<std::pair<int, int>, double> g_frameNs;
+// Nanoseconds per frame of each measured run of each (segments, enemies), with its iteration count:
+// the repetitions share the largest count, the runs that only size them up have fewer.
+std::map<std::pair<int, int>, std::vector<std::pair<benchmark::IterationCount, double>>> g_runs;
+
+// The median over the repetitions.
+double FrameNs(const std::vector<std::pair<benchmark::IterationCount, double>>& runs) {
+    benchmark::IterationCount most = 0;
+    for (const auto& [n, ns] : runs) most = std::max(most, n);
+    std::vector<double> times;
+    for (const auto& [n, ns] : runs)
+        if (n == most) times.push_back(ns);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 void BM_FrameStep(benchmark::State& state) {
     const int segments = static_cast<int>(state.range(0)), enemies = static_cast<int>(state.range(1));
@@ -101,13 +115,15 @@ void BM_FrameStep(benchmark::State& state) {
     }
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start - moving).count() /
                       static_cast<double>(state.iterations());
-    g_frameNs[{segments, enemies}] = ns;
+    g_runs[{segments, enemies}].push_back({state.iterations(), ns});
     state.counters["ns_per_segment"] = ns / segments;
 }
 
 BENCHMARK(BM_FrameStep)
     ->ArgsProduct({{10, 100, 1000, 10000}, {0, 10, 100}})
     ->ArgNames({"segments", "enemies"})
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -118,15 +134,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);
-    for (const auto& [key, ns] : g_frameNs)
-        std::printf("%d segments, %d enemies: %.1f us/frame\n", key.first, key.second, ns / 1000);
-    const auto t1000 = g_frameNs.find({1000, 0}), t10000 = g_frameNs.find({10000, 0});
-    if (t1000 == g_frameNs.end() || t10000 == g_frameNs.end()) {
+    std::map<std::pair<int, int>, double> frameNs;
+    for (const auto& [key, runs] : g_runs) {
+        frameNs[key] = FrameNs(runs);
+        std::printf("%d segments, %d enemies: %.1f us/frame\n", key.first, key.second, frameNs[key] / 1000);
+    }
+    if (!frameNs.count({1000, 0}) || !frameNs.count({10000, 0})) {
         std::fprintf(stderr,
                      "the 1,000 and 10,000 segment runs without enemies are needed for the figures\n");
         return 1;
     }
-    std::printf("frame_step_ns_per_segment: %.1f\n", t1000->second / 1000);
-    std::printf("scaling_10000_vs_1000: %.2f\n", t10000->second / t1000->second);
+    std::printf("frame_step_ns_per_segment: %.1f\n", frameNs[{1000, 0}] / 1000);
+    std::printf("scaling_10000_vs_1000: %.2f\n", frameNs[{10000, 0}] / frameNs[{1000, 0}]);
     return 0;
 }
