@@ -139,9 +139,12 @@ public:
         const std::string at = Child(pointer, key);
         Object(*value, at, {"code", "message"});
         if (const Json* code = Find(*value, "code")) {
-            if (!code->is_number_integer() || code->get<std::int64_t>() < INT_MIN ||
-                code->get<std::int64_t>() > INT_MAX)
-                Fail(Child(at, "code"), "expected a whole number");
+            // Read as the sign says: a number above INT64_MAX read as signed comes out negative.
+            const bool inRange = code->is_number_unsigned()
+                                     ? code->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                     : code->is_number_integer() && code->get<std::int64_t>() >= INT_MIN &&
+                                           code->get<std::int64_t>() <= INT_MAX;
+            if (!inRange) Fail(Child(at, "code"), "expected a whole number");
             out.code = code->get<int>();
         }
         Text(*value, at, "message", out.message);

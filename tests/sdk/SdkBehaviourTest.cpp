@@ -127,6 +127,8 @@ TEST(SdkBehaviourTest, AWrongMemberIsNamedByItsPointer) {
         {R"([true])", "behaviour.json: /: expected an object"},
         {R"({"ads": {"banner": {"loadError": {"code": "3"}}}})",
          "behaviour.json: /ads/banner/loadError/code: expected a whole number"},
+        {R"({"ads": {"banner": {"loadError": {"code": 18446744073709551615}}}})",
+         "behaviour.json: /ads/banner/loadError/code: expected a whole number"},
         {R"({"ads": {"banner": {"loadError": {"text": "x"}}}})",
          "behaviour.json: /ads/banner/loadError/text: unknown member"},
         {R"({"analytics": {"dependencies": "fine"}})",
