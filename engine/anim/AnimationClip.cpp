@@ -269,8 +269,11 @@ AnimationClip AnimationClip::Read(const json& doc, const std::string& file, std:
             if (e.operation.empty()) Fail(file, Ptr(ptr, "operation"), "the operation's name is empty");
             if (auto a = ej.find("argument"); a != ej.end()) {
                 if (!a->is_number_integer()) Fail(file, Ptr(ptr, "argument"), "expected an integer");
+                // Above INT64_MAX a number is unsigned only; read as signed it would come out negative.
+                const bool huge =
+                    a->is_number_unsigned() && a->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
                 auto v = a->get<int64_t>();
-                if (v < INT32_MIN || v > INT32_MAX)
+                if (huge || v < INT32_MIN || v > INT32_MAX)
                     Fail(file, Ptr(ptr, "argument"), "integer out of 32-bit range");
                 e.argument = static_cast<int>(v);
             }

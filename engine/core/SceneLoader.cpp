@@ -117,8 +117,10 @@ Color ReadColor(const json& j, const std::string& file, const std::string& ptr) 
 
 int ReadInt(const json& j, const std::string& file, const std::string& ptr) {
     if (j.is_number_integer()) {
+        // Above INT64_MAX a number is unsigned only; read as signed it would come out negative.
+        const bool huge = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
         auto v = j.get<int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) Fail(file, ptr, "integer out of 32-bit range");
+        if (huge || v < INT32_MIN || v > INT32_MAX) Fail(file, ptr, "integer out of 32-bit range");
         return static_cast<int>(v);
     }
     if (j.is_number_float()) {

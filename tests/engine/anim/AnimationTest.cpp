@@ -277,6 +277,8 @@ TEST(Animation, MalformedClipNamesTheFileAndThePointer) {
          "/curves/0/curve/1/0", "rise"},
         {R"({"length": 1, "events": [{"time": 2, "operation": "Ping"}]})", "/events/0/time", "length"},
         {R"({"length": 1, "events": [{"time": 0.5}]})", "/events/0/operation", "needs"},
+        {R"({"length": 1, "events": [{"time": 0.5, "operation": "Ping", "argument": 18446744073709551615}]})",
+         "/events/0/argument", "out of 32-bit range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
