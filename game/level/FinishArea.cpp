@@ -66,11 +66,23 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
     if (textAnim && !textAnim->IsPlaying()) textAnim->Play();
     if (!holes || !SnakeController::Player) return;
     const int count = static_cast<int>(holes->ChildCount());
-    if (tempHoldeIndex >= count) return;
+    if (tempHoldeIndex >= count) {
+        // A full piece lets the snake run on to the next one. The last piece takes every part
+        // that is left: a snake longer than all the holes would otherwise run past the end and
+        // the level would never finish.
+        if (count == 0 || !IsLastPiece()) return;
+        tempHoldeIndex = 0;
+    }
     engine::Transform* hole = holes->Child(static_cast<size_t>(tempHoldeIndex));
     const bool last = tempHoldeIndex + 1 >= count;
     ++tempHoldeIndex;
     SnakeController::Player->ShootHead(hole, last);
+}
+
+bool FinishLine::IsLastPiece() const {
+    const engine::Transform* piece = GetTransform().Parent();
+    const engine::Transform* spawner = piece ? piece->Parent() : nullptr;
+    return !spawner || static_cast<size_t>(piece->SiblingIndex()) + 1 >= spawner->ChildCount();
 }
 
 void FinishGroundColorChanger::Fields(engine::FieldVisitor& v) {

@@ -33,6 +33,8 @@ public:
     engine::Transform* Holes() const { return holes; }
 
 private:
+    bool IsLastPiece() const;
+
     engine::Animation* textAnim = nullptr;
     engine::Transform* holes = nullptr;
     int tempHoldeIndex = 0;

@@ -146,6 +146,27 @@ TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
     EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Completed_0"}));
 }
 
+// Two pieces hold 2 + 2 holes: the last piece takes the three parts left over, so the level
+// still ends with that piece's multiplier instead of the snake running on past the end.
+TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
+    SnakeWorld w("finish-long");
+    w.Settings().SetInt("Length", 7);
+    w.Load({Ground(-10, 6),
+            {{"template", "LevelEnd"},
+             {"name", "LevelEnd"},
+             {"position", {0, 0, 20}},
+             {"overrides", {{"LevelEndSpawner.spawnThisCountOfLevelEnds", 2}}}}},
+           PlayerObject({{"forwardSpeed", 6}}));
+    w.Step();
+    w.StartRun();
+    for (int i = 0; i < 1200 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake ran past the last piece";
+    EXPECT_EQ(w.LogCount("WON__2"), 1u);
+    EXPECT_EQ(Piece(w, 0).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 2);
+    // Parts 3 and 4 filled the last piece, 5 and 6 went round again, 7 won in its first hole.
+    EXPECT_EQ(Piece(w, 1).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 1);
+}
+
 TEST(Finish, CentringTriggerGlidesTheHeadToItsXAndGoes) {
     SnakeWorld w("centre");
     w.Load(
