@@ -15,6 +15,7 @@ engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
     r.seed = s.seed;
     r.dt = s.dt;
     r.echoLog = s.echoLog;
+    r.captureLog = s.captureLog;
     return r;
 }
 
