@@ -5,7 +5,10 @@
 // - Loading: LoadSceneNow of every scene in content/scenes/ and of the level-like scene of
 //   bench/LevelScene.hpp (100 enemies), in-process: cold (a new session, so every template is read
 //   from disk) and warm (the same session again, templates already read).
-// The last lines printed are the start-up times and the load times of the scene with the most objects.
+// - Memory: the peak resident memory of the autopilot playing ten levels from a fresh data folder
+//   (what `/usr/bin/time -v` reports as its maximum resident set size).
+// The last lines printed are the start-up times, the load times of the scene with the most objects
+// and the ten-level peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -52,8 +56,9 @@ const fs::path& Scratch() {
     return dir;
 }
 
-// Runs snakedash with args, its output thrown away; its exit status, or -1.
-int RunGame(const std::vector<std::string>& args) {
+// Runs snakedash with args, its output thrown away; its exit status, or -1. usage, when given,
+// gets the child's resource use.
+int RunGame(const std::vector<std::string>& args, rusage* usage = nullptr) {
     std::vector<std::string> all{SNAKEDASH_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -67,7 +72,9 @@ int RunGame(const std::vector<std::string>& args) {
     const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&io);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+    rusage used{};
+    if (spawned != 0 || wait4(pid, &status, 0, &used) != pid) return -1;
+    if (usage) *usage = used;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -87,6 +94,27 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
         total += seconds;
     }
     Record(state, "startup:" + label, total);
+}
+
+double g_tenLevelsPeakMb = 0;
+
+void BM_TenLevelsPeakMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const fs::path data = Scratch() / "ten-levels"; // fresh each time: a new player's ten levels
+        fs::remove_all(data);
+        rusage used{};
+        const auto start = Clock::now();
+        const int status = RunGame(
+            {"--headless", "--autoplay", "--levels", "10", "--seed", "7", "--data-dir", data.string()},
+            &used);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (status != 0) {
+            state.SkipWithError("snakedash did not finish ten levels");
+            return;
+        }
+        g_tenLevelsPeakMb = std::max(g_tenLevelsPeakMb, static_cast<double>(used.ru_maxrss) / 1024); // KiB
+    }
+    state.counters["peak_mb"] = g_tenLevelsPeakMb;
 }
 
 std::unique_ptr<app::Session> NewSession() {
@@ -161,6 +189,10 @@ int main(int argc, char** argv) {
     };
     startUp("BuildListFirst", {});
     startUp("SnakeDemo", {"--scene", "SnakeDemo"});
+    benchmark::RegisterBenchmark("BM_TenLevelsPeakMemory", BM_TenLevelsPeakMemory)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     for (const std::string& s : scenes) {
         benchmark::RegisterBenchmark(("BM_LoadCold/" + s).c_str(), BM_LoadCold, s)
             ->UseManualTime()
@@ -188,5 +220,6 @@ int main(int argc, char** argv) {
     print("level_load_cold_ms", "cold:" + busiest, note);
     print("bench_level_load_ms", "warm:BenchLevel", "");
     print("bench_level_load_cold_ms", "cold:BenchLevel", "");
+    if (g_tenLevelsPeakMb > 0) std::printf("ten_levels_peak_memory_mb: %.1f\n", g_tenLevelsPeakMb);
     return 0;
 }
