@@ -163,7 +163,8 @@ TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
     ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake ran past the last piece";
     EXPECT_EQ(w.LogCount("WON__2"), 1u);
     EXPECT_EQ(Piece(w, 0).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 2);
-    // Parts 3 and 4 filled the last piece, 5 and 6 went round again, 7 won in its first hole.
+    // The third and fourth to be shot fill the last piece, the fifth and sixth go round again,
+    // and the seventh wins in its first hole.
     EXPECT_EQ(Piece(w, 1).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 1);
 }
 
