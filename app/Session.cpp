@@ -15,7 +15,6 @@ engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
     r.seed = s.seed;
     r.dt = s.dt;
     r.echoLog = s.echoLog;
-    r.captureLog = s.captureLog;
     return r;
 }
 

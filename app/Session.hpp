@@ -18,7 +18,6 @@ struct SessionOptions {
     uint64_t seed = 0;
     float dt = 1.0f / 60.0f;
     bool echoLog = false;
-    bool captureLog = true; // every line kept in memory, for tests
 };
 
 class Session {

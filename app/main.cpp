@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
         so.seed = o.seed.value_or(replay ? replay->Header().seed : 0);
         so.dt = o.dt.value_or(1.0f / 60.0f);
         so.echoLog = true;
-        so.captureLog = false; // nothing reads the lines back, and a long session would pile them up
         std::string scene = !o.scene.empty() ? o.scene : replay ? replay->Header().scene : std::string();
         app::Session session(so);
+        // Nothing reads the lines back, and a long session would pile them up.
+        session.GetEngine().GetLog().SetCapture(false);
 
         std::unique_ptr<app::Display> display;
         if (window) {

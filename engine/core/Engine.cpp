@@ -27,7 +27,6 @@ Engine::Engine(EngineOptions options)
       settings_(std::make_unique<SettingsStore>()) {
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
-    log_.SetCapture(options_.captureLog);
     RegisterEngineComponents(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);

@@ -68,7 +68,6 @@ struct EngineOptions {
     std::string contentOverlay; // searched first, file by file; empty for none
     uint64_t seed = 0;
     bool echoLog = true;
-    bool captureLog = true; // kept for tests to read; a long-running game turns it off
 };
 
 class Engine {

@@ -10,7 +10,6 @@ HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(optio
     eo.contentOverlay = options_.contentOverlay;
     eo.seed = options_.seed;
     eo.echoLog = options_.echoLog;
-    eo.captureLog = options_.captureLog;
     engine_ = std::make_unique<Engine>(eo);
     if (!options_.dataDir.empty()) {
         auto store = std::make_unique<SettingsStore>();

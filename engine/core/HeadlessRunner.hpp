@@ -17,7 +17,6 @@ struct RunnerOptions {
     uint64_t seed = 0;
     float dt = 1.0f / 60.0f;
     bool echoLog = false;
-    bool captureLog = true;
 };
 
 class HeadlessRunner {
