@@ -42,8 +42,7 @@ public:
     explicit AutoplayRun(const std::string& name,
                          const std::function<void(engine::SettingsStore&)>& before = {},
                          float dt = 1.0f / 60.0f)
-        : data_(snake_test::FreshDir(name)), session_(Options(data_, dt)), pilot_(session_, dt),
-          loop_(session_, pilot_) {
+        : data_(name), session_(Options(data_.Path(), dt)), pilot_(session_, dt), loop_(session_, pilot_) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
         if (before) before(Store());
         session_.Start();
@@ -77,7 +76,7 @@ public:
     // The events sent straight to the analytics SDK, in the order of analytics.jsonl.
     std::vector<std::string> LevelEvents() const {
         std::vector<std::string> out;
-        std::ifstream in(data_ + "/analytics.jsonl");
+        std::ifstream in(data_.Path() + "/analytics.jsonl");
         for (std::string line; std::getline(in, line);) {
             const std::string name = nlohmann::json::parse(line).at("name");
             if (name == "Splash" || name.rfind("Level_", 0) == 0) out.push_back(name);
@@ -118,7 +117,7 @@ private:
         l.offer = screen->offerMoneyAmount;
     }
 
-    std::string data_;
+    snake_test::TempFolder data_; // before the session, so it goes after it
     app::Session session_;
     app::Autopilot pilot_;
     app::RunLoop loop_;

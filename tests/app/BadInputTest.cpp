@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "tests/TempFolder.hpp"
 
 namespace {
 
@@ -29,13 +29,7 @@ std::string Slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A folder of this test process; ctest runs tests in parallel processes.
-fs::path TempDir(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("snakedash-bad-input-" + std::to_string(getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using testing_support::TempFolder;
 
 Result RunGame(const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
@@ -94,7 +88,8 @@ TEST(BadInput, ADamagedSettingsFileIsKeptBesideAndTheGameStartsFromDefaults) {
         {"corrupt", std::string("SQLite format 3\0", 16) + bytes(8176)},
     };
     for (const Case& c : cases) {
-        const fs::path data = TempDir(std::string("settings-") + c.name);
+        const TempFolder folder(std::string("bad-input-settings-") + c.name);
+        const fs::path data = folder.Path();
         std::ofstream(data / "settings.db", std::ios::binary) << c.bytes;
         Result r = RunGame("--headless --scene Demo --frames 5 --data-dir " + data.string(), data);
         EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
@@ -123,7 +118,8 @@ TEST(BadInput, AMalformedSdkFileExitsTwoNamingFileAndPlaceAndLeavesTheSettings) 
         {"hugenumber", R"({"network": 1e999})", ": line 1, column 13: a number is too large"},
     };
     for (const Case& c : cases) {
-        const fs::path dir = TempDir(std::string("sdk-") + c.name), data = dir / "data";
+        const TempFolder folder(std::string("bad-input-sdk-") + c.name);
+        const fs::path dir = folder.Path(), data = dir / "data";
         StoreMoney(data);
         const fs::path sdk = dir / "behaviour.json";
         std::ofstream(sdk) << c.text;
@@ -137,8 +133,8 @@ TEST(BadInput, AMalformedSdkFileExitsTwoNamingFileAndPlaceAndLeavesTheSettings) 
 }
 
 TEST(BadInput, AMissingContentFileExitsTwoNamingIt) {
-    const fs::path dir = TempDir("missing"), empty = dir / "empty", ghost = dir / "ghost",
-                   data = dir / "data";
+    const TempFolder folder("bad-input-missing");
+    const fs::path dir = folder.Path(), empty = dir / "empty", ghost = dir / "ghost", data = dir / "data";
     fs::create_directories(empty);
     fs::create_directories(ghost / "scenes");
     std::ofstream(ghost / "build.json") << R"(["Lonely"])";
@@ -163,7 +159,8 @@ TEST(BadInput, AMissingContentFileExitsTwoNamingIt) {
 }
 
 TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
-    const fs::path dir = TempDir("remote");
+    const TempFolder folder("bad-input-remote");
+    const fs::path dir = folder.Path();
     const fs::path sdk = fs::path(SNAKEDASH_CONTENT_DIR) / "sdk" / "bad-remote.json";
     Result r = RunGame("--headless --scene Launch --frames 60 --sdk " + sdk.string() + " --dump-state " +
                            (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include "tests/TempFolder.hpp"
+
 // The game killed without warning at random moments of autopilot play, again and
 // again on the same data folder: the store must never be damaged, and progress
 // must only move the way the game moves it.
@@ -58,9 +60,9 @@ bool RunAndKill(const std::string& dir, int seed, std::chrono::milliseconds afte
 } // namespace
 
 TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
-    const std::string dir =
-        (std::filesystem::path(testing::TempDir()) / ("crash-" + std::to_string(getpid()))).string();
-    std::filesystem::remove_all(dir);
+    // The game makes the data folder itself on its first run.
+    const testing_support::TempFolder folder("crash");
+    const std::string dir = folder.Path() + "/data";
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<int> delay(150, 1500);
     std::map<std::string, int> last;

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/TempFolder.hpp"
+
 namespace {
 
 struct Result {
@@ -29,17 +31,11 @@ Result RunGame(const std::string& args) {
     return r;
 }
 
-std::string TempDir(const std::string& name) {
-    auto dir = std::filesystem::path(testing::TempDir()) / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 } // namespace
 
 TEST(Executable, RunsTheDemoSceneHeadlessAndPrintsItsLog) {
-    std::string data = TempDir("exe-demo");
+    const testing_support::TempFolder folder("exe-demo");
+    const std::string& data = folder.Path();
     Result r = RunGame("--headless --scene Demo --frames 60 --data-dir " + data);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("snakedash demo scene running"), std::string::npos) << r.output;
@@ -47,12 +43,12 @@ TEST(Executable, RunsTheDemoSceneHeadlessAndPrintsItsLog) {
 }
 
 TEST(Executable, MalformedSceneExitsTwoNamingFileAndPlace) {
-    std::string content = TempDir("exe-bad-content");
+    const testing_support::TempFolder folder("exe-bad-content"), data("exe-bad-data");
+    const std::string& content = folder.Path();
     std::filesystem::create_directories(content + "/scenes");
     std::ofstream(content + "/build.json") << R"(["Broken"])";
     std::ofstream(content + "/scenes/Broken.json") << "{\"objects\": [\n  {\"name\": 3}\n]}";
-    Result r =
-        RunGame("--headless --frames 5 --content " + content + " --data-dir " + TempDir("exe-bad-data"));
+    Result r = RunGame("--headless --frames 5 --content " + content + " --data-dir " + data.Path());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(content + "/scenes/Broken.json"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/objects/0/name"), std::string::npos) << r.output;
@@ -68,9 +64,10 @@ TEST(Executable, BadOptionsExitTwoWithTheUsage) {
 }
 
 TEST(Executable, HeadlessScreenshotsArePngsOfTheScene) {
-    std::string out = TempDir("exe-shots");
+    const testing_support::TempFolder folder("exe-shots"), data("exe-shots-data");
+    const std::string& out = folder.Path();
     Result r = RunGame("--headless --scene SnakeDemo --frames 120 --screenshot-every 60 --out " + out +
-                       " --data-dir " + TempDir("exe-shots-data"));
+                       " --data-dir " + data.Path());
     if (r.output.find("cannot render offscreen") != std::string::npos)
         GTEST_SKIP() << "no GLES 3 context can be made here: " << r.output;
     ASSERT_EQ(r.status, 0) << r.output;
@@ -86,14 +83,15 @@ TEST(Executable, HeadlessScreenshotsArePngsOfTheScene) {
 }
 
 TEST(Executable, ARecordedRunReplaysToTheSameDump) {
-    std::string dir = TempDir("exe-replay");
+    const testing_support::TempFolder folder("exe-replay"), dataA("exe-replay-a"), dataB("exe-replay-b");
+    const std::string& dir = folder.Path();
     std::string common = " --headless --scene SnakeDemo --frames 90 --seed 5 --dt 0.02 ";
     Result rec = RunGame(common + "--record " + dir + "/run.txt --dump-state " + dir + "/a.json --data-dir " +
-                         TempDir("exe-replay-a"));
+                         dataA.Path());
     ASSERT_EQ(rec.status, 0) << rec.output;
     // The replay brings its own seed, scene and frame times.
     Result play = RunGame("--headless --replay " + dir + "/run.txt --dump-state " + dir +
-                          "/b.json --data-dir " + TempDir("exe-replay-b"));
+                          "/b.json --data-dir " + dataB.Path());
     ASSERT_EQ(play.status, 0) << play.output;
     auto slurp = [](const std::string& path) {
         std::ifstream in(path);
@@ -107,7 +105,8 @@ TEST(Executable, ARecordedRunReplaysToTheSameDump) {
 }
 
 TEST(Executable, ABadReplayFileExitsTwoNamingItsLine) {
-    std::string dir = TempDir("exe-bad-replay");
+    const testing_support::TempFolder folder("exe-bad-replay");
+    const std::string& dir = folder.Path();
     std::ofstream(dir + "/bad.txt") << "snakedash-input 1 seed=0\n0.016 0 0 0 0 1080 1920 - -\n0.016 0 0 0\n";
     Result r = RunGame("--headless --replay " + dir + "/bad.txt --data-dir " + dir);
     EXPECT_EQ(r.status, 2) << r.output;

@@ -6,12 +6,13 @@
 #include "app/LevelCounter.hpp"
 #include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "tests/TempFolder.hpp"
 
 namespace {
 
 // A build list shaped like the game's: the splash, the loading scene, two levels.
-std::string Content() {
-    auto dir = std::filesystem::path(testing::TempDir()) / "level-counter-content";
+std::string Content(const std::string& folder) {
+    const std::filesystem::path dir = folder;
     std::filesystem::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"(["Splash", "2-Loading", "Level1", "Level2"])";
     for (const char* s : {"Splash", "2-Loading", "Level1", "Level2"})
@@ -22,8 +23,9 @@ std::string Content() {
 } // namespace
 
 TEST(LevelCounter, CountsEachLevelLeftForTheLoadingScene) {
+    const testing_support::TempFolder content("level-counter-content");
     engine::RunnerOptions o;
-    o.contentDir = Content();
+    o.contentDir = Content(content.Path());
     engine::HeadlessRunner runner(o);
     engine::SceneManager& scenes = runner.GetEngine().GetScenes();
     scenes.LoadBuildList();

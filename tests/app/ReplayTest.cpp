@@ -12,17 +12,20 @@
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "engine/core/StateDump.hpp"
+#include "tests/TempFolder.hpp"
 
 using namespace app;
 
 namespace {
 
-std::string TempFile(const std::string& name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
+using testing_support::TempFolder;
+
+std::string TempFile(const TempFolder& folder, const std::string& name) {
+    return (std::filesystem::path(folder.Path()) / name).string();
 }
 
-std::string Write(const std::string& name, const std::string& text) {
-    std::string path = TempFile(name);
+std::string Write(const TempFolder& folder, const std::string& name, const std::string& text) {
+    std::string path = TempFile(folder, name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -103,6 +106,7 @@ TEST(ReplayFormat, FramesReadBackBitForBit) {
 }
 
 TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
+    const TempFolder folder("bad-replay");
     const std::string header = FormatHeader({7, ""}) + "\n";
     const std::string good = FormatFrame(FrameSample{}) + "\n";
     struct Case {
@@ -127,7 +131,7 @@ TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
     };
     int i = 0;
     for (const Case& c : cases) {
-        std::string path = Write("bad-replay-" + std::to_string(i++) + ".txt", c.text);
+        std::string path = Write(folder, "bad-replay-" + std::to_string(i++) + ".txt", c.text);
         try {
             ReplayReader reader(path);
             ADD_FAILURE() << "read without complaint:\n" << c.text;
@@ -137,11 +141,12 @@ TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
             EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
         }
     }
-    EXPECT_THROW(ReplayReader(TempFile("no-such-replay.txt")), ReplayError);
+    EXPECT_THROW(ReplayReader(TempFile(folder, "no-such-replay.txt")), ReplayError);
 }
 
 TEST(Replay, ARecordedRunPlaysBackFrameForFrameToTheSameState) {
-    std::string file = TempFile("wobble.replay");
+    const TempFolder folder("replay");
+    std::string file = TempFile(folder, "wobble.replay");
     ScriptedInput player(150, Wobble);
     nlohmann::json recorded;
     {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/ContentError.hpp"
 #include "engine/core/HeadlessRunner.hpp"
@@ -12,6 +11,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
+#include "tests/TempFolder.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
@@ -147,7 +147,8 @@ class BadContent : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadContent, NamesTheFileAndThePlace) {
     World w;
     // A folder per case and process: the cases run at once, each writing the same template.
-    std::string dir = testing::TempDir() + "/bad-content-" + std::to_string(getpid()) + "-" + GetParam().name;
+    const testing_support::TempFolder folder(std::string("bad-content-") + GetParam().name);
+    const std::string& dir = folder.Path();
     std::filesystem::create_directories(dir + "/scenes");
     std::filesystem::create_directories(dir + "/templates");
     std::string file = dir + "/scenes/" + GetParam().name + ".json";

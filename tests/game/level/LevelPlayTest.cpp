@@ -19,7 +19,8 @@
 namespace {
 
 struct Play {
-    std::string data = snake_test::FreshDir("play");
+    snake_test::TempFolder folder{"play"}; // first, so it goes after the session has closed
+    std::string data = folder.Path();
     app::Session session{Options(data)};
 
     static app::SessionOptions Options(const std::string& data) {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/ui/ImageWidget.hpp"
+#include "tests/TempFolder.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
-#include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace progress_test;
 
@@ -14,8 +14,7 @@ namespace {
 
 // The game's splash and loading scenes before ten empty level scenes "L1" to "L10" (build
 // indexes 2 to 11).
-std::string TenLevelsOverlay() {
-    const std::string dir = snake_test::FreshDir("ten-levels");
+std::string TenLevelsOverlay(const std::string& dir) {
     std::filesystem::create_directories(dir + "/scenes");
     json build = {"Splash", "2-Loading"};
     for (int n = 1; n <= 10; ++n) {
@@ -28,18 +27,19 @@ std::string TenLevelsOverlay() {
 }
 
 struct LoadingWorld {
+    testing_support::TempFolder content{"ten-levels"}; // first: the world reads scenes from it to the end
     ProgressWorld w;
     std::vector<std::string> labels; // the percentage at each frame's end, while the bar is up
 
-    explicit LoadingWorld(uint64_t seed = 0) : w(Options(seed)) {
+    explicit LoadingWorld(uint64_t seed = 0) : w(Options(content.Path(), seed)) {
         w.E().SetRenderHook([this] {
             engine::SceneObject* root = w.E().ActiveScene().FindByName("Percent");
             if (root) labels.push_back(root->GetComponent<engine::TextWidget>()->text);
         });
     }
-    static ProgressWorldOptions Options(uint64_t seed) {
+    static ProgressWorldOptions Options(const std::string& dir, uint64_t seed) {
         ProgressWorldOptions o;
-        o.contentOverlay = TenLevelsOverlay();
+        o.contentOverlay = TenLevelsOverlay(dir);
         o.seed = seed;
         return o;
     }

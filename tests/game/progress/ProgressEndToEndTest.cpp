@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "app/Session.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "tests/game/snake/SnakeWorld.hpp"
+#include "tests/TempFolder.hpp"
 
 namespace {
 
@@ -70,7 +71,8 @@ struct Game {
 } // namespace
 
 TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItForAnAd) {
-    Game g(snake_test::FreshDir("progress-e2e"));
+    const testing_support::TempFolder data("progress-e2e");
+    Game g(data.Path());
     ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
     EXPECT_EQ(g.Text("Canvas/MoneyLabel/Money"), "0");
     g.Seconds(0.5f);
@@ -112,14 +114,14 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
 }
 
 TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenTheWinCountsButNeitherLevelNorMoney) {
-    const std::string data = snake_test::FreshDir("progress-closed");
+    const testing_support::TempFolder data("progress-closed"); // both games play in it
     {
-        Game g(data);
+        Game g(data.Path());
         ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
         g.Win(2);
         g.Seconds(1.0f);
     } // the game is closed before any choice
-    Game again(data);
+    Game again(data.Path());
     EXPECT_EQ(again.Stored("Current_Level"), 1);
     EXPECT_EQ(again.Stored("Level"), -1);
     EXPECT_EQ(again.Stored("Money"), -1);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,23 +17,14 @@
 #include "engine/store/SettingsStore.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/SnakeController.hpp"
+#include "tests/TempFolder.hpp"
 
 namespace snake_test {
 
 using nlohmann::json;
 
-// A folder of this test's own: ctest runs tests side by side, each in its own process.
-inline std::string FreshDir(const std::string& name) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string unique = name + "-" + std::to_string(getpid());
-    if (info)
-        unique += "-" + std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
-                                                                info->name()));
-    auto dir = std::filesystem::path(testing::TempDir()) / ("snakedash-" + unique);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+using testing_support::FreshDir;
+using testing_support::TempFolder;
 
 inline app::SessionOptions OptionsFor(const std::string& dataDir) {
     app::SessionOptions o;
@@ -65,10 +55,12 @@ inline json EnemyObject(const std::string& name, float z, int count, json extra 
 }
 
 struct SnakeWorld {
+    TempFolder folder; // first, so it goes after the session has closed
     std::string data;
     app::Session session;
 
-    explicit SnakeWorld(const std::string& name) : data(FreshDir(name)), session(OptionsFor(data)) {}
+    explicit SnakeWorld(const std::string& name)
+        : folder(name), data(folder.Path()), session(OptionsFor(data)) {}
 
     engine::Engine& E() { return session.GetEngine(); }
     engine::SettingsStore& Settings() { return E().GetSettings(); }

@@ -9,6 +9,7 @@
 #include "engine/render/PngFile.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
+#include "tests/TempFolder.hpp"
 #include "tests/engine/render/RenderScene.hpp"
 
 using namespace engine;
@@ -89,7 +90,8 @@ protected:
 TEST_F(GlRendererTest, DrawsTheCubeTheLabelAndTheHalfFilledBar) {
     scene.runner.Step();
     Picture pic = Draw();
-    std::string png = testing::TempDir() + "/render-small-scene.png";
+    const testing_support::TempFolder folder("render");
+    std::string png = folder.Path() + "/render-small-scene.png";
     ASSERT_TRUE(WritePng(png, kWidth, kHeight, pic.rgba));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 
