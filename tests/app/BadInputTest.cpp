@@ -2,18 +2,15 @@
 // the player had (the settings file, the remote records) is kept.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
+#include "tests/app/RunCommand.hpp"
 
 namespace {
 
@@ -24,25 +21,15 @@ struct Result {
     std::string out, err;
 };
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
+using testing_support::ReadFile;
 using testing_support::TempFolder;
 
 Result RunGame(const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
     std::string cmd = std::string(SNAKEDASH_EXE) + " " + args + " 2>" + err.string();
     Result r{-1, {}, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = Slurp(err);
+    r.status = testing_support::RunCommand(cmd, r.out);
+    r.err = ReadFile(err);
     return r;
 }
 
@@ -100,8 +87,9 @@ TEST(BadInput, ADamagedSettingsFileIsKeptBesideAndTheGameStartsFromDefaults) {
         const auto kept = Damaged(data);
         ASSERT_EQ(kept.size(), 1u) << c.name;
         EXPECT_NE(r.err.find("moved it to " + kept[0].string()), std::string::npos) << r.err;
-        EXPECT_EQ(Slurp(kept[0]), c.bytes) << c.name << ": the damaged file is kept as it was";
-        EXPECT_EQ(Slurp(data / "settings.db").substr(0, 16), std::string("SQLite format 3\0", 16)) << c.name;
+        EXPECT_EQ(ReadFile(kept[0]), c.bytes) << c.name << ": the damaged file is kept as it was";
+        EXPECT_EQ(ReadFile(data / "settings.db").substr(0, 16), std::string("SQLite format 3\0", 16))
+            << c.name;
     }
 }
 
@@ -175,7 +163,7 @@ TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
     EXPECT_NE(r.out.find("Remote data loaded and ready for use."), std::string::npos) << "the fetch ran\n"
                                                                                       << r.out;
     // The units authored in the scene survive the bad document.
-    const std::string state = Slurp(dir / "state.json");
+    const std::string state = ReadFile(dir / "state.json");
     EXPECT_NE(state.find("snakedash/rewarded-interstitial"), std::string::npos);
 }
 

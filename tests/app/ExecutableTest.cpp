@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/TempFolder.hpp"
+#include "tests/app/RunCommand.hpp"
 
 namespace {
 
@@ -21,13 +18,7 @@ struct Result {
 Result RunGame(const std::string& args) {
     std::string cmd = std::string(SNAKEDASH_EXE) + " " + args + " 2>&1";
     Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = testing_support::RunCommand(cmd, r.output);
     return r;
 }
 
@@ -93,14 +84,11 @@ TEST(Executable, ARecordedRunReplaysToTheSameDump) {
     Result play = RunGame("--headless --replay " + dir + "/run.txt --dump-state " + dir +
                           "/b.json --data-dir " + dataB.Path());
     ASSERT_EQ(play.status, 0) << play.output;
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    std::string a = slurp(dir + "/a.json");
+    using testing_support::ReadFile;
+    std::string a = ReadFile(dir + "/a.json");
     EXPECT_GT(a.size(), 1000u);
-    EXPECT_EQ(a, slurp(dir + "/b.json"));
-    std::string lines = slurp(dir + "/run.txt");
+    EXPECT_EQ(a, ReadFile(dir + "/b.json"));
+    std::string lines = ReadFile(dir + "/run.txt");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 91);
 }
 
