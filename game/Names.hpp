@@ -44,10 +44,16 @@ inline constexpr std::string_view kConfetti = "Confetti";
 inline bool Contains(std::string_view name, std::string_view fragment) {
     return name.find(fragment) != std::string_view::npos;
 }
-inline bool NameHas(const engine::SceneObject& o, std::string_view fragment) { return Contains(o.Name(), fragment); }
+inline bool NameHas(const engine::SceneObject& o, std::string_view fragment) {
+    return o.NameContains(fragment);
+}
 
 // The player's head: a name with "Head" and without "Enemy".
-inline bool IsPlayerHead(const engine::SceneObject& o) { return NameHas(o, kHead) && !NameHas(o, kEnemy); }
-inline bool IsEnemyHead(const engine::SceneObject& o) { return NameHas(o, kHead) && NameHas(o, kEnemy); }
+inline bool IsPlayerHead(const engine::SceneObject& o) {
+    return NameHas(o, kHead) && !NameHas(o, kEnemy);
+}
+inline bool IsEnemyHead(const engine::SceneObject& o) {
+    return NameHas(o, kHead) && NameHas(o, kEnemy);
+}
 
 } // namespace game::names

@@ -106,7 +106,7 @@ void ConfettiSensor::OnTriggerEnter(engine::Collider& other) {
 void MakePlayerMoveToCenter::OnTriggerEnter(engine::Collider& other) {
     if (!names::IsPlayerHead(other.Object())) return;
     if (auto* h = other.Object().GetComponent<HeadOfSnake>())
-        h->StartRoutine(h->MoveToCenter(GetTransform().Position().x));
+        h->StartMovingToCenter(GetTransform().Position().x);
     GetEngine().Destroy(Object());
 }
 

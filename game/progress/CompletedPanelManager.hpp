@@ -6,15 +6,13 @@
 // coins fly into the balance and the last to arrive loads "2-Loading".
 #include "engine/anim/Curve.hpp"
 #include "engine/core/Component.hpp"
+#include "game/GameComponents.hpp"
 
 namespace engine {
-class ComponentRegistry;
 class TextWidget;
 } // namespace engine
 
 namespace game {
-
-void RegisterGameComponents(engine::ComponentRegistry& registry);
 
 class CompletedPanelManager : public engine::Component {
 public:

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "game/GameComponents.hpp"
 
 namespace engine {
-class ComponentRegistry;
 class TextWidget;
 } // namespace engine
 
 namespace game {
-
-void RegisterGameComponents(engine::ComponentRegistry& registry);
 
 class DecisionPanelManager : public engine::Component {
 public:

@@ -9,14 +9,9 @@
 // exactly the amount even when coins arrive out of order or are removed early.
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
-
-namespace engine {
-class ComponentRegistry;
-}
+#include "game/GameComponents.hpp"
 
 namespace game {
-
-void RegisterGameComponents(engine::ComponentRegistry& registry);
 
 class MoneyImageMoving : public engine::Component {
 public:

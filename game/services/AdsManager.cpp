@@ -10,7 +10,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
+#include "game/progress/StoredProgress.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/WeakHandler.hpp"
 #include "sdk/Services.hpp"
@@ -101,13 +101,13 @@ void AdsManager::ELogs(std::string_view log) {
 // ---- ads-off switch ----
 
 void AdsManager::REDDOG() {
-    GetSettings().SetInt(keys::kAdsRemoved, 1);
+    StoredProgress::Write(GetSettings(), StoredProgress::kAdsRemoved, 1);
     GetSettings().Save();
     CloseBannerAd();
 }
 
 bool AdsManager::GetRedDog() const {
-    return GetSettings().GetInt(keys::kAdsRemoved, 0) == 1;
+    return StoredProgress::Read(GetSettings(), StoredProgress::kAdsRemoved) == 1;
 }
 
 // ---- banners ----

@@ -10,7 +10,7 @@ namespace game {
 
 // handler(owner, args...) for each notification, while owner lives.
 template <class T, class F> auto WeakHandler(T& owner, F handler) {
-    return [weak = engine::Weak<T>(&owner, owner.Life()), handler = std::move(handler)](auto&&... args) {
+    return [weak = owner.template WeakRef<T>(), handler = std::move(handler)](auto&&... args) {
         if (T* self = weak.Get()) handler(*self, std::forward<decltype(args)>(args)...);
     };
 }

@@ -137,11 +137,7 @@ engine::Routine HeadOfSnake::MoveTowardsTarget(engine::Transform* targ) {
     }
     t.SetPosition(targ->Position());
     t.SetParent(targ, true);
-    for (engine::Transform* a = targ; a; a = a->Parent())
-        if (auto* anim = a->Object().GetComponent<engine::Animation>()) {
-            anim->Play();
-            break;
-        }
+    if (auto* anim = targ->Object().GetComponentInParent<engine::Animation>()) anim->Play();
 }
 
 engine::Routine HeadOfSnake::MoveDown() {

@@ -15,10 +15,10 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/Keys.hpp"
 #include "game/Names.hpp"
 #include "game/level/ParabolicJump.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
@@ -120,7 +120,7 @@ void SnakeController::Start() {
         }
     } else {
         if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
-        bodyPartCountsAtStart = GetSettings().GetInt(keys::kLength, 1);
+        bodyPartCountsAtStart = StoredProgress::Read(GetSettings(), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
     segments.clear();
@@ -152,9 +152,8 @@ void SnakeController::Update() {
             if (std::abs(step) <= 0.01f) return;
             canMove = true;
             if (startPanel) startPanel->SetActive(false);
-            int n = GetSettings().GetInt(keys::kCurrentLevel, 0) + 1;
-            if (auto* services = e.Service<sdk::Services>())
-                services->GetAnalytics().LogEvent("Level_Started_" + engine::FormatInt(n));
+            const int n = StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel) + 1;
+            LevelEvent("Level_Started_", n);
             GetLog().Info("Current_Level " + engine::FormatInt(n));
             for (HeadOfSnake* h : e.FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
         }
@@ -264,7 +263,7 @@ void SnakeController::SetPlayerFree() {
     engine::Transform& h = head->GetTransform();
     h.SetParent(nullptr, true);
     h.SetRotation(engine::IdentityQuat());
-    if (auto* hs = head->GetComponent<HeadOfSnake>()) hs->StartRoutine(hs->MoveDown());
+    if (auto* hs = head->GetComponent<HeadOfSnake>()) hs->MoveBackDown();
 }
 
 void SnakeController::FinishLineMove() {
@@ -292,11 +291,11 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     engine::SceneObject& shot = *head;
     if (auto* h = shot.GetComponent<HeadOfSnake>()) e.Destroy(*h);
     if (auto* b = shot.GetComponent<engine::PhysicsBody>()) e.Destroy(*b);
-    if (auto* c = shot.GetComponent<engine::Collider>()) e.Destroy(*c);
-    // Gone from contacts at once, though the components go at the frame's end.
-    if (auto* c = shot.GetComponent<engine::Collider>()) c->SetEnabled(false);
-    auto* jump = shot.AddComponent<ParabolicJump>();
-    jump->StartRoutine(jump->JumpToTarget(targetTransform));
+    if (auto* c = shot.GetComponent<engine::Collider>()) {
+        c->SetEnabled(false); // gone from contacts at once, though the components go at the frame's end
+        e.Destroy(*c);
+    }
+    shot.AddComponent<ParabolicJump>()->StartJumping(targetTransform);
 
     if (!segments.empty()) {
         engine::SceneObject& next = *segments.front();
@@ -326,9 +325,7 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
     if (completedPanel) completedPanel->SetActive(true);
     if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
-    if (auto* services = e.Service<sdk::Services>())
-        services->GetAnalytics().LogEvent("Level_Completed_" +
-                                          engine::FormatInt(GetSettings().GetInt(keys::kCurrentLevel, 0)));
+    LevelEvent("Level_Completed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
     if (completedPanel)
         if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
             screen->offerMoneyAmountMulitplierGround = m;
@@ -344,10 +341,13 @@ void SnakeController::GameOver() {
                       engine::IdentityQuat());
     if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
     if (failedPanel) failedPanel->SetActive(true);
-    if (auto* services = e.Service<sdk::Services>())
-        services->GetAnalytics().LogEvent("Level_Failed_" +
-                                          engine::FormatInt(GetSettings().GetInt(keys::kCurrentLevel, 0)));
+    LevelEvent("Level_Failed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
     e.Destroy(*this);
+}
+
+void SnakeController::LevelEvent(std::string_view prefix, int level) {
+    if (auto* services = GetEngine().Service<sdk::Services>())
+        services->GetAnalytics().LogEvent(std::string(prefix) + engine::FormatInt(level));
 }
 
 void SnakeController::ColorEnemies() {

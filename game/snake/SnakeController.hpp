@@ -89,6 +89,8 @@ public:
     static int MultiplierOfLabel(const std::string& label);
 
 private:
+    // "Level_Started_", "Level_Completed_" or "Level_Failed_" and the level, to the analytics.
+    void LevelEvent(std::string_view prefix, int level);
     void StepHead(float dt);
     void FollowSegments(float dt);
     engine::SceneObject& CopySegment(engine::Vec3 at);
