@@ -4,12 +4,9 @@
 // comes up, the level-complete screen, the balance and the analytics log.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Autopilot.hpp"
 #include "app/RunLoop.hpp"
@@ -76,11 +73,8 @@ public:
     // The events sent straight to the analytics SDK, in the order of analytics.jsonl.
     std::vector<std::string> LevelEvents() const {
         std::vector<std::string> out;
-        std::ifstream in(data_.Path() + "/analytics.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            const std::string name = nlohmann::json::parse(line).at("name");
+        for (const std::string& name : snake_test::AnalyticsNames(data_.Path()))
             if (name == "Splash" || name.rfind("Level_", 0) == 0) out.push_back(name);
-        }
         return out;
     }
 

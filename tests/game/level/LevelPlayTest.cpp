@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
@@ -58,11 +57,8 @@ struct Play {
     }
     std::vector<std::string> Events() {
         std::vector<std::string> names;
-        std::ifstream in(data + "/analytics.jsonl");
-        for (std::string line; std::getline(in, line);) {
-            std::string n = nlohmann::json::parse(line)["name"];
+        for (const std::string& n : snake_test::AnalyticsNames(data))
             if (n.rfind("Level_", 0) == 0 || n == "Splash" || n == "Interstitial_Shown") names.push_back(n);
-        }
         return names;
     }
 };

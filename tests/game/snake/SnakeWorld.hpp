@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,14 @@ inline app::SessionOptions OptionsFor(const std::string& dataDir) {
     app::SessionOptions o;
     o.dataDir = dataDir;
     return o;
+}
+
+// The names of the events the analytics SDK wrote to dataDir, in order.
+inline std::vector<std::string> AnalyticsNames(const std::string& dataDir) {
+    std::vector<std::string> names;
+    std::ifstream in(dataDir + "/analytics.jsonl");
+    for (std::string line; std::getline(in, line);) names.push_back(json::parse(line)["name"]);
+    return names;
 }
 
 // A player controller; extra fields go over these.
@@ -102,12 +111,7 @@ struct SnakeWorld {
     }
     size_t Count(game::SnakeController& c) { return c.segments.size(); }
 
-    std::vector<std::string> AnalyticsNames() {
-        std::vector<std::string> names;
-        std::ifstream in(data + "/analytics.jsonl");
-        for (std::string line; std::getline(in, line);) names.push_back(json::parse(line)["name"]);
-        return names;
-    }
+    std::vector<std::string> AnalyticsNames() { return snake_test::AnalyticsNames(data); }
     size_t LogCount(const std::string& line) { return E().GetLog().Count(line); }
 };
 
