@@ -12,7 +12,6 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
-#include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 
 namespace engine {
@@ -36,7 +35,6 @@ Engine::Engine(EngineOptions options)
     AddSystem(physics_.get());
     animation_ = std::make_unique<AnimationSystem>();
     AddSystem(animation_.get());
-    meshBounds = &MeshRenderer::BoundsOf;
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);

@@ -137,10 +137,6 @@ public:
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
     PhysicsSystem& Physics() { return *physics_; }
     AnimationSystem& Animations() { return *animation_; }
-    // The bounds of the object's mesh, when it has one; set by the render state
-    // layer so colliders added at run time can fit themselves.
-    std::function<std::optional<LocalBounds>(const SceneObject&)> meshBounds;
-
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
     void StartRoutine(Component& owner, Routine routine);

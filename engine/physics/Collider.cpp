@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
+#include "engine/render/MeshRenderer.hpp"
 
 namespace engine {
 
@@ -20,9 +21,7 @@ void Collider::OnDisable() {
 }
 
 void Collider::Reset() {
-    if (GetEngine().meshBounds) {
-        if (auto b = GetEngine().meshBounds(Object())) FitTo(b->center, b->size);
-    }
+    if (auto b = MeshRenderer::BoundsOf(Object())) FitTo(b->center, b->size);
 }
 
 Vec3 Collider::ClosestPoint(Vec3 point) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A linked GLES shader program and its uniform locations. Only the GL renderer
 // uses it; GL names are plain unsigned ints here so no GL header leaks out.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,7 +23,7 @@ public:
 
 private:
     unsigned id_ = 0;
-    std::map<std::string, int> uniforms_;
+    std::map<std::string, int, std::less<>> uniforms_; // found by const char* without a temporary string
 };
 
 } // namespace engine
