@@ -72,10 +72,6 @@ class Track:
         self.objects.append({"template": "Obstacle", "name": self.name("Obstacle"), "position": [x, 0.5, z],
                              "scale": [width, 1, depth]})
 
-    def wall(self, z, x, width):
-        # A row of blocks that cut the tail, with a lane left open.
-        self.obstacle(z, x, width, 0.8)
-
     def enemy(self, z, x, parts, stop_after=6.0, tutorial=False):
         enemy = {"name": self.name("EnemySnake"), "position": [x, 0, z], "components": [
             dict({"type": "SnakeController", "headPrefab": "SnakeHead", "segmentPrefab": "SnakeSegment",
