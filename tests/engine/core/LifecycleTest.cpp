@@ -164,7 +164,6 @@ TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
     World w;
     Recorder& a = w.Add("a");
     bool unloadingSeen = false;
-    a.onUpdate = nullptr;
     struct Probe : Component {
         bool* seen = nullptr;
         void OnDestroy() override { *seen = GetScene().IsUnloading(); }

@@ -20,16 +20,6 @@ json Box(const std::string& name, Vec3 at, Vec3 size, int layer = 0, bool trigge
                  {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
 }
 
-game::SnakeController& EnemyOf(SnakeWorld& w) {
-    for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
-        if (c != game::SnakeController::Player) return *c;
-    throw std::runtime_error("no enemy");
-}
-
-size_t Count(SnakeWorld& w, const std::string& line) {
-    return w.LogCount(line);
-}
-
 } // namespace
 
 TEST(Head, FollowsTheGroundAndDoesNothingWhileCarried) {
@@ -99,7 +89,7 @@ TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
     w.Player().GameOver();
     EXPECT_EQ(hits(), before);
     EXPECT_EQ(w.AnalyticsNames().size(), 2u);
-    EXPECT_EQ(Count(w, "haptic preset Failure"), 2u);
+    EXPECT_EQ(w.LogCount("haptic preset Failure"), 2u);
 }
 
 struct EatCase {

@@ -10,12 +10,6 @@ using engine::Vec3;
 
 namespace {
 
-game::SnakeController& EnemyOf(SnakeWorld& w) {
-    for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
-        if (c != game::SnakeController::Player) return *c;
-    throw std::runtime_error("no enemy");
-}
-
 std::string MaterialName(engine::SceneObject& o) {
     auto* r = o.GetComponent<engine::MeshRenderer>();
     return r && r->sharedMaterial ? r->sharedMaterial->name : "";

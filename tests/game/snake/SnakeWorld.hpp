@@ -5,6 +5,7 @@
 // with injected input through the headless runner.
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,12 @@ struct SnakeWorld {
     std::vector<std::string> AnalyticsNames() { return snake_test::AnalyticsNames(data); }
     size_t LogCount(const std::string& line) { return E().GetLog().Count(line); }
 };
+
+// The first controller in the scene that is not the player's.
+inline game::SnakeController& EnemyOf(SnakeWorld& w) {
+    for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
+        if (c != game::SnakeController::Player) return *c;
+    throw std::runtime_error("no enemy");
+}
 
 } // namespace snake_test
