@@ -317,10 +317,10 @@ std::optional<FrameSample> Autopilot::Next(uint64_t) {
         return s;
     }
     const float gain = e.GetTime().deltaTime * player->speedHorizontal;
-    targetX_ = ChooseLane();
+    const float targetX = ChooseLane();
     const float x = player->head->GetTransform().Position().x;
-    float drag = gain > 0 ? (targetX_ - x) / gain : 0.0f;
-    if (!player->canMove) drag = targetX_ >= x ? 0.5f : -0.5f; // a clear first drag starts the run
+    float drag = gain > 0 ? (targetX - x) / gain : 0.0f;
+    if (!player->canMove) drag = targetX >= x ? 0.5f : -0.5f; // a clear first drag starts the run
     s.input.mouseX = std::clamp(drag, -kMaxDrag, kMaxDrag);
     return s;
 }

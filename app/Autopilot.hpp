@@ -27,9 +27,6 @@ public:
     std::optional<FrameSample> Next(uint64_t frame) override;
     engine::Screen FirstScreen() override { return screen_; }
 
-    // The lane the steering aims for at this frame, for tests and the curious.
-    float TargetX() const { return targetX_; }
-
 private:
     // Pointer down on this frame at point, up the next: one press.
     FrameSample Press(engine::Vec2 point);
@@ -49,7 +46,6 @@ private:
     int levelsSeen_ = 0;
     bool triedMultiplier_ = false;
     int lastScene_ = -2;
-    float targetX_ = 0;
     bool steering_ = false;
 };
 

@@ -65,8 +65,4 @@ void Display::Present() {
     drewSinceShow_ = false;
 }
 
-int Display::DrawCalls() const {
-    return renderer_->DrawCalls();
-}
-
 } // namespace app

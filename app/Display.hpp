@@ -37,7 +37,6 @@ public:
     void Draw(engine::Engine& engine, const ServiceOverlay* overlay, uint64_t frame);
     // Shows the drawn frame in the window.
     void Present();
-    int DrawCalls() const;
 
 private:
     bool offscreen_;

@@ -18,10 +18,7 @@ struct FrameSample {
     float dt = 1.0f / 60.0f;
     engine::Screen screen; // the screen the game sees this frame
     AppEvent event = AppEvent::None;
-    bool operator==(const FrameSample& o) const {
-        return input == o.input && dt == o.dt && screen.width == o.screen.width &&
-               screen.height == o.screen.height && event == o.event;
-    }
+    bool operator==(const FrameSample&) const = default;
 };
 
 class InputSource {

@@ -27,7 +27,7 @@ RunLoop::~RunLoop() {
 }
 
 void RunLoop::SetScreen(const engine::Screen& screen) {
-    if (screen.width == screen_.width && screen.height == screen_.height) return;
+    if (screen == screen_) return;
     screen_ = screen;
     // Canvases scale to the screen; lay them out again for the new one.
     for (engine::Canvas* c : session_.GetEngine().FindObjectsOfType<engine::Canvas>()) c->Relayout();

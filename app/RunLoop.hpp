@@ -39,9 +39,6 @@ public:
     // One frame from a sample.
     void Frame(const FrameSample& sample);
 
-    ServiceOverlay& Overlay() { return overlay_; }
-    const LevelCounter& Levels() const { return levels_; }
-
 private:
     void SetScreen(const engine::Screen& screen);
 

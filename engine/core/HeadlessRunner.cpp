@@ -21,8 +21,7 @@ HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(optio
 HeadlessRunner::~HeadlessRunner() = default;
 
 void HeadlessRunner::Step() {
-    uint64_t next = engine_->GetTime().frameCount + 1;
-    Step(source_ ? source_(next) : FrameInput{});
+    Step(FrameInput{});
 }
 
 void HeadlessRunner::Step(const FrameInput& input) {

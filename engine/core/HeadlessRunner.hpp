@@ -27,9 +27,7 @@ public:
     Engine& GetEngine() { return *engine_; }
     const RunnerOptions& Options() const { return options_; }
 
-    // Input for a frame, asked once per frame with the frame's number (from 1).
-    void SetInputSource(std::function<FrameInput(uint64_t frame)> source) { source_ = std::move(source); }
-    // One frame with the given input, or with the input source's when none is given.
+    // One frame with the given input, or with none.
     void Step();
     void Step(const FrameInput& input);
     void Run(uint64_t frames);
@@ -39,7 +37,6 @@ public:
 private:
     RunnerOptions options_;
     std::unique_ptr<Engine> engine_;
-    std::function<FrameInput(uint64_t)> source_;
 };
 
 } // namespace engine

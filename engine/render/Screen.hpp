@@ -14,6 +14,7 @@ struct Screen {
     float height = kReferenceHeight;
 
     float Aspect() const { return height > 0 ? width / height : 1.0f; }
+    bool operator==(const Screen&) const = default;
 
     // The host's screen when it provided one, else the reference screen.
     static Screen Of(const Engine& engine);
