@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/anim/Animation.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
@@ -28,6 +30,16 @@ engine::Transform& Piece(SnakeWorld& w, int i) {
 
 std::string LabelOf(engine::Transform& piece) {
     return piece.Find("MultiplierText")->Object().GetComponent<engine::TextLabel3D>()->text;
+}
+
+// A player of length parts running on a ground strip that ends at z 6, the level end behind it.
+void StartFinishRun(SnakeWorld& w, int length, json levelEndOverrides = json::object()) {
+    w.Settings().SetInt("Length", length);
+    json levelEnd = {{"template", "LevelEnd"}, {"name", "LevelEnd"}, {"position", {0, 0, 20}}};
+    if (!levelEndOverrides.empty()) levelEnd["overrides"] = levelEndOverrides;
+    w.Load({Ground(-10, 6), levelEnd}, PlayerObject({{"forwardSpeed", 6}}));
+    w.Step();
+    w.StartRun();
 }
 
 } // namespace
@@ -118,11 +130,7 @@ TEST(LevelEndSpawner, DefaultsStackTenPiecesAtTheSpawnerWhenNoGroundIsBehind) {
 
 TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
     SnakeWorld w("finish3");
-    w.Settings().SetInt("Length", 3);
-    w.Load({Ground(-10, 6), {{"template", "LevelEnd"}, {"name", "LevelEnd"}, {"position", {0, 0, 20}}}},
-           PlayerObject({{"forwardSpeed", 6}}));
-    w.Step();
-    w.StartRun();
+    StartFinishRun(w, 3);
     engine::Transform& line = *Piece(w, 0).Find("FinishLine");
     auto* finish = line.Object().GetComponent<game::FinishLine>();
     std::vector<std::string> labels;
@@ -150,15 +158,7 @@ TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
 // still ends with that piece's multiplier instead of the snake running on past the end.
 TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
     SnakeWorld w("finish-long");
-    w.Settings().SetInt("Length", 7);
-    w.Load({Ground(-10, 6),
-            {{"template", "LevelEnd"},
-             {"name", "LevelEnd"},
-             {"position", {0, 0, 20}},
-             {"overrides", {{"LevelEndSpawner.spawnThisCountOfLevelEnds", 2}}}}},
-           PlayerObject({{"forwardSpeed", 6}}));
-    w.Step();
-    w.StartRun();
+    StartFinishRun(w, 7, {{"LevelEndSpawner.spawnThisCountOfLevelEnds", 2}});
     for (int i = 0; i < 1200 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
     ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake ran past the last piece";
     EXPECT_EQ(w.LogCount("WON__2"), 1u);
@@ -166,6 +166,50 @@ TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
     // The third and fourth to be shot fill the last piece, the fifth and sixth go round again,
     // and the seventh wins in its first hole.
     EXPECT_EQ(Piece(w, 1).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 1);
+}
+
+// The ten pieces hold 64 holes between them, packed closer in the later pieces: a landed part
+// pops up (ScaleUpDown) next to its neighbours' landing spots and must not land again in one.
+TEST(Finish, EveryPartOfALongSnakeLandsOnceInItsOwnHoleAndStaysThere) {
+    SnakeWorld w("finish-holes");
+    StartFinishRun(w, 64);
+    for (int i = 0; i < 3000 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake never won";
+    EXPECT_EQ(w.LogCount("WON__10"), 1u);
+    w.Steps(90); // the last part's flight
+
+    std::vector<engine::Transform*> holes;
+    for (int i = 0; i < 10; ++i)
+        for (engine::Transform* t : Piece(w, i).Find("Holes" + std::to_string(i + 1))->Children())
+            holes.push_back(t);
+    auto holeOf = [&](const engine::Transform& part) -> engine::Transform* {
+        for (engine::Transform* h : holes)
+            if (h->Position() == part.Position()) return h;
+        return nullptr;
+    };
+    auto landings = [&] {
+        size_t n = 0; // each landing leaves a hit effect, destroyed or not
+        w.E().ActiveScene().ForEachOwned([&](const engine::SceneObject& o) {
+            if (o.Name().find("HitParticle") != std::string::npos) ++n;
+        });
+        return n;
+    };
+    std::vector<engine::Transform*> parts;
+    for (auto* jump : w.E().FindObjectsOfType<game::ParabolicJump>()) parts.push_back(&jump->GetTransform());
+    ASSERT_EQ(parts.size(), 64u);
+    std::vector<engine::Transform*> taken;
+    for (engine::Transform* part : parts) taken.push_back(holeOf(*part));
+    EXPECT_EQ(landings(), 64u);
+
+    w.Steps(240); // four seconds after the last landing
+    std::set<engine::Transform*> distinct;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_NE(taken[k], nullptr) << "part " << k << " is not on a landing spot";
+        EXPECT_EQ(holeOf(*parts[k]), taken[k]) << "part " << k << " moved to another hole";
+        distinct.insert(holeOf(*parts[k]));
+    }
+    EXPECT_EQ(distinct.size(), 64u) << "parts share holes";
+    EXPECT_EQ(landings(), 64u) << "landed parts landed again";
 }
 
 TEST(Finish, CentringTriggerGlidesTheHeadToItsXAndGoes) {
