@@ -96,8 +96,11 @@ class Track:
             self.objects.append({"template": "PipeRide", "name": self.name("PipeRide"), "position": [0, 0, z - 3]})
 
     def finish(self, z):
+        # The track ends at z; the spawner moves to 7.03 past that, so the first piece's centring
+        # trigger stands at z + 4 and its finish line at z + 8.5. The confetti goes off between
+        # the two, where every snake passes, however short.
         self.end = z
-        self.objects.append({"template": "ConfettiSensor", "name": "ConfettiSensor", "position": [0, 1, z + 90]})
+        self.objects.append({"template": "ConfettiSensor", "name": "ConfettiSensor", "position": [0, 1, z + 6]})
         self.objects.append({"template": "LevelEnd", "name": "LevelEnd", "position": [0, 0, z + 12]})
 
     def grounds(self):

@@ -13,8 +13,10 @@
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/level/FinishArea.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -28,6 +30,7 @@ struct LevelSeen {
     std::string scene;
     int currentLevel = 0, level = 0; // stored as it came up
     bool screenShown = false;        // the level-complete screen
+    bool confetti = false;           // the finish's confetti burst as the snake passed
     std::string title;
     int ground = 0, offer = 0; // the screen's multiplier and offer
     int moneyBefore = 0;       // stored when the screen came up
@@ -101,8 +104,12 @@ private:
             } else if (scene == "2-Loading" && !levels_.empty() && levels_.back().screenShown)
                 levels_.back().moneyAfter = money;
         }
+        if (levels_.empty()) return;
+        for (auto* sensor : e.FindObjectsOfType<game::ConfettiSensor>())
+            if (auto* ps = sensor->GetComponent<engine::ParticleSystem>(); ps && !ps->Particles().empty())
+                levels_.back().confetti = true;
         const auto* screen = game::CompletedPanelManager::Instance;
-        if (levels_.empty() || !screen || !screen->Object().ActiveInHierarchy()) return;
+        if (!screen || !screen->Object().ActiveInHierarchy()) return;
         LevelSeen& l = levels_.back();
         if (!l.screenShown) l.moneyBefore = money;
         l.screenShown = true;
@@ -154,6 +161,7 @@ TEST_P(AutoplayLevel, IsWonFromAFreshFolderAndTheNextLevelLoads) {
     EXPECT_EQ(won.scene, "Level" + Str(n)) << "the splash loads the scene of the stored level";
     ASSERT_TRUE(won.screenShown) << "a loss retried: " << testing::PrintToString(run.LevelEvents());
     EXPECT_EQ(won.title, "Level " + Str(n) + "\nCompleted!");
+    EXPECT_TRUE(won.confetti) << "the snake passed no confetti";
     EXPECT_GE(won.ground, 1);
     EXPECT_EQ(run.WinLines(), std::vector<std::string>{"WON__" + Str(won.ground)});
     ExpectPaidIn(won);
@@ -188,6 +196,7 @@ TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) 
         EXPECT_EQ(l.currentLevel, i);
         EXPECT_EQ(l.level, i + 1);
         EXPECT_TRUE(l.screenShown);
+        EXPECT_TRUE(l.confetti);
         ExpectPaidIn(l);
         events.push_back("Level_Started_" + Str(i + 1));
         events.push_back("Level_Completed_" + Str(i));
