@@ -9,6 +9,7 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+HEAD_REST = 0.6  # a head's centre above the ground's top: half its height and 0.1
 
 ENEMY_COLOURS = {"badColor": "#E4572E", "badColorDark": "#9B2C12",
                  "goodColor": "#5BC0EB", "goodColorDark": "#1D7EA8",
@@ -73,7 +74,9 @@ class Track:
                              "scale": [width, 1, depth]})
 
     def enemy(self, z, x, parts, stop_after=6.0, tutorial=False):
-        enemy = {"name": self.name("EnemySnake"), "position": [x, 0, z], "components": [
+        # At the height a head rests on the ground: the sensor is made here and keeps this height,
+        # and a head that swerved wiggles again only once it is within 0.2 of its sensor.
+        enemy = {"name": self.name("EnemySnake"), "position": [x, HEAD_REST, z], "components": [
             dict({"type": "SnakeController", "headPrefab": "SnakeHead", "segmentPrefab": "SnakeSegment",
                   "enemySensorPrefab": "EnemySensor", "bodyPartCountsAtStart": parts, "forwardSpeed": 1.5,
                   "clampMovementOnX": 2.2}, **ENEMY_COLOURS)]}
@@ -187,14 +190,17 @@ def level7(t):
 
 def level8(t):
     t.gates(10, 5, 3)
-    t.enemy(24, -1, 5)
-    t.obstacle(34, 1.2, 2.4)
-    t.enemy(42, 1, 16)
-    t.pickups(40, [-1.6, -1.6, -1.6])
-    t.obstacle(56, -1.5, 3.0)
-    t.gates(64, -4, 4)
-    t.enemy(76, 0, 4)
-    t.finish(92)
+    # The weaker snake walks into a block in its lane and swerves right, where the only clear
+    # lanes are, while the player comes up behind it; the stronger one walks far enough ahead
+    # that the swerving one's sensor never sees it.
+    t.enemy(24, -1, 5, stop_after=11)
+    t.obstacle(32, -1, 1.6)
+    t.enemy(48, 1, 16)
+    t.pickups(46, [-1.6, -1.6, -1.6])
+    t.obstacle(62, -1.5, 3.0)
+    t.gates(70, -4, 4)
+    t.enemy(82, 0, 4)
+    t.finish(98)
 
 
 def level9(t):

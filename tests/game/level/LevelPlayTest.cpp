@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -102,3 +105,57 @@ TEST_P(LevelLoss, EndsOnTheFailedScreenWithItsEvent) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelLoss, ::testing::Values(LossCase{"TestObstacle"}, LossCase{"TestWater"}),
                          [](const auto& info) { return std::string(info.param.scene); });
+
+// Level 8's first snake walks into a block in its lane while the player comes up behind it.
+TEST(LevelPlay, AnEnemyThatMeetsABlockSwervesRoundItAndWigglesInItsNewLane) {
+    Play p;
+    p.Launch();
+    p.E().GetScenes().LoadSceneNow("Level8");
+    p.Step(false);
+    game::SnakeController* enemy = nullptr;
+    for (auto* c : p.E().FindObjectsOfType<game::SnakeController>())
+        if (c->isEnemy && (!enemy || c->GetTransform().Position().z < enemy->GetTransform().Position().z))
+            enemy = c;
+    ASSERT_NE(enemy, nullptr);
+    engine::SceneObject* block = nullptr; // the first obstacle ahead of it
+    const float start = enemy->GetTransform().Position().z;
+    for (engine::SceneObject* o : p.E().ActiveScene().Roots())
+        if (o->Name().find("Obstacle") != std::string::npos && o->GetTransform().Position().z > start &&
+            (!block || o->GetTransform().Position().z < block->GetTransform().Position().z))
+            block = o;
+    ASSERT_NE(block, nullptr);
+    const engine::Transform& bt = block->GetTransform();
+    const float blockLeft = bt.Position().x - 0.5f * bt.LossyScale().x;
+    const float blockRight = bt.Position().x + 0.5f * bt.LossyScale().x;
+    const float pastBlock = bt.Position().z + 0.5f * bt.LossyScale().z;
+
+    engine::Transform& head = enemy->head->GetTransform();
+    auto* driver = enemy->head->GetComponent<game::HeadOfSnake>();
+    const float lane = head.Position().x;
+    bool swerved = false, wigglingAgain = false, clear = true;
+    float xWhenWiggling = 0, wiggleMin = 1e9f, wiggleMax = -1e9f;
+    p.HoldUntil(
+        [&] {
+            const engine::Vec3 h = head.Position();
+            if (!driver->CanWiggle()) swerved = true;
+            if (swerved && driver->CanWiggle() && !wigglingAgain) {
+                wigglingAgain = true;
+                xWhenWiggling = h.x;
+            }
+            if (wigglingAgain) {
+                wiggleMin = std::min(wiggleMin, h.x);
+                wiggleMax = std::max(wiggleMax, h.x);
+            }
+            // Alongside the block the head's capsule (radius 0.5) stays out of it.
+            if (std::abs(h.z - bt.Position().z) < 1.1f && h.x - 0.5f < blockRight && h.x + 0.5f > blockLeft)
+                clear = false;
+            return h.z - 0.6f > pastBlock; // the head's back end is past the block
+        },
+        600);
+    ASSERT_TRUE(swerved) << "the enemy never chose another lane";
+    ASSERT_TRUE(wigglingAgain) << "the enemy stopped wiggling for good at x " << head.Position().x;
+    EXPECT_GT(std::abs(xWhenWiggling - lane), 1.0f) << "it wiggles again without having moved over";
+    EXPECT_GT(head.Position().z - 0.6f, pastBlock) << "it never got past the block";
+    EXPECT_TRUE(clear) << "the enemy went through the block";
+    EXPECT_GT(wiggleMax - wiggleMin, 0.4f) << "its x stands still in the new lane";
+}
