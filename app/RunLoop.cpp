@@ -44,15 +44,24 @@ void RunLoop::Frame(const FrameSample& sample) {
     engine::FrameInput input = sample.input;
     bool pressed = input.pointerHeld && !wasHeld_;
     wasHeld_ = input.pointerHeld;
-    if (pressed && !overlay_.Press(input.pointer, screen_))
-        if (engine::Button* button = engine::Button::FindAt(engine, input.pointer)) button->Press();
-    if (overlay_.CoversGame()) {
+    if (pressed) pressOnControl_ = PressControlAt(input.pointer);
+    if (!input.pointerHeld) pressOnControl_ = false;
+    // A press that began on a control is that control's until it lifts: a finger's
+    // shake on a button must neither steer nor start the run.
+    if (pressOnControl_ || overlay_.CoversGame()) {
         input.pointerHeld = false;
         input.mouseX = 0;
     }
     engine.Step(input, sample.dt);
     if (display_) display_->Present();
     levels_.Observe(engine);
+}
+
+bool RunLoop::PressControlAt(engine::Vec2 point) {
+    if (overlay_.Press(point, screen_)) return true;
+    engine::Button* button = engine::Button::FindAt(session_.GetEngine(), point);
+    if (button) button->Press();
+    return button != nullptr;
 }
 
 uint64_t RunLoop::Run(const RunLimits& limits) {

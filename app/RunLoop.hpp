@@ -2,7 +2,8 @@
 // Runs a session frame by frame from an input source: keeps the screen the game
 // sees in step with the source, passes the app's trips to the background on to
 // the ad stand-in, turns a pointer press into a press on the services' overlay
-// or, failing that, on the top-most button under it, steps the engine (which
+// or, failing that, on the top-most button under it (a press that lands on
+// either is kept from the game until it lifts), steps the engine (which
 // draws through the display at its rendering point) and counts finished levels.
 // A replayed source gives the same frames as the run it recorded.
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
 
 private:
     void SetScreen(const engine::Screen& screen);
+    // Gives a press to the services' overlay or, failing that, the top-most button; true when one took it.
+    bool PressControlAt(engine::Vec2 point);
 
     Session& session_;
     InputSource& input_;
@@ -49,6 +52,7 @@ private:
     LevelCounter levels_;
     engine::Screen screen_;
     bool wasHeld_ = false;
+    bool pressOnControl_ = false; // the pointer went down on a control and has not lifted since
     std::function<bool()> pump_;
 };
 

@@ -153,3 +153,30 @@ TEST_F(GlRendererTest, CountsOneDrawPerBatchWhateverTheInstances) {
     Draw();
     EXPECT_EQ(renderer->DrawCalls(), base + 1);
 }
+
+TEST_F(GlRendererTest, LabelsShowOverTheWorldAndUnderTheScreensUi) {
+    // A count bubble hung from a point behind the cube, as above a far snake's head.
+    SceneObject& anchor = scene.Add("Count", {0, 0, 3});
+    SceneObject& bubble = scene.Add("Bubble", {0, 0, 0}, &anchor);
+    bubble.AddComponent<RectLayout>()->sizeDelta = {80, 80};
+    bubble.AddComponent<ImageWidget>()->color = Color::White();
+    scene.runner.Step();
+    const int centre[] = {kWidth / 2 - 10, kHeight / 2 - 10, kWidth / 2 + 10, kHeight / 2 + 10};
+    Picture open = Draw();
+    EXPECT_EQ(open.CountBright(centre[0], centre[1], centre[2], centre[3], 240), 400) << "hidden by the cube";
+    EXPECT_GT(open.CountBright(150, 200, 390, 330, 230), 200) << "no world label";
+
+    // A screen over the upper part of the picture hides both.
+    SceneObject& canvas = *scene.runner.GetEngine().ActiveScene().FindByName("Canvas");
+    SceneObject& panel = scene.Add("Panel", {0, 0, 0}, &canvas);
+    auto* layout = panel.AddComponent<RectLayout>();
+    layout->anchorMin = {0, 0.4f};
+    layout->anchorMax = {1, 1};
+    layout->sizeDelta = {0, 0};
+    panel.AddComponent<ImageWidget>()->color = Color(0.2f, 0.2f, 0.25f, 1);
+    canvas.GetComponent<Canvas>()->Relayout();
+    Picture covered = Draw();
+    EXPECT_EQ(covered.CountBright(centre[0], centre[1], centre[2], centre[3], 100), 0)
+        << "the bubble shows through";
+    EXPECT_EQ(covered.CountBright(150, 200, 390, 330, 100), 0) << "the world label shows through";
+}

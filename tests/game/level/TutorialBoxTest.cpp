@@ -1,0 +1,134 @@
+// The first level's hint box as a player meets it: the head runs into its
+// sensors, the box grows open, and everything it draws must stay inside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/UiPainter.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/level/Tutorial.hpp"
+#include "game/services/FirebaseMngr.hpp"
+#include "tests/game/snake/SnakeWorld.hpp"
+
+using engine::Rect;
+using engine::SceneObject;
+using engine::Vec2;
+
+namespace {
+
+bool Within(const Rect& inner, const Rect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+struct FirstLevel {
+    snake_test::TempFolder folder{"tutorial-box"}; // first, so it goes after the session has closed
+    app::Session session{snake_test::OptionsFor(folder.Path())};
+    engine::RenderAssets assets{session.GetEngine().GetResources().ContentDir(),
+                                session.GetEngine().GetLog()};
+    std::map<const engine::ImageWidget*, Vec2> sideways; // each picture's least and greatest x on screen
+
+    FirstLevel() {
+        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        session.Start();
+        for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Step(false);
+    }
+    ~FirstLevel() { game::FirebaseMngr::isInitialized = false; }
+
+    engine::Engine& E() { return session.GetEngine(); }
+    void Step(bool held, float mouseX = 0) {
+        session.Runner().Step(engine::FrameInput{held, mouseX, {}, {}});
+    }
+    SceneObject& Box() { return game::TutorialBox::Instance->Object(); }
+    SceneObject* Shown() {
+        for (const char* name : {"EatSnake", "EatSphere"})
+            if (auto* t = Box().GetTransform().Find(name); t && t->Object().ActiveSelf()) return &t->Object();
+        return nullptr;
+    }
+    bool Open() { return Box().GetTransform().LocalScale().x >= 0.999f && Shown(); }
+
+    // Where the glyphs of a text widget land on screen, drawn as the frame draws it.
+    Rect Ink(const SceneObject& o) {
+        const auto* text = o.GetComponent<engine::TextWidget>();
+        std::vector<engine::UiBatch> out;
+        engine::UiPainter(out, assets.Fonts())
+            .Text(o.GetComponent<engine::RectLayout>()->ScreenRect(), text->text,
+                  text->fontSize * o.GetTransform().LossyScale().y, text->color, text->alignment, text->font);
+        Rect ink{Vec2(1e9f), Vec2(-1e9f)};
+        for (const auto& b : out)
+            for (const auto& v : b.triangles)
+                ink.min = glm::min(ink.min, v.position), ink.max = glm::max(ink.max, v.position);
+        return ink;
+    }
+
+    // The open box holds every picture it draws and its text, and the text clears the pictures.
+    // Notes how far each drawn picture has moved sideways.
+    void ExpectInsideTheBox(const SceneObject& shown) {
+        const Rect box = Box().GetComponent<engine::RectLayout>()->ScreenRect();
+        std::vector<Rect> pictures;
+        int drawn = 0; // pictures drawn from an image, not a plain rectangle
+        for (auto* image : shown.GetComponentsInChildren<engine::ImageWidget>()) {
+            if (!image->Object().ActiveInHierarchy()) continue;
+            const Rect r = image->Object().GetComponent<engine::RectLayout>()->ScreenRect();
+            pictures.push_back(r);
+            if (image->sprite.empty() || assets.Textures().Get(image->sprite).width <= 1) continue;
+            ++drawn;
+            auto [at, added] = sideways.try_emplace(image, Vec2(r.Center().x));
+            at->second = {std::min(at->second.x, r.Center().x), std::max(at->second.y, r.Center().x)};
+        }
+        EXPECT_GT(drawn, 0) << shown.Name() << " shows no picture";
+        int texts = 0;
+        for (auto* text : shown.GetComponentsInChildren<engine::TextWidget>()) {
+            ++texts;
+            const Rect ink = Ink(text->Object());
+            EXPECT_TRUE(Within(ink, box))
+                << shown.Name() << ": '" << text->text << "' runs from x " << ink.min.x << " to " << ink.max.x
+                << " in a box from " << box.min.x << " to " << box.max.x;
+            for (const Rect& p : pictures)
+                EXPECT_FALSE(Overlap(ink, p))
+                    << shown.Name() << ": '" << text->text << "' runs into a picture";
+        }
+        EXPECT_EQ(texts, 1) << shown.Name();
+        for (const Rect& p : pictures)
+            EXPECT_TRUE(Within(p, box)) << shown.Name() << ": a picture leaves the box";
+    }
+};
+
+} // namespace
+
+TEST(TutorialBox, OpensOnTheFirstLevelWithItsTextAndPictureInsideTheBox) {
+    FirstLevel level;
+    ASSERT_EQ(level.E().GetScenes().ActiveName(), "Level1");
+    std::vector<std::string> seen;
+    float width = 0;        // of the open box
+    level.Step(true, 0.6f); // a drag starts the run; the head then runs straight on
+    for (int i = 0; i < 900 && !testing::Test::HasFailure(); ++i) {
+        level.Step(true);
+        if (!level.Open()) continue;
+        SceneObject& shown = *level.Shown();
+        if (seen.empty() || seen.back() != shown.Name()) seen.push_back(shown.Name());
+        width = level.Box().GetComponent<engine::RectLayout>()->ScreenRect().Size().x;
+        SCOPED_TRACE("frame " + std::to_string(i));
+        level.ExpectInsideTheBox(shown);
+    }
+    // The sphere's hint at the first spheres, the snake's where the smaller snake waits.
+    EXPECT_EQ(seen, (std::vector<std::string>{"EatSphere", "EatSnake"}));
+    // Each shows a drag: a picture slides from side to side, a good part of the box's width.
+    int sliding = 0;
+    for (const auto& [image, range] : level.sideways) sliding += range.y - range.x > 0.08f * width;
+    EXPECT_EQ(sliding, 2) << "no picture slides sideways";
+}

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Draws the game's small UI icons into content/textures/ as PNG files.
+
+Each icon is a union of simple shapes given by their signed distances, filled
+white with a dark outline, so that a widget's colour tints the fill and the
+outline stays dark. Run it after changing a shape:
+    python3 tools/icons.py
+"""
+import math
+import os
+import struct
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
+
+FILL = (255, 255, 255)
+INK = (51, 51, 51)
+CUFF = (91, 192, 235)
+
+
+def capsule(ax, ay, bx, by, r):
+    def d(x, y):
+        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
+        return math.hypot(px - vx * t, py - vy * t) - r
+    return d
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def box(x0, y0, x1, y1, r=0.0):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def d(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return d
+
+
+def triangle(p0, p1, p2):
+    pts = [p0, p1, p2]
+
+    def d(x, y):
+        sides, best = set(), 1e9
+        for i in range(3):
+            (ax, ay), (bx, by) = pts[i], pts[(i + 1) % 3]
+            ex, ey = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
+            best = min(best, math.hypot(x - ax - ex * t, y - ay - ey * t))
+            sides.add(ex * (y - ay) - ey * (x - ax) >= 0)
+        return -best if len(sides) == 1 else best
+    return d
+
+
+def union(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def coverage(d):
+    """Share of a pixel inside a shape at distance d from its edge."""
+    return max(0.0, min(1.0, 0.5 - d))
+
+
+def draw(width, height, layers):
+    """Layers from the bottom up, each (distance, fill colour, outline width)."""
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            r = g = b = a = 0.0
+            for shape, colour, outline in layers:
+                d = shape(px, py)
+                edge = coverage(d - outline)  # the outline's outer edge
+                if edge <= 0:
+                    continue
+                inner = coverage(d)
+                c = [INK[i] + (colour[i] - INK[i]) * inner for i in range(3)]
+                # Over what is below, premultiplied.
+                r, g, b = (c[0] * edge + r * (1 - edge), c[1] * edge + g * (1 - edge), c[2] * edge + b * (1 - edge))
+                a = edge + a * (1 - edge)
+            row += bytes(round(v / a) for v in (r, g, b)) if a > 0 else bytes(3)
+            row.append(round(a * 255))
+        rows.append(bytes(row))
+    return width, height, rows
+
+
+def write_png(path, image):
+    width, height, rows = image
+    raw = b"".join(b"\x00" + r for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def hand():
+    """A hand with the index finger up, as it rests on a screen; a sleeve's cuff below."""
+    palm = union(
+        box(40, 78, 104, 140, 18),
+        capsule(56, 22, 56, 96, 12),     # index finger
+        circle(76, 82, 11.5),            # the folded fingers' knuckles
+        circle(94, 88, 10.5),
+        capsule(104, 94, 104, 112, 9),
+        capsule(46, 112, 24, 90, 10),    # thumb
+    )
+    creases = union(capsule(67, 78, 67, 98, 2), capsule(86, 84, 86, 102, 2), capsule(100, 94, 99, 108, 2))
+    cuff = box(44, 134, 100, 156, 4)
+    return draw(128, 160, [(palm, FILL, 5), (creases, INK, 0), (cuff, CUFF, 5)])
+
+
+def drag_arrows():
+    """A sideways arrow with a head at each end: drag left or right."""
+    shape = union(
+        box(58, 40, 198, 56, 3),
+        triangle((14, 48), (64, 14), (64, 82)),
+        triangle((242, 48), (192, 14), (192, 82)),
+    )
+    return draw(256, 96, [(shape, FILL, 5)])
+
+
+def dot():
+    return draw(64, 64, [(circle(32, 32, 25), FILL, 5)])
+
+
+ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot}
+
+if __name__ == "__main__":
+    os.makedirs(OUT, exist_ok=True)
+    for name, make in ICONS.items():
+        write_png(os.path.join(OUT, name + ".png"), make())
