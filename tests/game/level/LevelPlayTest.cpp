@@ -9,6 +9,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -102,3 +103,24 @@ TEST_P(LevelLoss, EndsOnTheFailedScreenWithItsEvent) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelLoss, ::testing::Values(LossCase{"TestObstacle"}, LossCase{"TestWater"}),
                          [](const auto& info) { return std::string(info.param.scene); });
+
+// Every level starts its heads at height 0 on ground whose top face is at 0: they must rise to rest on it
+// (half the head's height plus 0.1 above), before the run and during it, enemies too.
+class HeadsOnTheGround : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
+    Play p;
+    p.Launch();
+    if (GetParam() != "TestRun") p.E().GetScenes().LoadSceneNow(GetParam());
+    p.Steps(60);
+    const auto heads = p.E().FindObjectsOfType<game::HeadOfSnake>();
+    ASSERT_FALSE(heads.empty());
+    for (game::HeadOfSnake* h : heads)
+        EXPECT_NEAR(h->GetTransform().Position().y, 0.6f, 1e-3f) << h->Object().Name() << " before the run";
+    p.HoldUntil([] { return false; }, 30);
+    EXPECT_NEAR(game::SnakeController::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
+                         ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
+                                           "Level6", "Level7", "Level8", "Level9", "Level10"));
