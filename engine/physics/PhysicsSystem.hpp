@@ -6,7 +6,9 @@
 // A contact is reported once when two enabled colliders of active objects
 // begin to overlap, at least one a trigger and at least one on a body; the
 // pair must separate before it reports again. Contacts are collected first and
-// dispatched after the world is updated, so handlers may change anything.
+// dispatched after the world is updated, so handlers may change anything; a side
+// that an earlier handler of the step disabled, hid or destroyed (even though the
+// destruction waits for the frame's end) takes no further contacts in it.
 #include <cstdint>
 #include <optional>
 #include <vector>
