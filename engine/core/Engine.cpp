@@ -235,6 +235,7 @@ void Engine::RunInvokes() {
 // ---- destruction ----
 
 void Engine::Destroy(SceneObject& object, float delay) {
+    if (delay <= kTimeEpsilon) object.destroyDue_ = true;
     destroyQueue_.push_back({object.WeakRef(), {}, time_.time + std::max(0.0f, delay)});
 }
 

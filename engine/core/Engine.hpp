@@ -113,7 +113,8 @@ public:
     // Makes a built tree part of the running world: registers and activates it.
     void GoLive(SceneObject& root);
 
-    // Destruction takes effect at the end of the frame, or when the delay runs out.
+    // Destruction takes effect at the end of the frame, or when the delay runs out. An object destroyed
+    // without delay is IsBeingDestroyed at once: it takes no further contacts in this frame's physics step.
     void Destroy(SceneObject& object, float delay = 0);
     void Destroy(Component& component, float delay = 0);
 

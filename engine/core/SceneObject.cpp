@@ -22,6 +22,12 @@ void SceneObject::SetActive(bool active) {
     HierarchyActiveChanged(was);
 }
 
+bool SceneObject::IsBeingDestroyed() const {
+    for (const Transform* t = &transform_; t; t = t->Parent())
+        if (t->Object().destroyed_ || t->Object().destroyDue_) return true;
+    return false;
+}
+
 void SceneObject::RecomputeActive() {
     const Transform* p = transform_.Parent();
     activeInHierarchy_ = live_ && !destroyed_ && activeSelf_ && (!p || p->Object().activeInHierarchy_);

@@ -39,6 +39,9 @@ public:
     // (OnCreate on first activation, then OnEnable; OnDisable when hidden).
     void SetActive(bool active);
     bool IsDestroyed() const { return destroyed_; }
+    // True once a Destroy of this object or an ancestor is due by the end of this frame, and after: the
+    // object is on its way out though its hooks still run until then.
+    bool IsBeingDestroyed() const;
 
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
@@ -81,6 +84,7 @@ private:
     bool activeInHierarchy_ = false;
     bool live_ = false; // part of a running scene (not a template, not under construction)
     bool destroyed_ = false;
+    bool destroyDue_ = false; // a Destroy without delay waits for the frame's end
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     LifeToken life_;

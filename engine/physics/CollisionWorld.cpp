@@ -103,10 +103,9 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
             return cutoff;
         const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
         if (!hit || (best && hit->distance >= best->distance)) return cutoff;
-        if (!hitFromInside && hit->distance <= 0.0f) {
-            const glm::vec3 d = engine::ClosestPoint(p.shape, origin) - origin;
-            if (glm::dot(d, d) <= 1e-12f) return cutoff;
-        }
+        // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
+        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(p.shape, origin, unit))
+            return cutoff;
         best = RaycastHit{hit->point, hit->distance, id, p.userData};
         return hit->distance;
     });

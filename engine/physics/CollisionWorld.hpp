@@ -64,7 +64,9 @@ public:
 
     // Nearest enabled proxy on the ray within maxDistance whose layer is in layerMask, triggers only when
     // includeTriggers; nothing when there is none or `direction` is zero. `direction` need not be unit:
-    // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0.
+    // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0; with
+    // hitFromInside false such a shape is seen past, unless the origin lies on its surface and the ray
+    // points into it: a ray cast down from a point on the ground's top face hits the ground at 0.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = AllLayers, bool includeTriggers = true,

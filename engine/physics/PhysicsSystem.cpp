@@ -27,8 +27,10 @@ Collider* FromUser(uint64_t user) {
     return reinterpret_cast<Collider*>(static_cast<uintptr_t>(user));
 }
 
+// An object destroyed by an earlier handler of this step is gone for contacts at once, though it stays
+// until the frame's end: the second gate of a group removed by the first cannot be taken too.
 bool Present(const Collider& c) {
-    return c.IsRegistered() && c.IsActiveAndEnabled();
+    return c.IsRegistered() && c.IsActiveAndEnabled() && !c.Object().IsBeingDestroyed();
 }
 
 void Notify(SceneObject& object, Collider& other) {

@@ -6,7 +6,9 @@
 // A contact is reported once when two enabled colliders of active objects
 // begin to overlap, at least one a trigger and at least one on a body; the
 // pair must separate before it reports again. Contacts are collected first and
-// dispatched after the world is updated, so handlers may change anything.
+// dispatched after the world is updated, so handlers may change anything; a side
+// that an earlier handler of the step disabled, hid or destroyed (even though the
+// destruction waits for the frame's end) takes no further contacts in it.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,8 +35,10 @@ public:
     ~PhysicsSystem() override;
 
     // Nearest hit within maxDistance along direction (normalised here); nothing when none.
-    // A collider that contains the origin is not hit: a ray cast from inside an
-    // object sees what is around it, not the object itself.
+    // A collider whose inside holds the origin is not hit: a ray cast from inside an
+    // object sees what is around it, not the object itself. An origin on a collider's
+    // surface hits it at distance 0 when the ray points into it (a head resting on the
+    // ground's top face finds the ground), and not when it points away or along it.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       uint32_t layerMask = kAllLayers, bool includeTriggers = true);
     Vec3 ClosestPoint(const Collider& collider, Vec3 point);

@@ -15,6 +15,11 @@ namespace {
 
 // Below this a direction component is treated as parallel to the slab.
 constexpr float kParallel = 1e-20f;
+// A point this close to a surface, relative to the size of the coordinates, lies on it: a point placed on
+// a turned box's face lands a few float steps to either side.
+constexpr float kOnSurface = 1e-6f;
+// A ray this close to a surface's tangent plane runs along it rather than into the shape.
+constexpr float kAlongSurface = 1e-6f;
 
 struct Segment {
     glm::vec3 a, b;
@@ -171,6 +176,14 @@ bool OverlapSegments(const Segment& s, const Segment& u) {
     return SegmentSegmentDistanceSquared(s.a, s.b, u.a, u.b) <= r * r;
 }
 
+float MaxAbs(const glm::vec3& v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
+
+float SurfaceTolerance(const glm::vec3& origin, const glm::vec3& center) {
+    return kOnSurface * (1.0f + std::max(MaxAbs(origin), MaxAbs(center)));
+}
+
 // Distance to the first point of the sphere on the ray, for an origin outside it.
 std::optional<float> RaySphereEntry(const glm::vec3& origin, const glm::vec3& dir, const glm::vec3& center,
                                     float radius) {
@@ -222,7 +235,9 @@ std::optional<float> RaycastSegment(const Segment& s, const glm::vec3& origin, c
         if (a > 0.0f && disc >= 0.0f) {
             const float t = (-b - std::sqrt(disc)) / a;
             const float along = glm::dot(m + dir * t, u);
-            if (t >= 0.0f && along >= 0.0f && along <= length) best = t;
+            // An origin on the side, rounded to just outside it, enters a hair behind itself.
+            if (t >= -SurfaceTolerance(origin, s.a) && along >= 0.0f && along <= length)
+                best = std::max(t, 0.0f);
         }
     }
     for (const glm::vec3& end : {s.a, s.b}) {
@@ -230,6 +245,28 @@ std::optional<float> RaycastSegment(const Segment& s, const glm::vec3& origin, c
     }
     if (best > maxDistance) return std::nullopt;
     return best;
+}
+
+bool BoxEntersFromSurface(const OrientedBox& box, const glm::vec3& origin, const glm::vec3& dir) {
+    const glm::vec3 o = ToBox(box, origin), d = ToBoxDirection(box, dir);
+    const float tolerance = SurfaceTolerance(origin, box.center);
+    bool onFace = false;
+    for (int i = 0; i < 3; ++i) {
+        const float out = std::abs(o[i]) - box.halfExtents[i];
+        if (out > tolerance) return false;
+        if (out < -tolerance) continue;
+        // On this face (an edge or corner lies on two or three): the ray must head inwards across each.
+        onFace = true;
+        if (d[i] * (o[i] < 0.0f ? -1.0f : 1.0f) > -kAlongSurface) return false;
+    }
+    return onFace;
+}
+
+bool SegmentEntersFromSurface(const Segment& s, const glm::vec3& origin, const glm::vec3& dir) {
+    const glm::vec3 outward = origin - ClosestOnSegment(s.a, s.b, origin);
+    const float distance = std::sqrt(LengthSquared(outward));
+    if (!(distance > 0.0f) || std::abs(distance - s.radius) > SurfaceTolerance(origin, s.a)) return false;
+    return glm::dot(dir, outward) < -kAlongSurface * distance;
 }
 
 } // namespace
@@ -251,6 +288,12 @@ std::optional<RayHit> Raycast(const WorldShape& shape, const glm::vec3& origin, 
                                        : RaycastSegment(Core(shape), origin, direction, maxDistance);
     if (!t) return std::nullopt;
     return RayHit{*t, *t > 0.0f ? origin + direction * *t : origin};
+}
+
+bool EntersFromSurface(const WorldShape& shape, const glm::vec3& origin, const glm::vec3& direction) {
+    if (const auto* box = std::get_if<OrientedBox>(&shape))
+        return BoxEntersFromSurface(*box, origin, direction);
+    return SegmentEntersFromSurface(Core(shape), origin, direction);
 }
 
 glm::vec3 ClosestPoint(const WorldShape& shape, const glm::vec3& point) {

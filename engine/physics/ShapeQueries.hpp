@@ -21,6 +21,11 @@ bool Overlap(const WorldShape& a, const WorldShape& b);
 std::optional<RayHit> Raycast(const WorldShape& shape, const glm::vec3& origin, const glm::vec3& direction,
                               float maxDistance);
 
+// Whether a ray from `origin` along unit `direction` goes straight into the shape's inside from a point on
+// its surface (within float rounding). False for an origin off the surface, inside or out, and for a ray
+// that leaves the surface or runs along it.
+bool EntersFromSurface(const WorldShape& shape, const glm::vec3& origin, const glm::vec3& direction);
+
 // The point of the shape nearest to `point`: `point` itself when it is inside.
 glm::vec3 ClosestPoint(const WorldShape& shape, const glm::vec3& point);
 

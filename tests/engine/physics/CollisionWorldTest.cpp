@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 
 namespace engine {
 namespace {
@@ -67,6 +68,104 @@ TEST(CollisionWorldRaycast, StartingInsideHitsAtDistanceZero) {
     EXPECT_EQ(hit->userData, 1u);
     EXPECT_EQ(hit->distance, 0);
     EXPECT_EQ(hit->point, glm::vec3(0, 0.5f, 0));
+}
+
+// What the game's downward rays meet: a ground slab with its top face at 0 and a floor below it.
+TEST(CollisionWorldRaycast, SeeingPastTheOriginSkipsOnlyAShapeThatHoldsItStrictly) {
+    CollisionWorld world;
+    const OrientedBox ground{
+        {0, -0.5f, 0}, {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)}, {4, 0.5f, 10}};
+    world.Add(ground, Flags(0, false), 1);
+    world.Add(Cube({0, -3, 0}), Flags(0, false), 2); // top at -2.5
+    world.Add(Sphere{{0, 3, 0}, 1}, Flags(0, false), 3);
+
+    struct Case {
+        const char* name;
+        glm::vec3 origin, direction;
+        std::uint64_t expected; // 0: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"on the top face, down", {1, 0, 2}, {0, -1, 0}, 1, 0},
+        {"on the top face, slanting in", {1, 0, 2}, {0.6f, -0.8f, 0}, 1, 0},
+        {"on the top face, up", {0, 0, 0}, {0, 1, 0}, 3, 2},
+        {"on the top face, along it", {1, 0, 2}, {1, 0, 0}, 0, 0},
+        {"on the top edge, down the side", {4, 0, 2}, {0, -1, 0}, 0, 0},
+        {"on the top edge, down and in", {4, 0, 2}, {-0.6f, -0.8f, 0}, 1, 0},
+        {"in the slab, down", {0, -0.5f, 0}, {0, -1, 0}, 2, 2},
+        {"just inside the top face, up", {0, -1e-3f, 0}, {0, 1, 0}, 3, 2.001f},
+        {"on the sphere's bottom, up into it", {0, 2, 0}, {0, 1, 0}, 3, 0},
+        {"on the sphere's bottom, down", {0, 2, 0}, {0, -1, 0}, 1, 2},
+        {"on the sphere's side, along it", {1, 3, 0}, {0, 0, 1}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hit = world.Raycast(c.origin, c.direction, 10, CollisionWorld::AllLayers, true, false);
+        ASSERT_EQ(hit.has_value(), c.expected != 0);
+        if (!hit) continue;
+        EXPECT_EQ(hit->userData, c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-5f);
+    }
+}
+
+// On random turned, scaled and mirrored shapes: from a point of the surface a ray that points into the
+// shape hits it at distance 0 and one that points away misses; from a point just inside, every ray misses.
+TEST(CollisionWorldRaycast, SeeingPastTheOriginAgreesOnEveryPosedSurface) {
+    std::mt19937 rng(13);
+    const auto unit = [&] {
+        return glm::normalize(
+            glm::vec3(test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1)));
+    };
+    for (int i = 0; i < 600; ++i) {
+        const auto type = static_cast<ShapeType>(i % 3);
+        SCOPED_TRACE("case " + std::to_string(i) + " type " + std::to_string(i % 3));
+        const WorldShape shape = PoseShape(test::RandomLocalShape(rng, type), test::RandomPose(rng, 40));
+        // A surface point away from edges, and the outward normal there.
+        glm::vec3 point, normal;
+        if (const auto* box = std::get_if<OrientedBox>(&shape)) {
+            const int face = static_cast<int>(rng() % 3);
+            const float side = rng() % 2 ? 1.0f : -1.0f;
+            point = box->center + box->axes[face] * (side * box->halfExtents[face]);
+            for (int k = 1; k < 3; ++k) {
+                const int other = (face + k) % 3;
+                point += box->axes[other] * (test::Uniform(rng, -0.9f, 0.9f) * box->halfExtents[other]);
+            }
+            normal = box->axes[face] * side;
+        } else if (const auto* sphere = std::get_if<Sphere>(&shape)) {
+            normal = unit();
+            point = sphere->center + normal * sphere->radius;
+        } else {
+            const auto& capsule = std::get<Capsule>(shape);
+            const glm::vec3 core = glm::mix(capsule.a, capsule.b, test::Uniform(rng, 0, 1));
+            const glm::vec3 axis = capsule.b - capsule.a;
+            normal = unit();
+            if (glm::dot(axis, axis) > 0)
+                normal = glm::normalize(normal - axis * glm::dot(normal, axis) / glm::dot(axis, axis));
+            point = core + normal * capsule.radius;
+        }
+        // A direction at least 10 degrees off the surface, on the given side.
+        const auto aimed = [&](float side) {
+            for (;;) {
+                const glm::vec3 d = unit();
+                const float along = glm::dot(d, normal) * side;
+                if (along > 0.18f) return d;
+                if (along < -0.18f) return -d;
+            }
+        };
+        CollisionWorld world;
+        world.Add(shape, Flags(0, false), 1);
+        const glm::vec3 into = aimed(-1);
+        const auto in = world.Raycast(point, into, 10, CollisionWorld::AllLayers, true, false);
+        ASSERT_TRUE(in);
+        EXPECT_NEAR(in->distance, 0, 1e-4f);
+        const auto plain = Raycast(shape, point, into, 10);
+        ASSERT_TRUE(plain);
+        EXPECT_NEAR(plain->distance, 0, 1e-4f);
+        EXPECT_FALSE(world.Raycast(point, aimed(1), 10, CollisionWorld::AllLayers, true, false));
+        const glm::vec3 inside = point - normal * 0.01f;
+        EXPECT_FALSE(world.Raycast(inside, aimed(-1), 10, CollisionWorld::AllLayers, true, false));
+        EXPECT_FALSE(world.Raycast(inside, aimed(1), 10, CollisionWorld::AllLayers, true, false));
+    }
 }
 
 TEST(CollisionWorldRaycast, MatchesTheNearestHitOverAllShapes) {

@@ -97,6 +97,54 @@ TEST(PhysicsContacts, DisabledInactiveOrDestroyedCountsAsSeparated) {
     EXPECT_EQ(w.E().Physics().ColliderCount(), 1);
 }
 
+namespace {
+
+// Destroys `target` on its first contact, after `delay`.
+class DestroyOnContact : public Component {
+public:
+    SceneObject* target = nullptr;
+    float delay = 0;
+    void OnTriggerEnter(Collider&) override {
+        if (target && !target->IsDestroyed()) GetEngine().Destroy(*target, delay);
+        target = nullptr;
+    }
+};
+
+} // namespace
+
+// Two gates of one group met in the same step: the first to hear of it removes the group, so the
+// second must not be taken too; a removal that waits for its delay leaves the other gate in play.
+TEST(PhysicsContacts, AnObjectDestroyedInTheStepTakesNoFurtherContactsInIt) {
+    for (const float delay : {0.0f, 1.0f}) {
+        SCOPED_TRACE(delay > 0 ? "removed after a delay" : "removed at the frame's end");
+        World w;
+        SceneObject& mover = w.Box("mover", Vec3(-5, 0, 0), false, true);
+        SceneObject& group = w.E().ActiveScene().CreateObject("group");
+        for (const char* name : {"left", "right"}) {
+            SceneObject& gate =
+                w.Box(name, Vec3(std::string(name) == "left" ? -0.6f : 0.6f, 0, 0), true, false);
+            gate.GetTransform().SetParent(&group.GetTransform());
+            auto* d = gate.AddComponent<DestroyOnContact>();
+            d->target = &group;
+            d->delay = delay;
+        }
+        w.runner.Step();
+        mover.GetTransform().SetPosition(Vec3(0, 0, 0)); // into both at once
+        w.runner.Step();
+        std::sort(w.contacts.begin(), w.contacts.end());
+        if (delay > 0) {
+            EXPECT_EQ(w.contacts, (std::vector<std::string>{"left<-mover", "mover<-left", "mover<-right",
+                                                            "right<-mover"}));
+        } else {
+            const std::vector<std::string> left{"left<-mover", "mover<-left"},
+                right{"mover<-right", "right<-mover"};
+            EXPECT_TRUE(w.contacts == left || w.contacts == right) << testing::PrintToString(w.contacts);
+            w.runner.Step();
+            EXPECT_TRUE(group.IsDestroyed());
+        }
+    }
+}
+
 TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
     World w;
     SceneObject& near = w.Box("near", Vec3(0, 0, 3), true, false);

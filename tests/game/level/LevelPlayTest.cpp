@@ -159,3 +159,24 @@ TEST(LevelPlay, AnEnemyThatMeetsABlockSwervesRoundItAndWigglesInItsNewLane) {
     EXPECT_TRUE(clear) << "the enemy went through the block";
     EXPECT_GT(wiggleMax - wiggleMin, 0.4f) << "its x stands still in the new lane";
 }
+
+// Every level starts its heads at height 0 on ground whose top face is at 0: they must rise to rest on it
+// (half the head's height plus 0.1 above), before the run and during it, enemies too.
+class HeadsOnTheGround : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
+    Play p;
+    p.Launch();
+    if (GetParam() != "TestRun") p.E().GetScenes().LoadSceneNow(GetParam());
+    p.Steps(60);
+    const auto heads = p.E().FindObjectsOfType<game::HeadOfSnake>();
+    ASSERT_FALSE(heads.empty());
+    for (game::HeadOfSnake* h : heads)
+        EXPECT_NEAR(h->GetTransform().Position().y, 0.6f, 1e-3f) << h->Object().Name() << " before the run";
+    p.HoldUntil([] { return false; }, 30);
+    EXPECT_NEAR(game::SnakeController::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
+                         ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
+                                           "Level6", "Level7", "Level8", "Level9", "Level10"));

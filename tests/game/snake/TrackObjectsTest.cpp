@@ -85,6 +85,20 @@ TEST(Gate, NegativeGatesLookBadAndOneTakenRemovesTheGroup) {
     EXPECT_TRUE(right->IsDestroyed()); // the other gate went with its group
 }
 
+// The start lane, x = 0, runs through the gap between the two gates of a pair, and the head reaches
+// across it: it touches both in the same physics step.
+TEST(Gate, RunningDownTheMiddleOfAPairTakesOnlyOneOfThem) {
+    SnakeWorld w("gatemiddle");
+    w.Load({Gates(2, 3)});
+    w.Step();
+    w.StartRun();
+    for (int i = 0; i < 240 && w.Head().Position().z < 7; ++i) w.Step(true, 0);
+    ASSERT_GE(w.Head().Position().z, 7) << "never passed the gates";
+    const size_t grown = w.Count(w.Player());
+    EXPECT_TRUE(grown == 2u || grown == 3u) << "grew by " << grown;
+    EXPECT_EQ(w.E().ActiveScene().FindByName("Gates"), nullptr);
+}
+
 TEST(Pickup, OnlyThePlayersHeadTakesItAndTheTextsGoRoundInARing) {
     SnakeWorld w("pickup");
     json texts = {{"name", "PlusTexts"},
