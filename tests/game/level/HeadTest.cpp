@@ -51,7 +51,7 @@ TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
     SnakeWorld w("water");
     // Plain water (no ground in its name): nothing pulls the head up or down.
     w.Load({Box("Water", Vec3(0, -4, 0), Vec3(8, 1, 8)),
-            EnemyObject("EnemySnake", 0, 1),
+            EnemyObject("EnemySnake", 3, 1), // clear of the player's head, which would eat it
             {{"name", "Failed"}, {"active", false}}},
            PlayerObject({{"failedPanel", "Failed"}}));
     w.Step();
@@ -185,7 +185,7 @@ TEST(EnemySensor, ReChoicesStayWithinTheClamp) {
 
 TEST(EnemyStop, StopsEnemyHeadsOnlyAndStaysForTheNext) {
     SnakeWorld w("enemystop");
-    w.Load({EnemyObject("EnemySnake", 0, 2),
+    w.Load({EnemyObject("EnemySnake", -1.5f, 2), // clear of the player's head, which would eat it
             {{"template", "EnemyStop"}, {"name", "Stop"}, {"position", {0, 1, 3}}}});
     w.Steps(2);
     game::SnakeController& enemy = EnemyOf(w);
