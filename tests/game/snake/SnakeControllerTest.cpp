@@ -141,6 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"left wall allows right", {-0.7f, 0, 0}, {0.2f, 1, 0.1f}, 1.0f, true, 1}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+class SteeringAtFrameRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(SteeringAtFrameRate, TheSameDragMovesTheHeadTheSameDistance) {
+    const int fps = GetParam();
+    SnakeWorld w("fps", 1.0f / static_cast<float>(fps));
+    w.Load();
+    w.Step();
+    w.StartRun();
+    const Vec3 from = w.Head().Position();
+    // Half a second of drag adding up to 30 in "Mouse X", however many frames carry it.
+    const int frames = fps / 2;
+    w.Steps(frames, true, 30.0f / static_cast<float>(frames));
+    const Vec3 to = w.Head().Position();
+    EXPECT_NEAR(to.x - from.x, 30.0f * kDt * 4, 1e-4f); // what 60 frames a second always gave
+    EXPECT_NEAR(to.z - from.z, 3.0f * 0.5f, 1e-4f);     // the advance was already per second
+}
+
+INSTANTIATE_TEST_SUITE_P(Fps, SteeringAtFrameRate, ::testing::Values(30, 60, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
 TEST(SnakeRun, HeadStaysWithinTheClampAndSegmentsFollowByTheRule) {
     SnakeWorld w("clamp");
     w.Settings().SetInt("Length", 3);

@@ -28,9 +28,10 @@ using nlohmann::json;
 using testing_support::FreshDir;
 using testing_support::TempFolder;
 
-inline app::SessionOptions OptionsFor(const std::string& dataDir) {
+inline app::SessionOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
     app::SessionOptions o;
     o.dataDir = dataDir;
+    o.dt = dt;
     return o;
 }
 
@@ -69,8 +70,9 @@ struct SnakeWorld {
     std::string data;
     app::Session session;
 
-    explicit SnakeWorld(const std::string& name)
-        : folder(name), data(folder.Path()), session(OptionsFor(data)) {}
+    // dt: the fixed frame time every Step takes.
+    explicit SnakeWorld(const std::string& name, float dt = 1.0f / 60.0f)
+        : folder(name), data(folder.Path()), session(OptionsFor(data, dt)) {}
 
     engine::Engine& E() { return session.GetEngine(); }
     engine::SettingsStore& Settings() { return E().GetSettings(); }
