@@ -17,13 +17,6 @@ json Wall(const std::string& name, Vec3 at, Vec3 size) {
             {"position", {at.x, at.y, at.z}},
             {"components", json::array({{{"type", "BoxCollider"}, {"size", {size.x, size.y, size.z}}}})}};
 }
-
-// A case's description as a test name.
-std::string CaseName(std::string what) {
-    for (char& ch : what)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return what;
-}
 } // namespace
 
 struct LengthCase {

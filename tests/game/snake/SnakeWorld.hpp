@@ -3,6 +3,7 @@
 // rig that follows the head, the haptics manager, a start panel and the
 // player's snake controller, plus whatever objects a test adds. Steps frames
 // with injected input through the headless runner.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -33,6 +34,13 @@ inline app::SessionOptions OptionsFor(const std::string& dataDir, float dt = 1.0
     o.dataDir = dataDir;
     o.dt = dt;
     return o;
+}
+
+// A case's description as a test name.
+inline std::string CaseName(std::string what) {
+    for (char& ch : what)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return what;
 }
 
 // The names of the events the analytics SDK wrote to dataDir, in order.
