@@ -316,7 +316,7 @@ std::optional<FrameSample> Autopilot::Next(uint64_t) {
         steering_ = true; // the finger goes down this frame
         return s;
     }
-    const float gain = e.GetTime().deltaTime * player->speedHorizontal;
+    const float gain = game::SnakeController::kDragFrameTime * player->speedHorizontal;
     const float targetX = ChooseLane();
     const float x = player->head->GetTransform().Position().x;
     float drag = gain > 0 ? (targetX - x) / gain : 0.0f;

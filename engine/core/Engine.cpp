@@ -97,18 +97,23 @@ void Engine::Step(const FrameInput& input, float dt) {
 }
 
 void Engine::RunStarts() {
-    if (pendingStart_.empty()) return;
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    for (Component* c : batch) {
-        if (c->destroyed_) continue;
-        if (c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
-        } else {
-            pendingStart_.push_back(c); // starts once it is enabled and active
+    // What a Start creates (a controller copying its head) starts in this same phase, so no
+    // Update of the frame meets it unstarted and its Start cannot undo what an Update set.
+    std::vector<Component*> waiting;
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch) {
+            if (c->destroyed_) continue;
+            if (c->IsActiveAndEnabled()) {
+                c->started_ = true;
+                c->Start();
+            } else {
+                waiting.push_back(c); // starts once it is enabled and active
+            }
         }
     }
+    pendingStart_ = std::move(waiting);
 }
 
 void Engine::RegisterComponent(Component& c) {

@@ -5,7 +5,7 @@
 // Frame order (Step):
 //  1. input for the frame is set
 //  2. SDK notifications: the service tick, then the main-thread queue
-//  3. Start for components that have not started
+//  3. Start for components that have not started, and for those these Starts create
 //  4. physics: poses synced, new overlaps sent as OnTriggerEnter to both sides
 //  5. Update, in creation order
 //  6. delayed calls that are due; routines waiting on seconds or the next frame

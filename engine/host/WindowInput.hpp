@@ -24,7 +24,7 @@ struct WindowFrame {
 class WindowInput {
 public:
     // "Mouse X" for a drag across the whole width; a quarter of the width dragged over about a
-    // second at 60 frames moves the snake (axis × frame time × 4) about three units.
+    // second moves the snake (axis × 1/60 × 4) about three units, at any frame rate.
     static constexpr float kSensitivity = 180.0f;
     static constexpr float kMaxFrameTime = 0.1f;
 

@@ -116,4 +116,8 @@ Vec3 PhysicsSystem::ClosestPoint(const Collider& c, Vec3 point) {
     return engine::ClosestPoint(PoseShape(c.Shape(), PoseOf(c.GetTransform())), point);
 }
 
+bool PhysicsSystem::Touching(const Collider& a, const Collider& b) const {
+    return a.proxy_ >= 0 && b.proxy_ >= 0 && world_.IsOverlapping(a.proxy_, b.proxy_);
+}
+
 } // namespace engine

@@ -42,6 +42,9 @@ public:
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       uint32_t layerMask = kAllLayers, bool includeTriggers = true);
     Vec3 ClosestPoint(const Collider& collider, Vec3 point);
+    // Whether the two are a contact pair that still overlapped at the last physics step: true from
+    // the step that reported it until the step that finds them apart; false when either is absent.
+    bool Touching(const Collider& a, const Collider& b) const;
     int ColliderCount() const { return world_.ProxyCount(); }
 
     void StepPhysics(Engine& engine) override;

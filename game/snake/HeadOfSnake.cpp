@@ -1,5 +1,7 @@
 #include "game/snake/HeadOfSnake.hpp"
 
+#include <algorithm>
+
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
@@ -82,13 +84,24 @@ void HeadOfSnake::OnTriggerEnter(engine::Collider& other) {
             if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
         }
     }
-    if (!isEnemy) return;
+    if (!isEnemy || TryToBeEatenBy(other) || !names::IsPlayerHead(them)) return;
+    // Capsules along z first touch end to end 1.2 apart, before the heads are close enough: the
+    // player's head is tried again every frame for as long as the two still touch.
+    const bool known =
+        std::any_of(eaters_.begin(), eaters_.end(),
+                    [&](const engine::Weak<engine::Collider>& c) { return c.Get() == &other; });
+    if (!known) eaters_.push_back(other.WeakRef<engine::Collider>());
+}
+
+bool HeadOfSnake::TryToBeEatenBy(engine::Collider& other) {
+    engine::SceneObject& self = Object();
+    engine::SceneObject& them = other.Object();
     const Vec3 here = GetTransform().Position();
-    if (glm::distance(them.GetTransform().Position(), here) > 1.0f) return;
-    if (!names::IsPlayerHead(them) || !names::NameHas(self, names::kEnemy)) return;
+    if (glm::distance(them.GetTransform().Position(), here) > 1.0f) return false;
+    if (!names::IsPlayerHead(them) || !names::NameHas(self, names::kEnemy)) return false;
     auto* renderer = GetComponent<engine::MeshRenderer>();
     if (renderer && renderer->sharedMaterial && names::Contains(renderer->sharedMaterial->name, names::kBad))
-        return;
+        return false;
 
     engine::Engine& e = GetEngine();
     e.Instantiate(e.GetResources().Load(names::kHitParticle), other.ClosestPoint(here),
@@ -98,6 +111,20 @@ void HeadOfSnake::OnTriggerEnter(engine::Collider& other) {
     if (snakeController) e.Destroy(snakeController->Object());
     if (enemySensor) e.Destroy(enemySensor->Object());
     e.Destroy(self);
+    eaters_.clear();
+    return true;
+}
+
+// After every head has moved this frame, where the next physics step will find them.
+void HeadOfSnake::LateUpdate() {
+    if (eaters_.empty()) return;
+    const auto* own = GetComponent<engine::Collider>();
+    const engine::PhysicsSystem& physics = GetEngine().Physics();
+    std::erase_if(eaters_, [&](const engine::Weak<engine::Collider>& c) {
+        return !own || !c.Get() || !physics.Touching(*own, *c.Get());
+    });
+    for (const engine::Weak<engine::Collider>& c : std::vector(eaters_))
+        if (TryToBeEatenBy(*c.Get())) return;
 }
 
 void HeadOfSnake::SetWiggle(bool doesWiggle) {

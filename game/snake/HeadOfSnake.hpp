@@ -4,6 +4,8 @@
 // snake at a pipe's end and runs the scripted glides level objects ask for.
 // For an enemy head it is the whole driver: forward, towards its sensor's lane,
 // wiggling there, and being eaten by the player's head.
+#include <vector>
+
 #include "engine/core/Component.hpp"
 #include "engine/core/Routine.hpp"
 
@@ -22,6 +24,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    // Tries again the player's heads that touched this enemy head before they were close enough.
+    void LateUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     void SetWiggle(bool doesWiggle);
@@ -37,11 +41,16 @@ public:
     float TempTargetOnY() const { return tempTargetOnY; }
 
 private:
+    // Eats this enemy head when the player's head (other) is within 1.0 and it is not the stronger.
+    bool TryToBeEatenBy(engine::Collider& other);
+
     bool isEnemy = false;
     engine::Transform* head = nullptr;
     float tempTargetOnY = 0;
     bool canWiggle = true;
     float movingOffsetOnX = 0; // authored or animated; never written by code
+    // Player heads touching this enemy head that were not yet close enough to eat it.
+    std::vector<engine::Weak<engine::Collider>> eaters_;
 };
 
 // Releases the player's head from a carrier; bound in levels to a clip event or a control.

@@ -147,7 +147,7 @@ void SnakeController::Update() {
     if (!bodyPartsFollowRegardless && !held && !head->GetTransform().Parent() && this == Player) return;
 
     if (!isEnemy && ((held && canMoveHorizontally) || isMovingForwardAutomatically)) {
-        float step = input.GetAxis("Mouse X") * dt * speedHorizontal;
+        float step = input.GetAxis("Mouse X") * kDragFrameTime * speedHorizontal;
         if (!canMove) {
             if (std::abs(step) <= 0.01f) return;
             canMove = true;

@@ -19,6 +19,9 @@ class BodyCountTextSnake;
 class SnakeController : public engine::Component {
 public:
     static SnakeController* Player;
+    // "Mouse X" is pointer movement per frame, so the step takes it at the frame time the gain was
+    // tuned for (60 a second) rather than this frame's: the same drag steers the same at any rate.
+    static constexpr float kDragFrameTime = 1.0f / 60.0f;
 
     // Enemy only.
     int bodyPartCountsAtStart = 10;

@@ -83,6 +83,22 @@ TEST(Lifecycle, ObjectCreatedMidFrameStartsAndUpdatesNextFrame) {
     EXPECT_EQ(w.journal.Take(), (Lines{"n.Start", "a.Update", "n.Update", "a.LateUpdate", "n.LateUpdate"}));
 }
 
+TEST(Lifecycle, ObjectCreatedByAStartStartsBeforeTheFramesFirstUpdate) {
+    World w;
+    Recorder& a = w.Add("a");
+    Recorder* made = nullptr;
+    a.onStart = [&](Recorder&) {
+        made = &w.Add("n");
+        made->onStart = [&](Recorder&) { w.Add("m"); }; // and what that one's Start creates
+    };
+    w.journal.Take();
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(),
+              (Lines{"a.Start", "n.OnCreate", "n.OnEnable", "n.Added", "n.Start", "m.OnCreate", "m.OnEnable",
+                     "m.Added", "m.Start", "a.Update", "n.Update", "m.Update", "a.LateUpdate", "n.LateUpdate",
+                     "m.LateUpdate"}));
+}
+
 TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndLeavesComponentCallable) {
     World w;
     Recorder& a = w.Add("a");

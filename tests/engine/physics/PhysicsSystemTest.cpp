@@ -183,3 +183,33 @@ TEST(PhysicsQueries, ClosestPointIsThePointItselfInside) {
     EXPECT_NEAR(out.x, 1.0f, 1e-5f);
     EXPECT_NEAR(out.y, 0.5f, 1e-5f);
 }
+
+TEST(PhysicsQueries, TouchingHoldsFromTheContactUntilThePairPartsOrASideGoes) {
+    World w;
+    SceneObject& mover = w.Box("mover", Vec3(-5, 0, 0), false, true);
+    SceneObject& gate = w.Box("gate", Vec3(0, 0, 0), true, false);
+    SceneObject& wall = w.Box("wall", Vec3(0.5f, 0, 0), false, false); // overlaps the gate: no body
+    auto touching = [&](SceneObject& a, SceneObject& b) {
+        return w.E().Physics().Touching(*a.GetComponent<BoxCollider>(), *b.GetComponent<BoxCollider>());
+    };
+    w.runner.Step();
+    EXPECT_FALSE(touching(mover, gate));
+    EXPECT_FALSE(touching(gate, wall)); // overlapping, but not a pair that reports
+
+    mover.GetTransform().SetPosition(Vec3(-0.5f, 0, 0));
+    w.runner.Step();
+    EXPECT_TRUE(touching(mover, gate));
+    EXPECT_TRUE(touching(gate, mover));
+    w.runner.Step(); // no new contact, still touching
+    EXPECT_TRUE(touching(mover, gate));
+
+    mover.GetTransform().SetPosition(Vec3(-5, 0, 0));
+    EXPECT_TRUE(touching(mover, gate)); // as of the last step
+    w.runner.Step();
+    EXPECT_FALSE(touching(mover, gate));
+
+    mover.GetTransform().SetPosition(Vec3(-0.5f, 0, 0));
+    w.runner.Step();
+    gate.GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(touching(mover, gate));
+}

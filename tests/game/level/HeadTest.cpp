@@ -51,7 +51,7 @@ TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
     SnakeWorld w("water");
     // Plain water (no ground in its name): nothing pulls the head up or down.
     w.Load({Box("Water", Vec3(0, -4, 0), Vec3(8, 1, 8)),
-            EnemyObject("EnemySnake", 0, 1),
+            EnemyObject("EnemySnake", 3, 1), // clear of the player's head, which would eat it
             {{"name", "Failed"}, {"active", false}}},
            PlayerObject({{"failedPanel", "Failed"}}));
     w.Step();
@@ -122,6 +122,62 @@ INSTANTIATE_TEST_SUITE_P(Distances, EatHead,
                          ::testing::Values(EatCase{1.0f, false, true}, EatCase{1.01f, false, false},
                                            EatCase{0.5f, true, false}));
 
+// A weaker enemy met by the player's head as a player would meet it: the finger holds and drags
+// from the first frame on.
+struct MeetCase {
+    const char* what;
+    Vec3 enemyAt;
+    float enemyYaw; // 180: it runs towards the player
+    float enemySpeed;
+    int enemyParts;
+    float drag; // "Mouse X" every frame after the run start
+    bool eaten;
+};
+
+void PrintTo(const MeetCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class MeetEnemyHead : public ::testing::TestWithParam<MeetCase> {};
+
+TEST_P(MeetEnemyHead, TheHeadIsEatenOnceTheyComeWithinOneUnit) {
+    const MeetCase& c = GetParam();
+    SnakeWorld w("meet");
+    w.Settings().SetInt("Length", 4);
+    json enemy = EnemyObject("EnemySnake", 0, c.enemyParts, {{"forwardSpeed", c.enemySpeed}});
+    enemy["position"] = {c.enemyAt.x, c.enemyAt.y, c.enemyAt.z};
+    enemy["rotation"] = {0, c.enemyYaw, 0};
+    w.Load({enemy});
+    w.Step();
+    game::SnakeController& e = EnemyOf(w);
+    engine::SceneObject* enemyHead = e.head;
+    w.StartRun();
+    float closest = 100;
+    int framesWithinAndUneaten = 0;
+    for (int i = 0; i < 180 && !enemyHead->IsDestroyed(); ++i) {
+        w.Step(true, c.drag);
+        const float d = glm::distance(w.Head().Position(), enemyHead->GetTransform().Position());
+        closest = std::min(closest, d);
+        if (d <= 1.0f && !enemyHead->IsDestroyed()) ++framesWithinAndUneaten;
+    }
+    EXPECT_EQ(enemyHead->IsDestroyed(), c.eaten) << "closest " << closest;
+    EXPECT_EQ(framesWithinAndUneaten, 0);
+    EXPECT_EQ(e.Object().IsDestroyed(), c.eaten);
+    // Each part eaten adds one segment to the three the player started with.
+    EXPECT_EQ(w.Count(w.Player()), c.eaten ? 3u + static_cast<size_t>(c.enemyParts) : 3u);
+    if (!c.eaten) {
+        EXPECT_GT(closest, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MeetEnemyHead,
+    ::testing::Values(MeetCase{"caught from behind after its segments", {0, 0, 6}, 0, 1, 3, 0, true},
+                      MeetCase{"head on", {0, 0, 8}, 180, 2, 1, 0, true},
+                      MeetCase{"steered into from the side", {2, 0, 1}, 0, 0, 1, 1.5f, true},
+                      MeetCase{"trailed at 1.01", {0, 0, 1.01f}, 0, 3, 1, 0, false}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
 TEST(EnemyHead, ApproachesItsLaneThenWigglesAroundIt) {
     SnakeWorld w("approach");
     w.Load({EnemyObject("EnemySnake", 10, 1)});
@@ -185,7 +241,7 @@ TEST(EnemySensor, ReChoicesStayWithinTheClamp) {
 
 TEST(EnemyStop, StopsEnemyHeadsOnlyAndStaysForTheNext) {
     SnakeWorld w("enemystop");
-    w.Load({EnemyObject("EnemySnake", 0, 2),
+    w.Load({EnemyObject("EnemySnake", -1.5f, 2), // clear of the player's head, which would eat it
             {{"template", "EnemyStop"}, {"name", "Stop"}, {"position", {0, 1, 3}}}});
     w.Steps(2);
     game::SnakeController& enemy = EnemyOf(w);

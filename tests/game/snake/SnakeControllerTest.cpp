@@ -132,12 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"right wall just ahead refuses right", {0.7f, 0, 0.15f}, {0.2f, 1, 0.05f}, 1.0f, true, 0},
         ProbeCase{"left wall refuses left", {-0.7f, 0, 0}, {0.2f, 1, 0.1f}, -1.0f, true, 0},
         ProbeCase{"left wall allows right", {-0.7f, 0, 0}, {0.2f, 1, 0.1f}, 1.0f, true, 1}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto& info) { return CaseName(info.param.what); });
+
+class SteeringAtFrameRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(SteeringAtFrameRate, TheSameDragMovesTheHeadTheSameDistance) {
+    const int fps = GetParam();
+    SnakeWorld w("fps", 1.0f / static_cast<float>(fps));
+    w.Load();
+    w.Step();
+    w.StartRun();
+    const Vec3 from = w.Head().Position();
+    // Half a second of drag adding up to 30 in "Mouse X", however many frames carry it.
+    const int frames = fps / 2;
+    w.Steps(frames, true, 30.0f / static_cast<float>(frames));
+    const Vec3 to = w.Head().Position();
+    EXPECT_NEAR(to.x - from.x, 30.0f * kDt * 4, 1e-4f); // what 60 frames a second always gave
+    EXPECT_NEAR(to.z - from.z, 3.0f * 0.5f, 1e-4f);     // the advance was already per second
+}
+
+INSTANTIATE_TEST_SUITE_P(Fps, SteeringAtFrameRate, ::testing::Values(30, 60, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 TEST(SnakeRun, HeadStaysWithinTheClampAndSegmentsFollowByTheRule) {
     SnakeWorld w("clamp");
@@ -194,3 +209,50 @@ TEST(SnakeRun, PlayerIsClearedWhenItsSceneGoesEvenAfterTheControllerWasDestroyed
     w.Load(json::array(), nullptr);
     EXPECT_EQ(game::SnakeController::Player, nullptr);
 }
+
+// How the level's first frame meets a finger that is already dragging.
+struct FirstFrameCase {
+    const char* what;
+    const char* scene;
+    bool hostDrags;   // false: the scene's own input script drags
+    bool reloadWithR; // R pressed mid-drag: the reloaded level's first frame is dragged too
+};
+
+void PrintTo(const FirstFrameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RunStartOnFirstFrame : public ::testing::TestWithParam<FirstFrameCase> {};
+
+TEST_P(RunStartOnFirstFrame, EveryEnemyHeadMovesAfterwards) {
+    const FirstFrameCase& c = GetParam();
+    SnakeWorld w("firstframe");
+    w.E().GetScenes().LoadSceneNow(c.scene);
+    engine::FrameInput drag;
+    drag.pointerHeld = c.hostDrags;
+    drag.mouseX = c.hostDrags ? 1.0f : 0.0f;
+    if (c.reloadWithR) {
+        w.session.Runner().Step(drag); // the run starts in the first level
+        engine::FrameInput r = drag;
+        r.keysDown = {engine::Key::R};
+        w.session.Runner().Step(r);
+    }
+    w.session.Runner().Step(drag); // the level's first frame
+    ASSERT_TRUE(w.Player().canMove) << c.what;
+    std::vector<std::pair<game::HeadOfSnake*, float>> enemies;
+    for (game::HeadOfSnake* h : w.E().FindObjectsOfType<game::HeadOfSnake>())
+        if (h->IsEnemy()) enemies.push_back({h, h->GetTransform().Position().z});
+    ASSERT_FALSE(enemies.empty()) << c.what;
+    for (int i = 0; i < 30; ++i) w.session.Runner().Step(drag);
+    for (auto [h, z] : enemies) {
+        EXPECT_TRUE(h->canMove) << c.what << ": " << h->Object().Name();
+        EXPECT_GT(h->GetTransform().Position().z, z + 0.1f) << c.what << ": " << h->Object().Name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, RunStartOnFirstFrame,
+    ::testing::Values(FirstFrameCase{"the demo scene's scripted drag", "SnakeDemo", false, false},
+                      FirstFrameCase{"a level loaded under a moving finger", "Level1", true, false},
+                      FirstFrameCase{"R pressed while dragging", "Level1", true, true}),
+    [](const auto& info) { return CaseName(info.param.what); });

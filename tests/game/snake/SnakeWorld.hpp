@@ -3,6 +3,7 @@
 // rig that follows the head, the haptics manager, a start panel and the
 // player's snake controller, plus whatever objects a test adds. Steps frames
 // with injected input through the headless runner.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -28,10 +29,18 @@ using nlohmann::json;
 using testing_support::FreshDir;
 using testing_support::TempFolder;
 
-inline app::SessionOptions OptionsFor(const std::string& dataDir) {
+inline app::SessionOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
     app::SessionOptions o;
     o.dataDir = dataDir;
+    o.dt = dt;
     return o;
+}
+
+// A case's description as a test name.
+inline std::string CaseName(std::string what) {
+    for (char& ch : what)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return what;
 }
 
 // The names of the events the analytics SDK wrote to dataDir, in order.
@@ -69,8 +78,9 @@ struct SnakeWorld {
     std::string data;
     app::Session session;
 
-    explicit SnakeWorld(const std::string& name)
-        : folder(name), data(folder.Path()), session(OptionsFor(data)) {}
+    // dt: the fixed frame time every Step takes.
+    explicit SnakeWorld(const std::string& name, float dt = 1.0f / 60.0f)
+        : folder(name), data(folder.Path()), session(OptionsFor(data, dt)) {}
 
     engine::Engine& E() { return session.GetEngine(); }
     engine::SettingsStore& Settings() { return E().GetSettings(); }
