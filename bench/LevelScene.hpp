@@ -42,7 +42,7 @@ inline nlohmann::json LevelScene(int segments, int enemies) {
                            {"position", {(k % 5 - 2) * 1.2, 0.5, kTrackStart + 6 * k}}});
     for (int k = 0; k < enemies; ++k)
         objects.push_back({{"name", "EnemySnake" + std::to_string(k)},
-                           {"position", {(k * 3 % 7 - 3) * 0.9, 0, 20 + 4 * k}},
+                           {"position", {(k * 3 % 7 - 3) * 0.9, 0.6, 20 + 4 * k}},
                            {"components",
                             {{{"type", "SnakeController"},
                               {"headPrefab", "SnakeHead"},
