@@ -31,7 +31,9 @@ def ui(level):
     ]
     if level == 1:
         children.insert(3, {"template": "TutorialBox", "name": "TutorialBox"})
-    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": children}
+    # Expand: the whole portrait reference layout stays on screen, on tall phones, tablets and
+    # either way round.
+    return {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": 1}], "children": children}
 
 
 def scene_head(level, sky):
