@@ -16,9 +16,14 @@
 
 namespace app {
 
-Display::Display(engine::Engine& engine, bool offscreen) : offscreen_(offscreen) {
+Display::Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize)
+    : offscreen_(offscreen) {
     engine::WindowOptions w;
     w.offscreen = offscreen;
+    if (offscreen) {
+        w.width = static_cast<int>(offscreenSize.width);
+        w.height = static_cast<int>(offscreenSize.height);
+    }
     w.vsync = !offscreen;
     window_ = std::make_unique<engine::GlWindow>(w);
     assets_ = std::make_unique<engine::RenderAssets>(engine.GetResources().ContentDir(), engine.GetLog());

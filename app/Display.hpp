@@ -23,8 +23,9 @@ class ServiceOverlay;
 
 class Display {
 public:
-    // Opens the window (or the offscreen surface); throws engine::HostError when it cannot.
-    Display(engine::Engine& engine, bool offscreen);
+    // Opens the window (or the offscreen surface, of the given size, so that screenshots have the
+    // run's own screen shape); throws engine::HostError when it cannot.
+    Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize = {540, 960});
     ~Display();
 
     engine::GlWindow& Window() { return *window_; }

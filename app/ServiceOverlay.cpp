@@ -14,11 +14,6 @@ using engine::Color;
 using engine::Rect;
 using engine::Vec2;
 
-// Stand-in phones are 360 density-independent pixels wide.
-float Density(const engine::Screen& s) {
-    return s.width / 360.0f;
-}
-
 Rect Placed(sdk::AdPosition p, Vec2 size, const engine::Screen& s) {
     float x = (s.width - size.x) / 2, y = (s.height - size.y) / 2;
     switch (p) {
@@ -51,6 +46,10 @@ Rect Around(Vec2 centre, Vec2 size) {
 }
 
 } // namespace
+
+float ServiceOverlay::Density(const engine::Screen& screen) {
+    return std::min(screen.width, screen.height) / 360.0f;
+}
 
 std::vector<ServiceOverlay::Element> ServiceOverlay::Layout(const engine::Screen& screen) const {
     std::vector<Element> out;

@@ -42,6 +42,10 @@ public:
     // The elements from bottom to top, laid out for the screen.
     std::vector<Element> Layout(const engine::Screen& screen) const;
 
+    // Screen pixels per density-independent pixel of the ads' sizes. A device keeps its density
+    // when turned, so it follows the short side: stand-in phones are 360 such pixels across it.
+    static float Density(const engine::Screen& screen);
+
 private:
     sdk::Services& services_;
 };

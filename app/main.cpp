@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
         }
         if (!display && o.screenshotEvery > 0) {
             try {
-                display = std::make_unique<app::Display>(session.GetEngine(), true);
+                // A replay's screenshots come out at its screen size.
+                engine::Screen size = replay ? replay->FirstScreen() : engine::Screen{540, 960};
+                display = std::make_unique<app::Display>(session.GetEngine(), true, size);
             } catch (const engine::HostError& e) {
                 Say(std::string("cannot render offscreen for screenshots: ") + e.what());
                 return 1;

@@ -164,7 +164,9 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
         if (showing && framesLeft > 0 && --framesLeft == 0) GrantIfWatched();
     }
 
-    int AdaptiveHeight() const { return std::clamp(screenWidth * 15 / 100, 50, 90); }
+    int AdaptiveHeight() const {
+        return std::clamp(screenWidth * 15 / 100, kSmallestAdaptiveHeight, kLargestAdaptiveHeight);
+    }
 };
 
 namespace {

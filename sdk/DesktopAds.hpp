@@ -27,6 +27,10 @@ public:
     // What each shown full-screen ad reports as paid, and each earned reward.
     static constexpr std::int64_t kPaidValueMicros = 12000;
     static constexpr std::string_view kPaidCurrency = "USD";
+    // The anchored adaptive banner's height range, density-independent pixels: the screen's
+    // layout must leave the largest free where a banner is anchored.
+    static constexpr int kSmallestAdaptiveHeight = 50;
+    static constexpr int kLargestAdaptiveHeight = 90;
     static constexpr double kRewardAmount = 1;
     static constexpr std::string_view kRewardType = "Reward";
 

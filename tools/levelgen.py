@@ -17,22 +17,43 @@ ENEMY_COLOURS = {"badColor": "#E4572E", "badColorDark": "#9B2C12",
 
 
 def ui(level):
+    # The line of level circles on the start screen: one circle per shipped level (the template's
+    # first five, placed again, and the rest); at level n the line fills from circle n - 1 to
+    # circle n.
+    at = [(i - 0.5) / len(LEVELS) for i in range(1, len(LEVELS) + 1)]
+
+    def circle(i):
+        return {"RectLayout.anchorMin": [at[i - 1], 0.5], "RectLayout.anchorMax": [at[i - 1], 0.5],
+                "RectLayout.sizeDelta": [64, 64], "Number:TextWidget.fontSize": 34}
+    line = {"template": "LevelLine", "name": "LevelLine", "overrides": {
+        "RectLayout.anchoredPosition": [0, -380], "RectLayout.sizeDelta": [900, 24],
+        "LineLevelProgressBar.fillAmounts": [0] + at,
+        **{f"Circle{i}{'/' if ':' in k else ':'}{k}": v for i in range(1, 6) for k, v in circle(i).items()}},
+        "children": [{"template": "LevelCircle", "name": f"Circle{i}",
+                      "overrides": dict(circle(i), **{"Number:TextWidget.text": str(i)})}
+                     for i in range(6, len(LEVELS) + 1)]}
+    # The coins of the level-complete screen pay into the money label, which counts them up.
+    coins = {f"MoneySpawner/Coin{i}:MoneyImageMoving.moneyTargetTransform": "Canvas/MoneyLabel/CoinIcon"
+             for i in range(1, 11)}
     children = [
-        {"template": "StartPanel", "name": "StartPanel"},
+        {"template": "StartPanel", "name": "StartPanel", "children": [line]},
         {"template": "LevelProgressBar", "name": "LevelProgressBar"},
-        {"template": "MoneyLabel", "name": "MoneyLabel"},
         {"name": "PlusTexts", "components": [{"type": "PlusTextsManager"}], "children": [
             {"name": f"Plus{i}", "components": [
                 {"type": "RectLayout", "sizeDelta": [200, 90]},
                 {"type": "TextWidget", "text": "+1", "fontSize": 72, "color": [1, 0.82, 0.25, 0]},
                 {"type": "Animation", "clips": ["PlusText"], "clip": "PlusText", "playAutomatically": False}]}
             for i in range(1, 4)]},
-        {"template": "CompletedPanel", "name": "CompletedPanel", "active": False},
+        {"template": "CompletedPanel", "name": "CompletedPanel", "active": False, "overrides": coins},
         {"template": "FailedPanel", "name": "FailedPanel", "active": False},
+        # Last, so that the balance shows over the screens' dimming while the coins pay in.
+        {"template": "MoneyLabel", "name": "MoneyLabel"},
     ]
     if level == 1:
-        children.insert(3, {"template": "TutorialBox", "name": "TutorialBox"})
-    return {"name": "Canvas", "components": [{"type": "Canvas"}], "children": children}
+        children.insert(2, {"template": "TutorialBox", "name": "TutorialBox"})
+    # Expand: the whole portrait reference layout stays on screen, on tall phones, tablets and
+    # either way round.
+    return {"name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": 1}], "children": children}
 
 
 def scene_head(level, sky):

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace engine {
 
 void Canvas::Fields(FieldVisitor& v) {
     v.Visit("referenceResolution", referenceResolution);
+    v.Visit("screenMatchMode", screenMatchMode);
     v.Visit("matchWidthOrHeight", matchWidthOrHeight);
     v.Visit("sortingOrder", sortingOrder);
 }
@@ -22,10 +24,11 @@ void Canvas::OnCreate() {
 float Canvas::ScaleFactor() const {
     Screen s = Screen::Of(GetEngine());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.width <= 0 || s.height <= 0) return 1;
+    float w = s.width / referenceResolution.x, h = s.height / referenceResolution.y;
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::min(w, h);
     // Blended in log space, so halving one side and doubling the other at 0.5 gives 1.
-    float w = std::log2(s.width / referenceResolution.x);
-    float h = std::log2(s.height / referenceResolution.y);
-    return std::exp2(w + (h - w) * Clamp01(matchWidthOrHeight));
+    float lw = std::log2(w), lh = std::log2(h);
+    return std::exp2(lw + (lh - lw) * Clamp01(matchWidthOrHeight));
 }
 
 Vec2 Canvas::Size() const {

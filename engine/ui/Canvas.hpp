@@ -8,9 +8,16 @@
 
 namespace engine {
 
+// How the canvas turns the screen's size into its scale.
+enum class ScreenMatchMode {
+    MatchWidthOrHeight, // blends the width and height ratios by matchWidthOrHeight
+    Expand              // the smaller ratio: the whole reference rectangle is on screen, whatever its shape
+};
+
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0; // 0 scales by the width ratio, 1 by the height ratio, between blends
     int sortingOrder = 0;         // canvases draw in rising order
 

@@ -194,6 +194,7 @@ TEST(Canvas, ScaleFactorFollowsTheScreenByWidthHeightOrBetween) {
         Screen screen;
         float match;
         float scale;
+        ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
     };
     const Case cases[] = {
         {{540, 960}, 0, 0.5f},
@@ -202,6 +203,10 @@ TEST(Canvas, ScaleFactorFollowsTheScreenByWidthHeightOrBetween) {
         {{1080, 2400}, 1, 1.25f},
         {{1080, 2400}, 0.5f, std::sqrt(1.25f)},
         {{2160, 1920}, 0.5f, std::sqrt(2.0f)},
+        // Expand keeps the whole reference rectangle on screen: the smaller ratio, whatever the match.
+        {{1080, 2340}, 1, 1, ScreenMatchMode::Expand},
+        {{2340, 1080}, 0, 0.5625f, ScreenMatchMode::Expand},
+        {{1536, 2048}, 0, 2048 / 1920.0f, ScreenMatchMode::Expand},
     };
     for (const Case& c : cases) {
         World w;
@@ -210,6 +215,7 @@ TEST(Canvas, ScaleFactorFollowsTheScreenByWidthHeightOrBetween) {
         SceneObject& source = SceneLoader(w.E(), "inline.json")
                                   .BuildRoot(nlohmann::json::parse(kCanvas), w.E().TemplateScene());
         source.GetComponent<Canvas>()->matchWidthOrHeight = c.match;
+        source.GetComponent<Canvas>()->screenMatchMode = c.mode;
         SceneObject& canvas = w.E().Instantiate(source, Vec3(0), IdentityQuat());
         SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " match " << c.match);
         EXPECT_NEAR(canvas.GetComponent<Canvas>()->ScaleFactor(), c.scale, 1e-5f);

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/Autopilot.hpp"
+#include "app/RunLoop.hpp"
+#include "app/ServiceOverlay.hpp"
+#include "app/Session.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/UiPainter.hpp"
+#include "engine/render/gl/GlRenderer.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextWidget.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/LineLevelProgressBar.hpp"
+#include "game/progress/MoneyImageMoving.hpp"
+#include "sdk/Services.hpp"
+#include "tests/TempFolder.hpp"
+
+// The screens as a player meets them on phones and tablets of every shape, either way
+// round: the first shipped level, reached through the splash and played by the autopilot
+// through the run loop, with the ad stand-in's banner on screen.
+namespace {
+
+using engine::Rect;
+using engine::SceneObject;
+using engine::Vec2;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+std::string Describe(const Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.min.x)) + ", " +
+           std::to_string(static_cast<int>(r.min.y)) + ")-(" + std::to_string(static_cast<int>(r.max.x)) +
+           ", " + std::to_string(static_cast<int>(r.max.y)) + ")";
+}
+
+// An object's path below the canvas, for messages.
+std::string PathOf(const SceneObject& o) {
+    std::string path = o.Name();
+    for (const engine::Transform* t = o.GetTransform().Parent(); t && t->Parent(); t = t->Parent())
+        path = t->Object().Name() + "/" + path;
+    return path;
+}
+
+// The rectangle a text's glyphs cover when drawn.
+Rect InkOf(const engine::TextWidget& text, engine::FontLibrary& fonts) {
+    std::vector<engine::UiBatch> batches;
+    const auto* layout = text.GetComponent<engine::RectLayout>();
+    Vec2 p(text.GetTransform().Position());
+    engine::UiPainter(batches, fonts)
+        .Text(layout ? layout->ScreenRect() : Rect{p, p}, text.text,
+              text.fontSize * std::abs(text.GetTransform().LossyScale().y), text.color, text.alignment,
+              text.font);
+    Rect ink{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const auto& b : batches)
+        for (const auto& v : b.triangles) {
+            ink.min = glm::min(ink.min, v.position);
+            ink.max = glm::max(ink.max, v.position);
+        }
+    return ink;
+}
+
+struct ScreenCase {
+    const char* name;
+    engine::Screen screen;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct PlayedLevel {
+    testing_support::TempFolder folder{"layout"}; // first, so it goes after the session has closed
+    app::Session session;
+    engine::Screen screen;
+    app::Autopilot pilot;
+    app::RunLoop loop;
+    app::ServiceOverlay overlay{session.Services()};
+    engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
+
+    explicit PlayedLevel(engine::Screen s)
+        : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
+        session.Start();
+    }
+    static app::SessionOptions Options(const std::string& data) {
+        app::SessionOptions o;
+        o.dataDir = data;
+        o.seed = 7;
+        return o;
+    }
+    engine::Engine& E() { return session.GetEngine(); }
+    SceneObject& Canvas() { return *E().ActiveScene().FindByName("Canvas"); }
+    SceneObject& Named(const std::string& path) { return Canvas().GetTransform().Find(path)->Object(); }
+
+    // Frames with no finger on the screen.
+    void Wait(int frames) {
+        app::FrameSample idle;
+        idle.screen = screen;
+        for (int i = 0; i < frames; ++i) loop.Frame(idle);
+    }
+    // Frames the autopilot plays, until done or the limit.
+    bool PlayUntil(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) loop.Frame(*pilot.Next(E().GetTime().frameCount + 1));
+        return done();
+    }
+    // Through the splash onto the first level's start screen, and until its banner is up.
+    void ReachStartScreen() {
+        for (int i = 0; i < 600 && !(E().GetScenes().ActiveName() == "Level1" && Banner()); ++i) Wait(1);
+        ASSERT_EQ(E().GetScenes().ActiveName(), "Level1");
+        ASSERT_TRUE(Banner()) << "no banner came up on the start screen";
+        ASSERT_TRUE(Named("StartPanel").ActiveInHierarchy());
+    }
+    // Plays the level to the level-complete screen's buttons.
+    void ReachCompletedScreen() {
+        ASSERT_TRUE(PlayUntil([&] { return Named("CompletedPanel/Content").ActiveInHierarchy(); }, 4000))
+            << "the level-complete screen's buttons never came up";
+    }
+
+    // The anchored adaptive banner on screen, if it is up.
+    std::optional<sdk::DesktopAds::BannerOnScreen> Banner() {
+        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+            if (b.format == sdk::AdFormat::Banner) return b;
+        return std::nullopt;
+    }
+    // The strip along the banner's edge of the screen that the tallest adaptive banner covers.
+    Rect BannerStrip() {
+        float height = sdk::DesktopAds::kLargestAdaptiveHeight * app::ServiceOverlay::Density(screen);
+        bool top = Banner() && (Banner()->position == sdk::AdPosition::Top ||
+                                Banner()->position == sdk::AdPosition::TopLeft ||
+                                Banner()->position == sdk::AdPosition::TopRight);
+        return top ? Rect{{0, screen.height - height}, {screen.width, screen.height}}
+                   : Rect{{0, 0}, {screen.width, height}};
+    }
+    // Where the banner's label is drawn, as the player sees it.
+    std::vector<Rect> BannersDrawn() {
+        std::vector<Rect> rects;
+        for (const auto& el : overlay.Layout(screen))
+            if (el.text == "Test banner ad") rects.push_back(el.rect);
+        return rects;
+    }
+
+    Rect Ink(const engine::TextWidget& text) { return InkOf(text, assets.Fonts()); }
+
+    // Every button below root, hidden ones included, lies on screen and clear of the banner strip.
+    void ExpectButtonsClear(SceneObject& root) {
+        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        auto buttons = root.GetComponentsInChildren<engine::Button>(true);
+        ASSERT_FALSE(buttons.empty());
+        for (engine::Button* b : buttons) {
+            Rect r = b->GetComponent<engine::RectLayout>()->ScreenRect();
+            std::string what = PathOf(b->Object()) + " at " + Describe(r);
+            EXPECT_TRUE(r.min.x >= whole.min.x - 0.5f && r.min.y >= whole.min.y - 0.5f &&
+                        r.max.x <= whole.max.x + 0.5f && r.max.y <= whole.max.y + 0.5f)
+                << what << " is not all on the screen";
+            EXPECT_FALSE(Overlap(r, strip)) << what << " reaches under the banner " << Describe(strip);
+        }
+    }
+    // What the groups draw (each group a child of a screen, or a part of the HUD), glyphs and
+    // pictures, lies on screen and clear of the banner, and no group draws over another.
+    void ExpectGroupsApart(const std::vector<SceneObject*>& groups) {
+        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        struct Mark {
+            std::string path;
+            size_t group;
+            Rect rect;
+        };
+        std::vector<Mark> marks;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            for (engine::TextWidget* t : groups[g]->GetComponentsInChildren<engine::TextWidget>())
+                if (t->Enabled() && !t->text.empty() && t->color.a > 0)
+                    marks.push_back({PathOf(t->Object()) + " (text)", g, Ink(*t)});
+            for (engine::ImageWidget* i : groups[g]->GetComponentsInChildren<engine::ImageWidget>())
+                if (i->Enabled() && i->color.a > 0)
+                    marks.push_back(
+                        {PathOf(i->Object()), g, i->GetComponent<engine::RectLayout>()->ScreenRect()});
+        }
+        ASSERT_FALSE(marks.empty());
+        for (const Mark& m : marks) {
+            EXPECT_TRUE(m.rect.min.x >= -0.5f && m.rect.min.y >= -0.5f &&
+                        m.rect.max.x <= whole.max.x + 0.5f && m.rect.max.y <= whole.max.y + 0.5f)
+                << m.path << " at " << Describe(m.rect) << " runs off the screen";
+            EXPECT_FALSE(Overlap(m.rect, strip))
+                << m.path << " at " << Describe(m.rect) << " is under the banner";
+            for (const Mark& n : marks) {
+                if (&n >= &m || n.group == m.group) continue;
+                EXPECT_FALSE(Overlap(m.rect, n.rect)) << m.path << " at " << Describe(m.rect) << " overlaps "
+                                                      << n.path << " at " << Describe(n.rect);
+            }
+        }
+    }
+    // Each child of the object as a group.
+    std::vector<SceneObject*> ChildrenOf(SceneObject& o) {
+        std::vector<SceneObject*> out;
+        for (engine::Transform* c : o.GetTransform().Children()) out.push_back(&c->Object());
+        return out;
+    }
+};
+
+class ScreenLayout : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps) {
+    PlayedLevel p(GetParam().screen);
+    p.ReachStartScreen();
+    // The strip holds the banner as drawn.
+    Rect strip = p.BannerStrip();
+    ASSERT_FALSE(p.BannersDrawn().empty());
+    for (const Rect& drawn : p.BannersDrawn())
+        EXPECT_TRUE(drawn.min.y >= strip.min.y - 0.5f && drawn.max.y <= strip.max.y + 0.5f)
+            << "the banner drawn at " << Describe(drawn) << " is outside the strip " << Describe(strip);
+
+    SceneObject& start = p.Named("StartPanel");
+    p.ExpectButtonsClear(start);
+    std::vector<SceneObject*> groups = p.ChildrenOf(start);
+    groups.push_back(&p.Named("LevelProgressBar"));
+    groups.push_back(&p.Named("MoneyLabel"));
+    p.ExpectGroupsApart(groups);
+
+    p.ReachCompletedScreen();
+    SceneObject& completed = p.Named("CompletedPanel");
+    p.ExpectButtonsClear(completed);
+    groups = p.ChildrenOf(p.Named("CompletedPanel/Content"));
+    for (SceneObject* g : p.ChildrenOf(completed))
+        if (g->Name() != "Content") groups.push_back(g);
+    groups.push_back(&p.Named("LevelProgressBar"));
+    groups.push_back(&p.Named("MoneyLabel"));
+    p.ExpectGroupsApart(groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
+                         ::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
+                                           ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
+                                           ScreenCase{"Tablet_1536x2048", {1536, 2048}},
+                                           ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
+                                           ScreenCase{"Window_1200x700", {1200, 700}},
+                                           ScreenCase{"Window_768x1024", {768, 1024}},
+                                           ScreenCase{"Window_540x960", {540, 960}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The canvas object a widget belongs to: its ancestor that sits right under the canvas.
+SceneObject& GroupOf(SceneObject& o) {
+    engine::Transform* t = &o.GetTransform();
+    while (t->Parent() && t->Parent()->Parent()) t = t->Parent();
+    return t->Object();
+}
+
+// Every triangle of a frame's UI, in drawing order.
+std::vector<engine::UiVertex> Drawn(const engine::RenderFrame& frame) {
+    std::vector<engine::UiVertex> all;
+    for (const auto& b : frame.ui) all.insert(all.end(), b.triangles.begin(), b.triangles.end());
+    return all;
+}
+
+TEST(LevelCompleteCoins, LandOnTheMoneyLabelThatCountsThemUpDrawnOverTheScreensDimming) {
+    PlayedLevel p({1080, 2340});
+    p.ReachStartScreen();
+    p.ReachCompletedScreen();
+    SceneObject& panel = p.Named("CompletedPanel");
+    auto* screen = panel.GetComponent<game::CompletedPanelManager>();
+    ASSERT_TRUE(p.PlayUntil([&] { return screen->moneySpawnerUI->ActiveInHierarchy(); }, 3000))
+        << "never paid";
+
+    // The numbers on the canvas as the payout begins.
+    std::map<engine::TextWidget*, long> before;
+    for (engine::TextWidget* t : p.Canvas().GetComponentsInChildren<engine::TextWidget>())
+        before[t] = std::strtol(t->text.c_str(), nullptr, 10);
+    std::map<const game::MoneyImageMoving*, Vec2> landed;
+    std::optional<Rect> counting; // the label group whose number rose
+    std::string countingPath;
+    bool drawOrderChecked = false;
+    while (p.E().GetScenes().ActiveName() == "Level1" && p.E().GetTime().frameCount < 20000) {
+        p.PlayUntil([] { return false; }, 1);
+        if (p.E().GetScenes().ActiveName() != "Level1") break;
+        for (auto* coin : p.Canvas().GetComponentsInChildren<game::MoneyImageMoving>())
+            if (!coin->IsDestroyed()) landed[coin] = Vec2(coin->GetTransform().Position());
+        for (auto& [text, was] : before) {
+            if (counting || std::strtol(text->text.c_str(), nullptr, 10) <= was) continue;
+            SceneObject& group = GroupOf(text->Object());
+            countingPath = PathOf(text->Object());
+            counting = group.GetComponent<engine::RectLayout>()->ScreenRect();
+
+            // Drawn after the screen's dimming, so it is not dimmed.
+            engine::RenderFrame frame;
+            engine::FrameBuilder(p.assets).Build(p.E(), frame);
+            const auto tris = Drawn(frame);
+            const engine::Color dim = panel.GetComponent<engine::ImageWidget>()->color;
+            Rect ink = p.Ink(*text);
+            std::optional<size_t> lastDim, firstLabel;
+            for (size_t i = 0; i < tris.size(); ++i) {
+                if (tris[i].text == 0 && tris[i].color == dim) lastDim = i;
+                if (!firstLabel && tris[i].text == 1 && ink.Contains(tris[i].position)) firstLabel = i;
+            }
+            ASSERT_TRUE(lastDim && firstLabel) << "the dimming or the label was not drawn";
+            EXPECT_GT(*firstLabel, *lastDim) << countingPath << " is drawn under the screen's dimming";
+            drawOrderChecked = true;
+        }
+    }
+    ASSERT_TRUE(counting) << "no number on the canvas counted up while the coins paid in";
+    EXPECT_TRUE(drawOrderChecked);
+    EXPECT_EQ(countingPath, "MoneyLabel/Money");
+    ASSERT_GE(landed.size(), 10u);
+    for (const auto& [coin, at] : landed)
+        EXPECT_TRUE(counting->Contains(at)) << "a coin landed at (" << at.x << ", " << at.y << "), not on "
+                                            << countingPath << " at " << Describe(*counting);
+}
+
+struct LineCase {
+    const char* name;
+    int scene; // LevelN
+    int level; // stored "Level"
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShippedLevelLine : public ::testing::TestWithParam<LineCase> {};
+
+// The start screen of each shipped level shows a circle per shipped level, marks those reached,
+// and fills the line from the last level's circle to this one's.
+TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
+    const LineCase& c = GetParam();
+    app::Session session{app::SessionOptions{}};
+    engine::Engine& e = session.GetEngine();
+    e.GetSettings().SetInt("Level", c.level);
+    e.GetSettings().SetInt("Current_Level", c.level - 1);
+    session.Start("Level" + std::to_string(c.scene));
+    SceneObject& canvas = *e.ActiveScene().FindByName("Canvas");
+    auto lines = canvas.GetComponentsInChildren<game::LineLevelProgressBar>();
+    ASSERT_EQ(lines.size(), 1u) << "no line of level circles on the canvas";
+    game::LineLevelProgressBar& line = *lines[0];
+    ASSERT_TRUE(line.Object().ActiveInHierarchy());
+    ASSERT_TRUE(canvas.GetTransform().Find("StartPanel")->Object().ActiveInHierarchy());
+
+    const auto& build = e.GetScenes().BuildList();
+    const int levels = static_cast<int>(std::count_if(
+        build.begin(), build.end(), [](const std::string& n) { return n.rfind("Level", 0) == 0; }));
+    std::vector<SceneObject*> circles;
+    for (size_t i = 1; i < line.GetTransform().ChildCount(); ++i)
+        circles.push_back(&line.GetTransform().Children()[i]->Object());
+    ASSERT_EQ(static_cast<int>(circles.size()), levels);
+    for (int i = 1; i <= levels; ++i) {
+        SceneObject& circle = *circles[i - 1];
+        ASSERT_TRUE(circle.ActiveInHierarchy());
+        EXPECT_EQ(circle.GetComponentInChildren<engine::TextWidget>()->text, std::to_string(i));
+        EXPECT_EQ(circle.GetTransform().Find("Done")->Object().ActiveSelf(), i <= c.level) << "circle " << i;
+    }
+
+    // The line's filled end, in screen pixels, and where each circle stands.
+    engine::ImageWidget& image = *line.lineBar_ProgressBar;
+    Rect bar = image.GetComponent<engine::RectLayout>()->ScreenRect();
+    auto end = [&] { return bar.min.x + bar.Size().x * image.FillAmount(); };
+    auto centre = [&](int n) {
+        return n == 0 ? bar.min.x
+                      : circles[n - 1]->GetComponent<engine::RectLayout>()->ScreenRect().Center().x;
+    };
+    if (c.level > levels) return; // every circle marked; the line has no amount to go to
+    EXPECT_NEAR(end(), centre(c.level - 1), 1.0f) << "the line starts at the last level's circle";
+    session.Runner().Run(120);
+    EXPECT_NEAR(end(), centre(c.level), 1.0f) << "the line ends at this level's circle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelLine,
+                         ::testing::Values(LineCase{"Level1", 1, 1}, LineCase{"Level2", 2, 2},
+                                           LineCase{"Level3", 3, 3}, LineCase{"Level4", 4, 4},
+                                           LineCase{"Level5", 5, 5}, LineCase{"Level6", 6, 6},
+                                           LineCase{"Level7", 7, 7}, LineCase{"Level8", 8, 8},
+                                           LineCase{"Level9", 9, 9}, LineCase{"Level10", 10, 10},
+                                           LineCase{"Level7AtLevel13", 7, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// WCAG's relative luminance of an sRGB colour in [0, 1] per channel.
+float Luminance(float r, float g, float b) {
+    auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+
+class StartHint : public ::testing::TestWithParam<ScreenCase> {};
+
+// "HOLD AND DRAG TO PLAY" against what is drawn behind it on the first level's start screen, in
+// pixels: the picture with the hint's text and without it tell its glyphs from its background.
+TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
+    const engine::Screen screen = GetParam().screen;
+    const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
+    std::unique_ptr<engine::GlWindow> window;
+    try {
+        window = std::make_unique<engine::GlWindow>(engine::WindowOptions{w, h, true, false, "test"});
+    } catch (const engine::HostError& err) {
+        GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
+    }
+    app::Session session{app::SessionOptions{}};
+    engine::Engine& e = session.GetEngine();
+    engine::Screen shown = screen;
+    e.Provide<engine::Screen>(&shown);
+    session.Start("Level1");
+    session.Runner().Run(30);
+    engine::RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
+    engine::GlRenderer renderer(assets);
+    auto draw = [&] {
+        engine::RenderFrame frame;
+        engine::FrameBuilder(assets).Build(e, frame);
+        renderer.Render(frame, w, h);
+        return renderer.ReadPixels(w, h);
+    };
+    auto* hint = e.ActiveScene()
+                     .FindByName("Canvas")
+                     ->GetTransform()
+                     .Find("StartPanel/Hint")
+                     ->Object()
+                     .GetComponent<engine::TextWidget>();
+    ASSERT_EQ(hint->text, "HOLD AND DRAG TO PLAY");
+    const auto with = draw();
+    hint->SetEnabled(false);
+    const auto without = draw();
+    hint->SetEnabled(true);
+
+    const Rect ink = InkOf(*hint, assets.Fonts());
+    const float text = Luminance(hint->color.r, hint->color.g, hint->color.b);
+    int glyph = 0, readable = 0;
+    for (int y = std::max(0, static_cast<int>(h - ink.max.y));
+         y < std::min(h, static_cast<int>(h - ink.min.y)); ++y)
+        for (int x = std::max(0, static_cast<int>(ink.min.x)); x < std::min(w, static_cast<int>(ink.max.x));
+             ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            int change = 0;
+            for (int k = 0; k < 3; ++k) change += std::abs(with[i + k] - without[i + k]);
+            if (change < 60) continue; // not a glyph's pixel
+            ++glyph;
+            float behind = Luminance(without[i] / 255.0f, without[i + 1] / 255.0f, without[i + 2] / 255.0f);
+            float contrast = (std::max(text, behind) + 0.05f) / (std::min(text, behind) + 0.05f);
+            readable += contrast >= 4.5f;
+        }
+    ASSERT_GT(glyph, 500) << "the hint's glyphs were not found in the picture";
+    EXPECT_GE(readable, glyph * 95 / 100) << "only " << readable << " of " << glyph
+                                          << " glyph pixels stand out 4.5 to 1 from what is behind them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartHint,
+                         ::testing::Values(ScreenCase{"Window_540x960", {540, 960}},
+                                           ScreenCase{"Window_1200x700", {1200, 700}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
