@@ -274,7 +274,8 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out) {
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
-    float k = out.screenWidth / Screen::kReferenceWidth;
+    // Scaled like the screens' canvases, so a turned phone does not blow the labels up.
+    float k = std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
     UiPainter painter(out.ui, assets_.Fonts());
     for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
 }

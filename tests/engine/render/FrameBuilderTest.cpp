@@ -4,6 +4,7 @@
 
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/render/UiPainter.hpp"
 #include "tests/engine/render/RenderScene.hpp"
 
@@ -166,6 +167,15 @@ TEST(FrameBuilder, WidgetsOutsideACanvasHangFromTheirPointInTheWorld) {
     EXPECT_NEAR((lo.x + hi.x) / 2, 540, 0.5f);
     EXPECT_NEAR((lo.y + hi.y) / 2, 960 + 40, 0.5f);
     EXPECT_NEAR(hi.x - lo.x, 100, 0.5f);
+    // A turned phone scales them like the screens' canvases, by the smaller side, not by its width.
+    Screen turned{2340, 1080};
+    b.scene.runner.GetEngine().Provide<Screen>(&turned);
+    Vec2 tlo(1e9f), thi(-1e9f);
+    for (const UiBatch& batch : b.Build().ui)
+        for (const UiVertex& v : batch.triangles)
+            if (v.color == Color(1, 0, 1, 1)) tlo = glm::min(tlo, v.position), thi = glm::max(thi, v.position);
+    EXPECT_NEAR(thi.x - tlo.x, 100 * 1080.0f / 1920.0f, 0.5f);
+    b.scene.runner.GetEngine().Provide<Screen>(nullptr);
     anchor.GetTransform().SetPosition({0, 0, -10}); // behind the camera: not drawn
     const RenderFrame& g = b.Build();
     for (const UiBatch& batch : g.ui)
