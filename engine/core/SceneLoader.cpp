@@ -11,6 +11,7 @@
 #include "engine/anim/Gradient.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Excerpt.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -25,6 +26,11 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxFileBytes = 64u << 20;
+// Each template inside another is a few frames more of recursion; the game's own nest two deep.
+constexpr int kMaxTemplateDepth = 32;
+// A scene of the game builds about a thousand objects; templates inside templates can double that at
+// every step.
+constexpr size_t kMaxObjects = 100'000;
 
 std::string Escape(const std::string& key) {
     std::string out;
@@ -150,6 +156,31 @@ auto ByName(const std::string& file, const std::string& ptr, const char* what, c
         Fail(file, ptr,
              std::string("no ") + what + " named \"" + name + "\" (" + e.File() + ": " + e.Message() + ")");
     }
+}
+
+// A template by name, built first if needed, for the place ptr of file: a chain of templates each inside
+// the next stops at a set depth, not at the end of the stack.
+const Template& NamedTemplate(Engine& engine, const std::string& file, const std::string& ptr,
+                              const std::string& name) {
+    Resources& resources = engine.GetResources();
+    if (!resources.HasTemplate(name) && resources.TemplatesBeingBuilt() >= kMaxTemplateDepth)
+        Fail(file, ptr,
+             "template \"" + Excerpt(name) + "\" would be built inside " + std::to_string(kMaxTemplateDepth) +
+                 " others; templates nest at most that deep");
+    return ByName(file, ptr, "template", name,
+                  [&]() -> const Template& { return resources.GetTemplate(name); });
+}
+
+size_t CountObjects(const SceneObject& root) {
+    size_t count = 0;
+    std::vector<const Transform*> open{&root.GetTransform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        ++count;
+        for (size_t i = 0; i < t->ChildCount(); ++i) open.push_back(t->Child(i));
+    }
+    return count;
 }
 
 // Walks text outside string literals: visit(i) for each such byte returns where to go on from (i, or
@@ -329,6 +360,7 @@ struct SceneLoader::Context {
     std::unordered_map<std::string, SceneObject*> ids;
     std::vector<SceneObject*> roots;
     std::vector<PendingRef> refs;
+    size_t objects = 0; // built so far, template copies included
 };
 
 namespace {
@@ -486,10 +518,7 @@ private:
         if (!x.is_string())
             Fail(file_, ptr, std::string("expected a reference (a string or null), found ") + TypeName(x));
         if (ref.kind == RefKind::Template) {
-            const std::string& t = x.get_ref<const std::string&>();
-            ref.set(ref.slot, &ByName(file_, ptr, "template", t, [&]() -> const Template& {
-                        return engine_.GetResources().GetTemplate(t);
-                    }));
+            ref.set(ref.slot, &NamedTemplate(engine_, file_, ptr, x.get_ref<const std::string&>()));
             return;
         }
         refs_.push_back({ref, x, ptr, self_});
@@ -597,14 +626,14 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     auto tmpl = j.find("template");
     if (tmpl != j.end()) {
         if (!tmpl->is_string()) Fail(file_, Ptr(ptr, "template"), "expected a template name");
-        const std::string& name = tmpl->get_ref<const std::string&>();
-        const Template* t = &ByName(file_, Ptr(ptr, "template"), "template", name, [&]() -> const Template& {
-            return engine_.GetResources().GetTemplate(name);
-        });
+        const Template* t =
+            &NamedTemplate(engine_, file_, Ptr(ptr, "template"), tmpl->get_ref<const std::string&>());
         if (!t->IsBuilt())
             Fail(file_, Ptr(ptr, "template"), "template \"" + t->Name() + "\" contains itself");
+        CountBuilt(CountObjects(t->Root()), ptr, ctx);
         o = &engine_.CloneInto(t->Root(), scene, parent);
     } else {
+        CountBuilt(1, ptr, ctx);
         o = &scene.CreateObject("Object", parent);
     }
     if (auto n = j.find("name"); n != j.end()) {
@@ -658,6 +687,15 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
             BuildObject((*v)[i], Ptr(Ptr(ptr, "children"), i), scene, &tr, ctx);
     }
     return *o;
+}
+
+// Checked before the objects are made, so that a file that would build millions fails at once.
+void SceneLoader::CountBuilt(size_t objects, const std::string& ptr, Context& ctx) {
+    ctx.objects += objects;
+    if (ctx.objects > kMaxObjects)
+        Fail(file_, ptr,
+             "this file would build more than " + std::to_string(kMaxObjects) +
+                 " objects (templates copied inside templates)");
 }
 
 void SceneLoader::Resolve(Context& ctx) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -165,6 +166,62 @@ TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
     // The units authored in the scene survive the bad document.
     const std::string state = ReadFile(dir / "state.json");
     EXPECT_NE(state.find("snakedash/rewarded-interstitial"), std::string::npos);
+}
+
+TEST(BadInput, ContentThatWouldExhaustTheStackOrTheMemoryExitsTwoNamingFileAndPlace) {
+    // Each case writes a content folder whose one scene holds templates/<first>.json; make(i) gives the
+    // text of template i's file.
+    struct Case {
+        const char* name;
+        int templates;
+        std::function<std::string(int)> make;
+        const char* first;
+        std::string expected; // after the content folder
+    };
+    const auto chain = [](int count, std::function<std::string(int)> link) {
+        return [=](int i) { return i + 1 < count ? link(i + 1) : std::string("{}"); };
+    };
+    const Case cases[] = {
+        {"a chain of 10,000 templates, each a child of the one before", 10000,
+         chain(10000,
+               [](int next) { return R"({"children": [{"template": "T)" + std::to_string(next) + "\"}]}"; }),
+         "T0", "/templates/T31.json: /children/0/template: template \"T32\" would be built inside 32 others"},
+        {"a chain of 10,000 templates, each the segment of the one before", 10000,
+         chain(10000,
+               [](int next) {
+                   return R"({"components": [{"type": "SnakeController", "segmentPrefab": "T)" +
+                          std::to_string(next) + "\"}]}";
+               }),
+         "T0",
+         "/templates/T31.json: /components/0/segmentPrefab: template \"T32\" would be built inside 32 "
+         "others"},
+        {"templates doubling 24 times", 25,
+         [](int i) {
+             if (i == 24) return std::string("{}");
+             const std::string inner = "T" + std::to_string(i + 1);
+             return R"({"children": [{"template": ")" + inner + R"("}, {"template": ")" + inner + "\"}]}";
+         },
+         "T0", "/templates/T8.json: /children/1: this file would build more than 100000 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder("bad-input-templates");
+        const fs::path dir = folder.Path(), content = dir / "content", data = dir / "data";
+        fs::create_directories(content / "scenes");
+        fs::create_directories(content / "templates");
+        std::ofstream(content / "build.json") << R"(["Deep"])";
+        std::ofstream(content / "scenes" / "Deep.json")
+            << R"({"objects": [{"template": ")" << c.first << "\"}]}";
+        for (int i = 0; i < c.templates; ++i)
+            std::ofstream(content / "templates" / ("T" + std::to_string(i) + ".json")) << c.make(i);
+        StoreMoney(data);
+
+        Result r = RunGame(
+            "--headless --frames 5 --content " + content.string() + " --data-dir " + data.string(), dir);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(content.string() + c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(StoredMoney(data), 1234);
+    }
 }
 
 } // namespace
