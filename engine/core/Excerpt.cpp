@@ -3,16 +3,15 @@
 namespace engine {
 
 namespace {
-constexpr size_t kMaxBytes = 80, kKeptBytes = 60;
-
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 } // namespace
 
-std::string Excerpt(std::string_view text) {
-    if (text.size() <= kMaxBytes) return std::string(text);
-    size_t cut = kKeptBytes;
+std::string Excerpt(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    // Room for the note on the cut.
+    size_t cut = maxBytes > 40 ? maxBytes - 20 : maxBytes;
     while (cut > 0 && IsContinuationByte(text[cut])) --cut;
     return std::string(text.substr(0, cut)) + "\u2026 (" + std::to_string(text.size()) + " bytes)";
 }

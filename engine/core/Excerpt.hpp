@@ -6,8 +6,10 @@
 
 namespace engine {
 
-// text as it is when short; otherwise its first bytes (not cutting a UTF-8 character) followed by
-// "… (N bytes)".
-std::string Excerpt(std::string_view text);
+// text as it is when at most maxBytes long; otherwise its first bytes (not cutting a UTF-8 character)
+// followed by "… (N bytes)".
+std::string Excerpt(std::string_view text, size_t maxBytes = 80);
+// Long enough for any path a file system gives; a path built from a bad name may be longer.
+inline constexpr size_t kMaxPathExcerpt = 4096;
 
 } // namespace engine
