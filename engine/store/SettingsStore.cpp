@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLockFile = "settings.lock";
+constexpr const char* kInMemory = "; settings are kept in memory for this session";
 
 // A write waits this long for another connection's lock: short, since writes happen on the main thread.
 constexpr int kBusyTimeoutMs = 250;
@@ -260,13 +261,12 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
     file_ = dataDir / "settings.db";
     killAtWrite_ = KillAtWriteFromEnvironment();
     writes_ = 0;
-    const std::string inMemory = "; settings are kept in memory for this session";
 
     std::error_code error;
     fs::create_directories(dataDir, error);
     if (error) {
         Report("Settings store cannot create the folder " + dataDir.string() + " (" + error.message() + ")" +
-               inMemory);
+               kInMemory);
         return false;
     }
     // Before anything reads the files: a second game must neither see half of a write nor write over the
@@ -275,59 +275,63 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
         mode_ = Mode::InUse;
         return false;
     }
-    // Copied before SQLite can replay it, or write over it; reported once the main file proves sound.
-    const fs::path wal = WithSuffix(file_, "-wal");
-    const WalCheck journal = CheckWal(wal);
-    std::string keepError;
-    const fs::path kept = journal.damaged ? CopyAside(keepError) : fs::path();
-
-    const OpenResult first = OpenFile(file_);
-    if (first.damaged && Exists(file_)) {
-        // The journal goes aside with its damaged main file below.
-        if (!kept.empty()) {
-            fs::remove(kept, error);
-            fs::remove(WithSuffix(kept, "-wal"), error);
-        }
-    } else if (journal.damaged) {
-        ReportJournal(journal, kept, keepError);
-    }
+    const OpenResult first = OpenKeepingDamagedJournal();
     if (first.opened) {
         mode_ = Mode::File;
         return true;
     }
-    if (!first.damaged && Exists(file_)) {
-        bool withoutJournal = false;
-        const OpenResult readOnly = OpenReadOnly(file_, withoutJournal);
-        if (readOnly.opened) {
-            mode_ = Mode::ReadOnly;
-            Report("Settings file " + file_.string() + " cannot be written (" + first.reason +
-                   "); playing its stored progress read-only" +
-                   (withoutJournal ? ", without its journal, which cannot be read" : "") +
-                   ": nothing is saved this session");
-            return false;
-        }
-    }
+    if (!first.damaged && Exists(file_) && PlayReadOnly(first.reason)) return false;
     if (!first.damaged || !Exists(file_)) {
-        Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + inMemory);
+        Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + kInMemory);
         return false;
     }
+    return ReplaceDamaged(first.reason);
+}
 
+SettingsStore::OpenResult SettingsStore::OpenKeepingDamagedJournal() {
+    // Copied before SQLite can replay it, or write over it; reported once the main file proves sound.
+    const WalCheck journal = CheckWal(WithSuffix(file_, "-wal"));
+    std::string keepError;
+    const fs::path kept = journal.damaged ? CopyAside(keepError) : fs::path();
+    OpenResult result = OpenFile(file_);
+    if (result.damaged && Exists(file_)) {
+        // The journal goes aside with its damaged main file.
+        std::error_code ignored;
+        if (!kept.empty()) fs::remove(kept, ignored);
+        if (!kept.empty()) fs::remove(WithSuffix(kept, "-wal"), ignored);
+    } else if (journal.damaged) {
+        ReportJournal(journal, kept, keepError);
+    }
+    return result;
+}
+
+bool SettingsStore::PlayReadOnly(const std::string& whyNotWritable) {
+    bool withoutJournal = false;
+    if (!OpenReadOnly(file_, withoutJournal).opened) return false;
+    mode_ = Mode::ReadOnly;
+    Report("Settings file " + file_.string() + " cannot be written (" + whyNotWritable +
+           "); playing its stored progress read-only" +
+           (withoutJournal ? ", without its journal, which cannot be read" : "") +
+           ": nothing is saved this session");
+    return true;
+}
+
+bool SettingsStore::ReplaceDamaged(const std::string& damage) {
     std::string moveError;
     const fs::path movedTo = MoveAside(file_, moveError);
     if (movedTo.empty()) {
-        Report("Settings file " + file_.string() + " is damaged (" + first.reason +
-               ") and could not be moved aside (" + moveError + ")" + inMemory);
+        Report("Settings file " + file_.string() + " is damaged (" + damage +
+               ") and could not be moved aside (" + moveError + ")" + kInMemory);
         return false;
     }
-    Report("Settings file " + file_.string() + " is damaged (" + first.reason + "); moved it to " +
+    Report("Settings file " + file_.string() + " is damaged (" + damage + "); moved it to " +
            movedTo.string() + " and started from defaults");
-
     const OpenResult fresh = OpenFile(file_);
     if (fresh.opened) {
         mode_ = Mode::File;
         return true;
     }
-    Report("Settings store cannot create a new " + file_.string() + " (" + fresh.reason + ")" + inMemory);
+    Report("Settings store cannot create a new " + file_.string() + " (" + fresh.reason + ")" + kInMemory);
     return false;
 }
 

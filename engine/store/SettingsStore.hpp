@@ -91,6 +91,9 @@ public:
 
 private:
     struct OpenResult;
+    OpenResult OpenKeepingDamagedJournal();
+    bool PlayReadOnly(const std::string& whyNotWritable);
+    bool ReplaceDamaged(const std::string& damage);
     OpenResult OpenFile(const std::filesystem::path& file);
     OpenResult OpenReadOnly(const std::filesystem::path& file, bool& outWithoutJournal);
     int Load(sqlite3* db);
