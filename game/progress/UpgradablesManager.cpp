@@ -103,8 +103,11 @@ void UpgradablesManager::UpdateUI() {
     const int incomePrice = AtLevel(incomePrices, incomeLevel);
     SetText(Entry(lvlTexts, 0), engine::FormatInt(lengthLevel) + "\nLV");
     SetText(Entry(lvlTexts, 1), engine::FormatInt(incomeLevel) + "\nLV");
-    SetText(Entry(priceTexts, 0), engine::FormatInt(lengthPrice));
-    SetText(Entry(priceTexts, 1), engine::FormatInt(incomePrice));
+    // At the top a price would offer what cannot be bought.
+    SetText(Entry(priceTexts, 0),
+            AtTop(store, StoredProgress::kLengthLevel) ? "MAX" : engine::FormatInt(lengthPrice));
+    SetText(Entry(priceTexts, 1),
+            AtTop(store, StoredProgress::kIncomeLevel) ? "MAX" : engine::FormatInt(incomePrice));
     if (!MoneyManager::Instance) return;
     const int balance = MoneyManager::Instance->tempMoney;
     if (balance < lengthPrice || AtTop(store, StoredProgress::kLengthLevel))

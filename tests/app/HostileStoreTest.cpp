@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,13 @@ namespace {
 
 using game::StoredProgress;
 
-// A session of the whole game from a settings file holding one stored value, written as SQL.
+// A session of the whole game from a settings file holding the given values, written as SQL.
 class HostileRun {
 public:
-    HostileRun(const std::string& key, const std::string& sqlValue)
-        : data_("hostile-store"), session_(Seeded(data_.Path(), key, sqlValue)), pilot_(session_, kDt),
+    using Stored = std::map<std::string, std::string>;
+    HostileRun(const std::string& key, const std::string& sqlValue) : HostileRun(Stored{{key, sqlValue}}) {}
+    explicit HostileRun(const Stored& stored)
+        : data_("hostile-store"), session_(Seeded(data_.Path(), stored)), pilot_(session_, kDt),
           loop_(session_, pilot_) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
         session_.Start();
@@ -56,13 +59,12 @@ public:
 private:
     static constexpr float kDt = 1.0f / 60.0f;
 
-    static app::SessionOptions Seeded(const std::string& dir, const std::string& key,
-                                      const std::string& value) {
+    static app::SessionOptions Seeded(const std::string& dir, const Stored& stored) {
         sqlite3* db = nullptr;
         sqlite3_open((dir + "/settings.db").c_str(), &db);
-        const std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                                "INSERT INTO settings VALUES ('" +
-                                key + "', " + value + ")";
+        std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+        for (const auto& [key, value] : stored)
+            sql += "INSERT INTO settings VALUES ('" + key + "', " + value + ");";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
         app::SessionOptions o = snake_test::OptionsFor(dir);
@@ -155,6 +157,16 @@ TEST(HostileStoredValues, ANegativeIncomeAtTheLimitNeverTurnsTheRewardNegative) 
     EXPECT_NE(errors[0].find("Settings key \"Income\" in "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("holds -2147483648, outside 0 to 2147483647; read as 0"), std::string::npos)
         << errors[0];
+}
+
+TEST(HostileStoredValues, AtTheTopOfBothUpgradesTheAutopilotSeesNothingToBuyAndSetsOff) {
+    HostileRun run({{"Money", "1000000"},
+                    {"LengthLevel", std::to_string(StoredProgress::kMaxLengthLevel)},
+                    {"IncomeLevel", std::to_string(StoredProgress::kMaxIncomeLevel)}});
+    ASSERT_TRUE(run.PlayUntil([&] { return run.Started(); }, kFramesToSetOff))
+        << "still in " << run.E().GetScenes().ActiveName();
+    EXPECT_EQ(run.E().GetSettings().GetInt("Money", 0), 1000000);
+    EXPECT_TRUE(run.StoreErrors().empty()) << testing::PrintToString(run.StoreErrors());
 }
 
 } // namespace

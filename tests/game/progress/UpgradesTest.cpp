@@ -274,6 +274,8 @@ TEST(Upgrades, AtTheTopOfItsStoredRangeAnUpgradeIsOfferedNoMore) {
         // Flat prices, so that the top level is affordable.
         UpgradeWorld u({{"Money", 1000}, {levelKey, top}}, {{"UpgradablesManager.lengthPrices", Flat(100)},
                                                             {"UpgradablesManager.incomePrices", Flat(100)}});
+        EXPECT_EQ(u.Price(index), "MAX");
+        EXPECT_EQ(u.Price(1 - index), "100") << "the other upgrade still has its price";
         EXPECT_EQ(u.Image(index, "Back"), kGrey1) << "shown as not purchasable";
         EXPECT_EQ(u.Image(index, "Face"), kGrey2);
 
