@@ -4,9 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Excerpt.hpp"
+
 namespace app {
 
 namespace {
+
+// Below a millisecond a frame moves nothing and a level never ends; above a tenth of a second the snake
+// steps through gates and walls.
+constexpr float kMinDt = 0.001f, kMaxDt = 0.1f;
 
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
@@ -24,7 +30,7 @@ const char* Usage() {
            "  --autoplay             the autopilot plays\n"
            "  --levels N             stop after N finished levels\n"
            "  --frames N             stop after N frames\n"
-           "  --dt S                 fixed frame time in seconds (headless default 1/60)\n"
+           "  --dt S                 fixed frame time, 0.001 to 0.1 seconds (headless default 1/60)\n"
            "  --seed N               seed of every random draw (a replay's own by default)\n"
            "  --record FILE          write the input of every frame\n"
            "  --replay FILE          play back recorded input with its frame times (and seed and scene,\n"
@@ -98,11 +104,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.screenshotEvery = n;
         } else if (a == "--dt") {
             float s = 0;
-            if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1)
-                return fail("--dt needs seconds above 0 and at most 1");
+            if (!value(v) || !ParseNumber(v, s) || !(s >= kMinDt && s <= kMaxDt))
+                return fail("--dt needs seconds from 0.001 to 0.1 (a thousandth to a tenth of a second)");
             o.dt = s;
         } else {
-            return fail("unknown option " + a);
+            return fail("unknown option " + engine::Excerpt(a));
         }
     }
     if (!o.recordFile.empty() && !o.replayFile.empty())

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Excerpt.hpp"
+
 namespace app {
 
 namespace {
@@ -14,6 +16,11 @@ constexpr std::pair<engine::Key, std::string_view> kKeys[] = {{engine::Key::R, "
                                                               {engine::Key::Escape, "Escape"},
                                                               {engine::Key::Space, "Space"},
                                                               {engine::Key::Return, "Return"}};
+
+// A field of the file quoted in an error; a bad line may be megabytes long.
+std::string Quoted(std::string_view field) {
+    return "'" + engine::Excerpt(field) + "'";
+}
 
 std::vector<std::string_view> Split(std::string_view s, char by) {
     std::vector<std::string_view> out;
@@ -36,7 +43,7 @@ float ReadFloat(std::string_view field, const char* what) {
     float v = 0;
     auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
     if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v))
-        throw ReplayLineError(std::string(what) + " is not a number: '" + std::string(field) + "'");
+        throw ReplayLineError(std::string(what) + " is not a number: " + Quoted(field));
     return v;
 }
 
@@ -55,8 +62,8 @@ ReplayHeader ParseHeader(std::string_view line) {
         throw ReplayLineError("not a snakedash input file (the first line must begin with '" +
                               std::string(kReplayMagic) + " " + std::to_string(kReplayVersion) + "')");
     if (f[1] != std::to_string(kReplayVersion))
-        throw ReplayLineError("version " + std::string(f[1]) + " is not known; this build reads version " +
-                              std::to_string(kReplayVersion));
+        throw ReplayLineError("version " + engine::Excerpt(f[1]) +
+                              " is not known; this build reads version " + std::to_string(kReplayVersion));
     ReplayHeader h;
     for (size_t i = 2; i < f.size(); ++i) {
         std::string_view kv = f[i];
@@ -66,11 +73,11 @@ ReplayHeader ParseHeader(std::string_view line) {
         if (key == "seed") {
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), h.seed);
             if (ec != std::errc() || end != value.data() + value.size() || value.empty())
-                throw ReplayLineError("seed is not a whole number: '" + std::string(value) + "'");
+                throw ReplayLineError("seed is not a whole number: " + Quoted(value));
         } else if (key == "scene" && !value.empty()) {
             h.scene = std::string(value);
         } else {
-            throw ReplayLineError("unknown header field '" + std::string(kv) + "'");
+            throw ReplayLineError("unknown header field " + Quoted(kv));
         }
     }
     return h;
@@ -98,8 +105,7 @@ FrameSample ParseFrame(std::string_view line) {
     FrameSample s;
     s.dt = ReadFloat(f[0], "dt");
     if (s.dt <= 0 || s.dt > 1) throw ReplayLineError("dt must be above 0 and at most 1 second");
-    if (f[1] != "0" && f[1] != "1")
-        throw ReplayLineError("held must be 0 or 1, not '" + std::string(f[1]) + "'");
+    if (f[1] != "0" && f[1] != "1") throw ReplayLineError("held must be 0 or 1, not " + Quoted(f[1]));
     s.input.pointerHeld = f[1] == "1";
     s.input.mouseX = ReadFloat(f[2], "mouseX");
     s.input.pointer = {ReadFloat(f[3], "pointerX"), ReadFloat(f[4], "pointerY")};
@@ -115,14 +121,14 @@ FrameSample ParseFrame(std::string_view line) {
                     s.input.keysDown.push_back(key);
                     found = true;
                 }
-            if (!found) throw ReplayLineError("unknown key '" + std::string(name) + "'");
+            if (!found) throw ReplayLineError("unknown key " + Quoted(name));
         }
     if (f[8] == "background")
         s.event = AppEvent::Background;
     else if (f[8] == "foreground")
         s.event = AppEvent::Foreground;
     else if (f[8] != "-")
-        throw ReplayLineError("unknown event '" + std::string(f[8]) + "'");
+        throw ReplayLineError("unknown event " + Quoted(f[8]));
     return s;
 }
 

@@ -1,12 +1,20 @@
 #include "app/ReplayReader.hpp"
 
+#include <filesystem>
 #include <fstream>
+
+#include "engine/core/Excerpt.hpp"
 
 namespace app {
 
 ReplayReader::ReplayReader(const std::string& path) {
+    const std::string name = engine::Excerpt(path, engine::kMaxPathExcerpt);
+    std::error_code ignored;
+    // A folder opens as a stream that reads as empty.
+    if (std::filesystem::is_directory(path, ignored))
+        throw ReplayError(name + ": is a folder, not a replay file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ReplayError(path + ": cannot be read");
+    if (!in) throw ReplayError(name + ": cannot be read");
     std::string line;
     size_t number = 0;
     bool sawHeader = false;
@@ -26,7 +34,7 @@ ReplayReader::ReplayReader(const std::string& path) {
             throw ReplayLineError("the file is empty; the first line must be the header");
         }
     } catch (const ReplayLineError& e) {
-        throw ReplayError(path + ":" + std::to_string(number) + ": " + e.what());
+        throw ReplayError(name + ":" + std::to_string(number) + ": " + e.what());
     }
 }
 

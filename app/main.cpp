@@ -18,6 +18,7 @@
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "sdk/SdkBehaviour.hpp"
 
 namespace {
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     } catch (const engine::ContentError& e) {
         return Fail(e.what(), false);
     } catch (const sdk::BehaviourError& e) {
+        return Fail(e.what(), false);
+    } catch (const engine::FolderInUse& e) {
         return Fail(e.what(), false);
     } catch (const std::exception& e) {
         return Fail(std::string("stopped: ") + e.what(), false);

@@ -3,6 +3,7 @@
 #include "sdk/DesktopAds.hpp"
 
 #include "engine/core/ContentError.hpp"
+#include "engine/core/Excerpt.hpp"
 #include "engine/core/SceneLoader.hpp"
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,8 @@ std::map<std::string, std::string, std::less<>> DefaultRemoteValues() {
 
 namespace {
 
+constexpr std::uintmax_t kMaxBehaviourBytes = 1u << 20;
+
 template <class T> using Names = std::initializer_list<std::pair<std::string_view, T>>;
 
 class Reader {
@@ -67,7 +70,10 @@ public:
     explicit Reader(std::string_view source) : source_(source) {}
 
     [[noreturn]] void Fail(const std::string& pointer, const std::string& what) const {
-        throw BehaviourError(std::string(source_) + ": " + (pointer.empty() ? "/" : pointer) + ": " + what);
+        // A misspelt member names itself in the pointer, and it may be megabytes long.
+        throw BehaviourError(engine::Excerpt(source_, engine::kMaxPathExcerpt) + ": " +
+                             (pointer.empty() ? "/" : engine::Excerpt(pointer, kMaxPointerExcerpt)) + ": " +
+                             what);
     }
 
     // Checks that value is an object whose members are all in allowed.
@@ -171,6 +177,7 @@ private:
         return list;
     }
 
+    static constexpr size_t kMaxPointerExcerpt = 256;
     std::string_view source_;
 };
 
@@ -309,11 +316,20 @@ SdkBehaviour ParseBehaviour(std::string_view text, std::string_view sourceName) 
 }
 
 SdkBehaviour LoadBehaviour(const std::filesystem::path& path) {
+    const std::string name = engine::Excerpt(path.string(), engine::kMaxPathExcerpt);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw BehaviourError(name + ": is a folder, not a behaviour file");
+    // A behaviour file is a few hundred bytes; a huge one is a wrong file, not worth reading whole.
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxBehaviourBytes)
+        throw BehaviourError(name + ": is " + std::to_string(size) + " bytes; a behaviour file is at most " +
+                             std::to_string(kMaxBehaviourBytes) + " bytes");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw BehaviourError(path.string() + ": cannot be read");
+    if (!in) throw BehaviourError(name + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) throw BehaviourError(path.string() + ": cannot be read");
+    if (in.bad()) throw BehaviourError(name + ": cannot be read");
     return ParseBehaviour(text.str(), path.string());
 }
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Excerpt.hpp"
+
 namespace engine {
 
 class ContentError : public std::runtime_error {
@@ -19,10 +21,12 @@ public:
 private:
     static std::string Compose(const std::string& file, const std::string& place,
                                const std::string& message) {
-        std::string s = file;
-        if (!place.empty()) s += ": " + place;
+        // A bad name makes a long path or pointer; the message quotes its own values cut already.
+        std::string s = Excerpt(file, kMaxPathExcerpt);
+        if (!place.empty()) s += ": " + Excerpt(place, kMaxPlaceExcerpt);
         return s + ": " + message;
     }
+    static constexpr size_t kMaxPlaceExcerpt = 256;
     std::string file_, place_, message_;
 };
 

@@ -14,6 +14,7 @@ HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(optio
     if (!options_.dataDir.empty()) {
         auto store = std::make_unique<SettingsStore>();
         store->Open(options_.dataDir, engine_->GetLog());
+        if (store->GetMode() == SettingsStore::Mode::InUse) throw FolderInUse(options_.dataDir);
         engine_->SetSettings(std::move(store));
     }
 }

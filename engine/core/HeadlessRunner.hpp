@@ -21,6 +21,7 @@ struct RunnerOptions {
 
 class HeadlessRunner {
 public:
+    // Throws FolderInUse when another game holds the data folder.
     explicit HeadlessRunner(RunnerOptions options = {});
     ~HeadlessRunner();
 

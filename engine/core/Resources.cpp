@@ -60,6 +60,11 @@ const Template& Resources::BuildTemplate(std::string_view key, const std::string
     Template& t = *owned;
     // Registered before it is built, so a template may refer to itself by a field.
     templates_.emplace(std::string(key), std::move(owned));
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(++d) {}
+        ~Nesting() { --depth; }
+    } nesting(building_);
     try {
         nlohmann::json doc = ReadJsonFile(path);
         SceneLoader loader(engine_, path);

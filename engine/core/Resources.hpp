@@ -30,6 +30,10 @@ public:
     // templates/NAME.json, or resources/NAME.json when there is no such template.
     // Throws ContentError when neither exists or the file is bad.
     const Template& GetTemplate(std::string_view name);
+    // Whether GetTemplate(name) is answered without reading a file: built, or being built.
+    bool HasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+    // How many template files are being built inside one another right now.
+    int TemplatesBeingBuilt() const { return building_; }
     // resources/NAME.json: what the game loads by name at run time.
     const Template& Load(std::string_view name);
     // materials/NAME.json.
@@ -47,6 +51,7 @@ private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, MaterialRef, std::less<>> materials_;
     std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> documents_;
+    int building_ = 0;
 };
 
 } // namespace engine

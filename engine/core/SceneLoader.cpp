@@ -11,6 +11,7 @@
 #include "engine/anim/Gradient.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Excerpt.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -25,6 +26,11 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxFileBytes = 64u << 20;
+// Each template inside another is a few frames more of recursion; the game's own nest two deep.
+constexpr int kMaxTemplateDepth = 32;
+// A scene of the game builds about a thousand objects; templates inside templates can double that at
+// every step.
+constexpr size_t kMaxObjects = 100'000;
 
 std::string Escape(const std::string& key) {
     std::string out;
@@ -57,6 +63,11 @@ std::string LineColumn(const std::string& text, size_t byte) {
         }
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// An outside text quoted in a message: bad content may hold megabytes where a name belongs.
+std::string Quoted(std::string_view text) {
+    return "\"" + Excerpt(text) + "\"";
 }
 
 const char* TypeName(const json& j) {
@@ -105,7 +116,7 @@ Color ReadColor(const json& j, const std::string& file, const std::string& ptr) 
             }
             if (ok) return {ch[0], ch[1], ch[2], ch[3]};
         }
-        Fail(file, ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+        Fail(file, ptr, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Quoted(s));
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4))
         Fail(file, ptr, "expected a colour [r, g, b] or [r, g, b, a]");
@@ -148,8 +159,34 @@ auto ByName(const std::string& file, const std::string& ptr, const char* what, c
     } catch (const ContentError& e) {
         if (!e.Place().empty()) throw;
         Fail(file, ptr,
-             std::string("no ") + what + " named \"" + name + "\" (" + e.File() + ": " + e.Message() + ")");
+             std::string("no ") + what + " named " + Quoted(name) + " (" +
+                 Excerpt(e.File(), kMaxPathExcerpt) + ": " + e.Message() + ")");
     }
+}
+
+// A template by name, built first if needed, for the place ptr of file: a chain of templates each inside
+// the next stops at a set depth, not at the end of the stack.
+const Template& NamedTemplate(Engine& engine, const std::string& file, const std::string& ptr,
+                              const std::string& name) {
+    Resources& resources = engine.GetResources();
+    if (!resources.HasTemplate(name) && resources.TemplatesBeingBuilt() >= kMaxTemplateDepth)
+        Fail(file, ptr,
+             "template " + Quoted(name) + " would be built inside " + std::to_string(kMaxTemplateDepth) +
+                 " others; templates nest at most that deep");
+    return ByName(file, ptr, "template", name,
+                  [&]() -> const Template& { return resources.GetTemplate(name); });
+}
+
+size_t CountObjects(const SceneObject& root) {
+    size_t count = 0;
+    std::vector<const Transform*> open{&root.GetTransform()};
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        ++count;
+        for (size_t i = 0; i < t->ChildCount(); ++i) open.push_back(t->Child(i));
+    }
+    return count;
 }
 
 // Walks text outside string literals: visit(i) for each such byte returns where to go on from (i, or
@@ -329,6 +366,7 @@ struct SceneLoader::Context {
     std::unordered_map<std::string, SceneObject*> ids;
     std::vector<SceneObject*> roots;
     std::vector<PendingRef> refs;
+    size_t objects = 0; // built so far, template copies included
 };
 
 namespace {
@@ -462,7 +500,7 @@ public:
         fields(inner);
         for (auto it = x->begin(); it != x->end(); ++it)
             if (!inner.consumed.count(it.key()))
-                Fail(file_, Ptr(At(name), it.key()), "unknown field \"" + it.key() + "\" of " + name);
+                Fail(file_, Ptr(At(name), it.key()), "unknown field " + Quoted(it.key()) + " of " + name);
     }
 
 private:
@@ -486,10 +524,7 @@ private:
         if (!x.is_string())
             Fail(file_, ptr, std::string("expected a reference (a string or null), found ") + TypeName(x));
         if (ref.kind == RefKind::Template) {
-            const std::string& t = x.get_ref<const std::string&>();
-            ref.set(ref.slot, &ByName(file_, ptr, "template", t, [&]() -> const Template& {
-                        return engine_.GetResources().GetTemplate(t);
-                    }));
+            ref.set(ref.slot, &NamedTemplate(engine_, file_, ptr, x.get_ref<const std::string&>()));
             return;
         }
         refs_.push_back({ref, x, ptr, self_});
@@ -534,7 +569,8 @@ void ReadComponent(Engine& engine, const json& cj, const std::string& file, cons
     auto t = cj.find("type");
     if (t == cj.end() || !t->is_string()) Fail(file, Ptr(ptr, "type"), "a component needs a \"type\" string");
     const ComponentType* type = engine.Registry().Find(t->get<std::string>());
-    if (!type) Fail(file, Ptr(ptr, "type"), "unknown component type \"" + t->get<std::string>() + "\"");
+    if (!type)
+        Fail(file, Ptr(ptr, "type"), "unknown component type " + Quoted(t->get_ref<const std::string&>()));
     std::unique_ptr<Component> c = type->create();
     JsonFieldReader reader(engine, cj, file, ptr, &o, refs);
     c->Fields(reader);
@@ -546,7 +582,7 @@ void ReadComponent(Engine& engine, const json& cj, const std::string& file, cons
             continue;
         }
         if (!reader.consumed.count(it.key()))
-            Fail(file, Ptr(ptr, it.key()), "unknown field \"" + it.key() + "\" of " + type->name);
+            Fail(file, Ptr(ptr, it.key()), "unknown field " + Quoted(it.key()) + " of " + type->name);
     }
     o.AddComponent(std::move(c));
 }
@@ -565,7 +601,7 @@ void ApplyOverride(Engine& engine, SceneObject& root, const std::string& key, co
     SceneObject* target = &root;
     if (!path.empty()) {
         Transform* t = root.GetTransform().Find(path);
-        if (!t) Fail(file, ptr, "no child \"" + path + "\" in the template instance");
+        if (!t) Fail(file, ptr, "no child " + Quoted(path) + " in the template instance");
         target = &t->Object();
     }
     const ComponentType* type = engine.Registry().Find(typeName);
@@ -576,12 +612,13 @@ void ApplyOverride(Engine& engine, SceneObject& root, const std::string& key, co
                 comp = c.get();
                 break;
             }
-    if (!comp) Fail(file, ptr, "no component " + typeName + " on \"" + target->Name() + "\"");
+    if (!comp) Fail(file, ptr, "no component " + Excerpt(typeName) + " on " + Quoted(target->Name()));
     json one = json::object();
     one[field] = value;
     JsonFieldReader reader(engine, one, file, ptr, target, refs);
     comp->Fields(reader);
-    if (!reader.consumed.count(field)) Fail(file, ptr, "unknown field \"" + field + "\" of " + typeName);
+    if (!reader.consumed.count(field))
+        Fail(file, ptr, "unknown field " + Quoted(field) + " of " + Excerpt(typeName));
 }
 
 } // namespace
@@ -597,14 +634,14 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     auto tmpl = j.find("template");
     if (tmpl != j.end()) {
         if (!tmpl->is_string()) Fail(file_, Ptr(ptr, "template"), "expected a template name");
-        const std::string& name = tmpl->get_ref<const std::string&>();
-        const Template* t = &ByName(file_, Ptr(ptr, "template"), "template", name, [&]() -> const Template& {
-            return engine_.GetResources().GetTemplate(name);
-        });
+        const Template* t =
+            &NamedTemplate(engine_, file_, Ptr(ptr, "template"), tmpl->get_ref<const std::string&>());
         if (!t->IsBuilt())
-            Fail(file_, Ptr(ptr, "template"), "template \"" + t->Name() + "\" contains itself");
+            Fail(file_, Ptr(ptr, "template"), "template " + Quoted(t->Name()) + " contains itself");
+        CountBuilt(CountObjects(t->Root()), ptr, ctx);
         o = &engine_.CloneInto(t->Root(), scene, parent);
     } else {
+        CountBuilt(1, ptr, ctx);
         o = &scene.CreateObject("Object", parent);
     }
     if (auto n = j.find("name"); n != j.end()) {
@@ -614,7 +651,7 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     if (auto v = j.find("id"); v != j.end()) {
         if (!v->is_string()) Fail(file_, Ptr(ptr, "id"), "expected a string");
         if (!ctx.ids.emplace(v->get<std::string>(), o).second)
-            Fail(file_, Ptr(ptr, "id"), "id \"" + v->get<std::string>() + "\" is used twice");
+            Fail(file_, Ptr(ptr, "id"), "id " + Quoted(v->get_ref<const std::string&>()) + " is used twice");
     }
     if (auto v = j.find("tag"); v != j.end()) {
         if (!v->is_string()) Fail(file_, Ptr(ptr, "tag"), "expected a string");
@@ -660,6 +697,15 @@ SceneObject& SceneLoader::BuildObject(const json& j, const std::string& ptr, Sce
     return *o;
 }
 
+// Checked before the objects are made, so that a file that would build millions fails at once.
+void SceneLoader::CountBuilt(size_t objects, const std::string& ptr, Context& ctx) {
+    ctx.objects += objects;
+    if (ctx.objects > kMaxObjects)
+        Fail(file_, ptr,
+             "this file would build more than " + std::to_string(kMaxObjects) +
+                 " objects (templates copied inside templates)");
+}
+
 void SceneLoader::Resolve(Context& ctx) {
     for (PendingRef& r : ctx.refs) {
         const std::string& s = r.value.get_ref<const std::string&>();
@@ -681,7 +727,8 @@ void SceneLoader::Resolve(Context& ctx) {
                     if (target) break;
                 }
         }
-        if (!target) Fail(file_, r.ptr, "no object \"" + s + "\" in this file (an id or a path of names)");
+        if (!target)
+            Fail(file_, r.ptr, "no object " + Quoted(s) + " in this file (an id or a path of names)");
         switch (r.slot.kind) {
         case RefKind::Object:
             r.slot.set(r.slot.slot, target);
@@ -696,7 +743,7 @@ void SceneLoader::Resolve(Context& ctx) {
                     done = true;
                     break;
                 }
-            if (!done) Fail(file_, r.ptr, "object \"" + s + "\" has no component of the field's type");
+            if (!done) Fail(file_, r.ptr, "object " + Quoted(s) + " has no component of the field's type");
             break;
         }
         case RefKind::Template:

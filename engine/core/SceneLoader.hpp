@@ -8,6 +8,7 @@
 // "children": [...], "overrides": {"Child/Path:Type.field": value}}.
 // A reference field holds an object's "id", a path of names from a root of the
 // same file ("Canvas/StartPanel"), "." for the owning object, or null.
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,7 @@ private:
     struct Context;
     SceneObject& BuildObject(const nlohmann::json& j, const std::string& ptr, Scene& scene, Transform* parent,
                              Context& ctx);
+    void CountBuilt(size_t objects, const std::string& ptr, Context& ctx);
     void Resolve(Context& ctx);
 
     Engine& engine_;

@@ -1,25 +1,34 @@
 #include "engine/store/SettingsStore.hpp"
 
+#include "engine/core/Excerpt.hpp"
+#include "engine/core/Format.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/store/WalCheck.hpp"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <system_error>
 
 // A std::map serves every read and is the session's truth; settings.db is its durable copy, written through
-// statements prepared once with the key bound as a parameter. Opening runs: open, quick_check and the table's
-// shape (both only read, so a file found damaged is kept as it was), WAL, load. A failure there is either
-// "damaged" (not a database, corrupt, wrong table, cannot be opened at all: the file and its
-// -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or "unavailable" (locked,
-// read-only, I/O error, disk full: the file is left untouched and the session runs in memory), so that a
-// healthy file is never moved away for a passing reason. A write that fails leaves the file behind memory;
-// the next write or Save then rewrites the whole table (eight keys) in one transaction.
+// statements prepared once with the key bound as a parameter. Opening runs: lock the folder, check the WAL
+// journal (a damaged one is copied aside with its main file before SQLite replays what it can), open,
+// quick_check and the table's shape (both only read, so a file found damaged is kept as it was), WAL, load.
+// A failure there is either "damaged" (not a database, corrupt, wrong table, cannot be opened at all: the
+// file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
+// "unavailable" (locked, read-only, a permission refused, I/O error, disk full: the file is left untouched
+// and read read-only if it can be, else the session runs in memory), so that a healthy file is never moved
+// away for a passing reason. A write that fails leaves the file behind memory; the next write or Save then
+// rewrites the whole table (eight keys) in one transaction.
 
 namespace engine {
 
@@ -27,10 +36,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kLockFile = "settings.lock";
+constexpr const char* kInMemory = "; settings are kept in memory for this session";
+
 // A write waits this long for another connection's lock: short, since writes happen on the main thread.
 constexpr int kBusyTimeoutMs = 250;
 
-bool IsUnavailable(int rc) {
+// A refused permission on the file or its -wal/-shm says nothing about the data in it.
+bool IsPermissionError(int systemErrno) {
+    return systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS;
+}
+
+bool IsUnavailable(int rc, int systemErrno) {
+    if (IsPermissionError(systemErrno)) return true;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -56,16 +74,37 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
                 : std::string();
 }
 
-// The file may have been edited to hold anything; reals and wide integers are brought into 32 bits.
-int ColumnInt32(sqlite3_stmt* statement, int column) {
+// The file may have been edited to hold anything: reals and wide integers are brought into 32 bits, and
+// what was changed is given in outStored (what the file held); text and blobs have no value.
+std::optional<int> ColumnInt32(sqlite3_stmt* statement, int column, std::string& outStored) {
     constexpr auto kMin = std::numeric_limits<int>::min();
     constexpr auto kMax = std::numeric_limits<int>::max();
-    if (sqlite3_column_type(statement, column) == SQLITE_FLOAT) {
+    outStored.clear();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: {
+        const std::int64_t value = sqlite3_column_int64(statement, column);
+        if (value >= kMin && value <= kMax) return static_cast<int>(value);
+        outStored = std::to_string(value) + ", beyond 32 bits";
+        return static_cast<int>(std::clamp<std::int64_t>(value, kMin, kMax));
+    }
+    case SQLITE_FLOAT: {
         const double value = sqlite3_column_double(statement, column);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        outStored = std::string(text) + ", not an integer";
         if (std::isnan(value)) return 0;
         return static_cast<int>(std::clamp(value, static_cast<double>(kMin), static_cast<double>(kMax)));
     }
-    return static_cast<int>(std::clamp<std::int64_t>(sqlite3_column_int64(statement, column), kMin, kMax));
+    case SQLITE_TEXT:
+        outStored = "the text \"" + Excerpt(ColumnText(statement, column)) + "\", not a number";
+        return std::nullopt;
+    case SQLITE_BLOB:
+        outStored = "a blob of " + std::to_string(sqlite3_column_bytes(statement, column)) + " bytes";
+        return std::nullopt;
+    default:
+        outStored = "NULL";
+        return std::nullopt;
+    }
 }
 
 // Runs one statement and gives the first column of its first row ("" when there is none).
@@ -131,18 +170,24 @@ std::string Timestamp() {
     return std::string(text, length);
 }
 
-// Renames file and its companions to "<file>.damaged-<time>", or "-2", "-3"... after it when that is taken.
-// Returns the new name, or an empty path with outError set.
-fs::path MoveAside(const fs::path& file, std::string& outError) {
+// A name "<file>.damaged-<time>", or "-2", "-3"... after it, free for the file and its companions; empty
+// when every one is taken.
+fs::path FreeDamagedName(const fs::path& file) {
     const std::string stem = file.string() + ".damaged-" + Timestamp();
-    fs::path target;
-    for (int n = 1; n <= 1000 && target.empty(); ++n) {
+    for (int n = 1; n <= 1000; ++n) {
         const fs::path candidate = n == 1 ? fs::path(stem) : fs::path(stem + "-" + std::to_string(n));
         bool free = !Exists(candidate);
         for (std::string_view companion : kCompanions)
             free = free && !Exists(WithSuffix(candidate, companion));
-        if (free) target = candidate;
+        if (free) return candidate;
     }
+    return {};
+}
+
+// Renames file and its companions to a free damaged name. Returns the new name, or an empty path with
+// outError set.
+fs::path MoveAside(const fs::path& file, std::string& outError) {
+    const fs::path target = FreeDamagedName(file);
     if (target.empty()) {
         outError = "every name beside it is taken";
         return {};
@@ -165,13 +210,46 @@ fs::path MoveAside(const fs::path& file, std::string& outError) {
     return target;
 }
 
+// A file: URI for sqlite3_open_v2, every byte but the plain ones escaped.
+std::string FileUri(const fs::path& file, const char* query) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+long KillAtWriteFromEnvironment() {
+    const char* value = std::getenv("SNAKEDASH_KILL_AT_WRITE");
+    return value ? std::strtol(value, nullptr, 10) : 0;
+}
+
 } // namespace
+
+FolderInUse::FolderInUse(const fs::path& dataDir)
+    : std::runtime_error("the data folder " + dataDir.string() + " is in use by another game (it holds " +
+                         (dataDir / kLockFile).string() + "); nothing in it was read or changed") {}
 
 struct SettingsStore::OpenResult {
     bool opened = false;
     bool damaged = false;
     std::string reason;
 };
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) {
+    ++store_.openTransactions_;
+}
+
+SettingsStore::Transaction::~Transaction() {
+    if (--store_.openTransactions_ == 0) store_.CommitPending();
+}
 
 SettingsStore::~SettingsStore() {
     Close();
@@ -181,46 +259,121 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
     Close();
     log_ = &log;
     file_ = dataDir / "settings.db";
-    const std::string inMemory = "; settings are kept in memory for this session";
+    killAtWrite_ = KillAtWriteFromEnvironment();
+    writes_ = 0;
 
     std::error_code error;
     fs::create_directories(dataDir, error);
     if (error) {
         Report("Settings store cannot create the folder " + dataDir.string() + " (" + error.message() + ")" +
-               inMemory);
+               kInMemory);
         return false;
     }
-
-    const OpenResult first = OpenFile(file_);
-    if (first.opened) return true;
+    // Before anything reads the files: a second game must neither see half of a write nor write over the
+    // first one's progress.
+    if (lock_.Take(dataDir / kLockFile) == FolderLock::Result::InUse) {
+        mode_ = Mode::InUse;
+        return false;
+    }
+    const OpenResult first = OpenKeepingDamagedJournal();
+    if (first.opened) {
+        mode_ = Mode::File;
+        return true;
+    }
+    if (!first.damaged && Exists(file_) && PlayReadOnly(first.reason)) return false;
     if (!first.damaged || !Exists(file_)) {
-        Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + inMemory);
+        Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + kInMemory);
         return false;
     }
+    return ReplaceDamaged(first.reason);
+}
 
+SettingsStore::OpenResult SettingsStore::OpenKeepingDamagedJournal() {
+    // Copied before SQLite can replay it, or write over it; reported once the main file proves sound.
+    const WalCheck journal = CheckWal(WithSuffix(file_, "-wal"));
+    std::string keepError;
+    const fs::path kept = journal.damaged ? CopyAside(keepError) : fs::path();
+    OpenResult result = OpenFile(file_);
+    if (result.damaged && Exists(file_)) {
+        // The journal goes aside with its damaged main file.
+        std::error_code ignored;
+        if (!kept.empty()) fs::remove(kept, ignored);
+        if (!kept.empty()) fs::remove(WithSuffix(kept, "-wal"), ignored);
+    } else if (journal.damaged) {
+        ReportJournal(journal, kept, keepError);
+    }
+    return result;
+}
+
+bool SettingsStore::PlayReadOnly(const std::string& whyNotWritable) {
+    bool withoutJournal = false;
+    if (!OpenReadOnly(file_, withoutJournal).opened) return false;
+    mode_ = Mode::ReadOnly;
+    Report("Settings file " + file_.string() + " cannot be written (" + whyNotWritable +
+           "); playing its stored progress read-only" +
+           (withoutJournal ? ", without its journal, which cannot be read" : "") +
+           ": nothing is saved this session");
+    return true;
+}
+
+bool SettingsStore::ReplaceDamaged(const std::string& damage) {
     std::string moveError;
     const fs::path movedTo = MoveAside(file_, moveError);
     if (movedTo.empty()) {
-        Report("Settings file " + file_.string() + " is damaged (" + first.reason +
-               ") and could not be moved aside (" + moveError + ")" + inMemory);
+        Report("Settings file " + file_.string() + " is damaged (" + damage +
+               ") and could not be moved aside (" + moveError + ")" + kInMemory);
         return false;
     }
-    Report("Settings file " + file_.string() + " is damaged (" + first.reason + "); moved it to " +
+    Report("Settings file " + file_.string() + " is damaged (" + damage + "); moved it to " +
            movedTo.string() + " and started from defaults");
-
     const OpenResult fresh = OpenFile(file_);
-    if (fresh.opened) return true;
-    Report("Settings store cannot create a new " + file_.string() + " (" + fresh.reason + ")" + inMemory);
+    if (fresh.opened) {
+        mode_ = Mode::File;
+        return true;
+    }
+    Report("Settings store cannot create a new " + file_.string() + " (" + fresh.reason + ")" + kInMemory);
     return false;
+}
+
+// A journal only means something beside the main file it belongs to: both are copied. Returns the copy of
+// the main file, or an empty path with outError set.
+fs::path SettingsStore::CopyAside(std::string& outError) const {
+    const fs::path target = FreeDamagedName(file_);
+    if (target.empty()) {
+        outError = "every name beside it is taken";
+        return {};
+    }
+    std::error_code error;
+    fs::copy_file(file_, target, error);
+    if (!error) fs::copy_file(WithSuffix(file_, "-wal"), WithSuffix(target, "-wal"), error);
+    if (!error) return target;
+    outError = error.message();
+    fs::remove(target, error);
+    return {};
+}
+
+void SettingsStore::ReportJournal(const WalCheck& journal, const fs::path& kept,
+                                  const std::string& keepError) {
+    const std::string start =
+        "Settings journal " + WithSuffix(file_, "-wal").string() + " is damaged (" + journal.reason + ")";
+    const std::string rest = journal.headerDamaged
+                                 ? "play goes on from the main file alone, without the progress it held"
+                                 : "play goes on from the last commit before the damage";
+    if (kept.empty())
+        Report(start + " and could not be kept aside (" + keepError + "); " + rest);
+    else
+        Report(start + "; kept it as " + WithSuffix(kept, "-wal").string() +
+               " beside a copy of its main file, " + kept.string() + "; " + rest);
 }
 
 SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     auto fail = [this](int rc, std::string reason = {}) {
         OpenResult result;
-        result.damaged = !IsUnavailable(rc);
+        result.damaged = !IsUnavailable(rc, db_ ? sqlite3_system_errno(db_) : 0);
         result.reason = reason.empty() ? std::string(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) : reason;
         CloseDatabase();
         values_.clear();
+        unsound_.clear();
         return result;
     };
 
@@ -260,28 +413,74 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
         (rc = sqlite3_prepare_v3(db_, "DELETE FROM settings", -1, persistent, &deleteAll_, nullptr)) !=
             SQLITE_OK)
         return fail(rc);
-
-    sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM settings", -1, &select, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(select)) == SQLITE_ROW)
-            values_.insert_or_assign(ColumnText(select, 0), ColumnInt32(select, 1));
-    }
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return fail(rc);
+    if ((rc = Load(db_)) != SQLITE_OK) return fail(rc);
 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenResult{true, false, {}};
 }
 
+// Reads the values and lets the file go: the session then runs on them in memory, writing nothing. Where
+// the folder cannot host a -shm, only the main file can be read (SQLite's immutable mode).
+SettingsStore::OpenResult SettingsStore::OpenReadOnly(const fs::path& file, bool& outWithoutJournal) {
+    OpenResult result;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        std::string text;
+        TableShape shape = TableShape::Missing;
+        if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA quick_check(1)", text);
+        if (rc == SQLITE_OK && text != "ok") rc = SQLITE_CORRUPT;
+        if (rc == SQLITE_OK) shape = ReadTableShape(db, rc);
+        if (rc == SQLITE_OK && shape == TableShape::Other) rc = SQLITE_CORRUPT;
+        if (rc == SQLITE_OK && shape == TableShape::Expected) rc = Load(db);
+        result.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        if (rc == SQLITE_OK) {
+            std::error_code ignored;
+            const fs::path wal = WithSuffix(file, "-wal");
+            outWithoutJournal =
+                query == std::string_view("immutable=1") && Exists(wal) && fs::file_size(wal, ignored) > 0;
+            result.opened = true;
+            return result;
+        }
+        values_.clear();
+        unsound_.clear();
+    }
+    return result;
+}
+
+int SettingsStore::Load(sqlite3* db) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &select, nullptr);
+    if (rc == SQLITE_OK) {
+        std::string stored;
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            std::string key = ColumnText(select, 0);
+            const std::optional<int> value = ColumnInt32(select, 1, stored);
+            if (value) values_.insert_or_assign(key, *value);
+            if (!stored.empty()) unsound_.insert_or_assign(std::move(key), stored);
+        }
+    }
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 void SettingsStore::Close() {
     if (db_) {
+        CommitPending();
         Save();
         CloseDatabase();
     }
     values_.clear();
+    unsound_.clear();
+    reported_.clear();
+    pending_.clear();
+    pendingDeleteAll_ = false;
     file_.clear();
     log_ = nullptr;
+    mode_ = Mode::Memory;
+    lock_.Release();
     fileBehind_ = false;
 }
 
@@ -296,7 +495,27 @@ void SettingsStore::CloseDatabase() {
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     const auto found = values_.find(key);
-    return found == values_.end() ? defaultValue : found->second;
+    const int value = found == values_.end() ? defaultValue : found->second;
+    if (const auto odd = unsound_.find(key); odd != unsound_.end()) ReportRead(key, odd->second, value);
+    return value;
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue, int lowest, int highest) const {
+    const auto found = values_.find(key);
+    const int value = found == values_.end() ? defaultValue : found->second;
+    const int sound = std::clamp(value, lowest, highest);
+    if (const auto odd = unsound_.find(key); odd != unsound_.end())
+        ReportRead(key, odd->second, sound);
+    else if (sound != value)
+        ReportRead(key, FormatInt(value) + ", outside " + FormatInt(lowest) + " to " + FormatInt(highest),
+                   sound);
+    return sound;
+}
+
+void SettingsStore::ReportRead(std::string_view key, const std::string& stored, int readAs) const {
+    if (!reported_.emplace(key).second) return;
+    Report("Settings key \"" + Excerpt(key) + "\" in " + file_.string() + " holds " + stored + "; read as " +
+           FormatInt(readAs));
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {
@@ -309,14 +528,24 @@ void SettingsStore::SetInt(std::string_view key, int value) {
         found->second = value;
     else
         values_.emplace(std::string(key), value);
+    if (const auto odd = unsound_.find(key); odd != unsound_.end()) unsound_.erase(odd);
     if (!db_) return;
+    if (openTransactions_ > 0) {
+        pending_.insert_or_assign(std::string(key), value);
+        return;
+    }
     Written(fileBehind_ ? WriteAll() : WriteValue(key, value), "key \"" + std::string(key) + "\"");
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
     const auto found = values_.find(key);
     if (found != values_.end()) values_.erase(found);
+    if (const auto odd = unsound_.find(key); odd != unsound_.end()) unsound_.erase(odd);
     if (!db_) return;
+    if (openTransactions_ > 0) {
+        pending_.insert_or_assign(std::string(key), std::nullopt);
+        return;
+    }
     bool ok = false;
     if (fileBehind_) {
         ok = WriteAll();
@@ -329,7 +558,13 @@ void SettingsStore::DeleteKey(std::string_view key) {
 
 void SettingsStore::DeleteAll() {
     values_.clear();
+    unsound_.clear();
     if (!db_) return;
+    if (openTransactions_ > 0) {
+        pending_.clear();
+        pendingDeleteAll_ = true;
+        return;
+    }
     Written(fileBehind_ ? WriteAll() : Execute(deleteAll_), "the deletion of every key");
 }
 
@@ -352,6 +587,7 @@ bool SettingsStore::Execute(sqlite3_stmt* statement) {
     if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    if (rc == SQLITE_DONE) CountWrite();
     return rc == SQLITE_DONE;
 }
 
@@ -362,18 +598,57 @@ bool SettingsStore::WriteValue(std::string_view key, int value) {
 }
 
 bool SettingsStore::WriteAll() {
+    return InTransaction(&SettingsStore::WriteAllStatements);
+}
+
+bool SettingsStore::WriteAllStatements() {
+    bool ok = Execute(deleteAll_);
+    for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
+        ok = WriteValue(entry->first, entry->second);
+    return ok;
+}
+
+bool SettingsStore::WritePending() {
+    bool ok = true;
+    for (auto entry = pending_.begin(); ok && entry != pending_.end(); ++entry) {
+        if (entry->second) {
+            ok = WriteValue(entry->first, *entry->second);
+        } else {
+            BindKey(delete_, entry->first);
+            ok = Execute(delete_);
+        }
+    }
+    return ok;
+}
+
+bool SettingsStore::InTransaction(bool (SettingsStore::*writes)()) {
     auto run = [this](const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
         lastError_ = sqlite3_errmsg(db_);
         return false;
     };
     if (!run("BEGIN IMMEDIATE")) return false;
-    bool ok = Execute(deleteAll_);
-    for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
-        ok = WriteValue(entry->first, entry->second);
+    bool ok = (this->*writes)();
     if (ok) ok = run("COMMIT");
-    if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    CountWrite();
+    return true;
+}
+
+void SettingsStore::CommitPending() {
+    const bool any = pendingDeleteAll_ || !pending_.empty();
+    if (db_ && any) {
+        std::string keys;
+        for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";
+        const bool ok =
+            fileBehind_ || pendingDeleteAll_ ? WriteAll() : InTransaction(&SettingsStore::WritePending);
+        Written(ok, pendingDeleteAll_ ? std::string("the settings") : "keys " + keys);
+    }
+    pending_.clear();
+    pendingDeleteAll_ = false;
 }
 
 void SettingsStore::Written(bool ok, std::string_view what) {
@@ -386,7 +661,11 @@ void SettingsStore::Written(bool ok, std::string_view what) {
            lastError_ + "); the change holds for this session");
 }
 
-void SettingsStore::Report(const std::string& line) {
+void SettingsStore::CountWrite() {
+    if (killAtWrite_ > 0 && ++writes_ == killAtWrite_) std::raise(SIGKILL);
+}
+
+void SettingsStore::Report(const std::string& line) const {
     if (log_) log_->Error(line);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // The persistent store of named 32-bit integers: settings.db (SQLite, WAL journal) in the data folder.
-// Reads are served from memory; every write is also committed to the file at once, in its own transaction.
-// Main thread only.
+// Reads are served from memory; every write is also committed to the file at once, in its own transaction,
+// or with the other writes of its Transaction. One store holds a data folder at a time. Main thread only.
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/store/FolderLock.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,9 +18,38 @@ struct sqlite3_stmt;
 namespace engine {
 
 class Log;
+struct WalCheck;
+
+// Another game holds the data folder: the session cannot start without bending that game's progress.
+class FolderInUse : public std::runtime_error {
+public:
+    explicit FolderInUse(const std::filesystem::path& dataDir);
+};
 
 class SettingsStore {
 public:
+    // Where the session's values come from and go to.
+    enum class Mode {
+        Memory,   // never opened, or no file can be used: values last for the session only
+        ReadOnly, // the file was read but cannot be written (a read-only folder, a full disk): nothing is
+                  // written
+        File,     // every write is committed to the file
+        InUse,    // another store holds the data folder: nothing was read, nothing is written
+    };
+
+    // Writes made while one is alive reach the file together, in one transaction committed when the
+    // outermost ends, so that a kill never splits one game action. Reads see each write at once.
+    class Transaction {
+    public:
+        explicit Transaction(SettingsStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        SettingsStore& store_;
+    };
+
     // Until Open the store keeps its values in memory only, without logging.
     SettingsStore() = default;
     ~SettingsStore();
@@ -23,15 +57,23 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens dataDir/settings.db, creating the folder and the file when missing (closing any file open
-    // before). A file that cannot be opened or is damaged is moved aside, kept, and play starts from
-    // defaults; when no file can be used the store keeps values in memory for the session. Each such event is
-    // one error line on log, which must outlive the store. Returns true when writes reach a file.
+    // before), and locks the folder for as long as it stays open. A folder held by another store is left
+    // untouched (Mode::InUse). A file that cannot be opened or is damaged is moved aside, kept, and play
+    // starts from defaults; a damaged WAL journal is kept aside with a copy of its main file, and play goes
+    // on from what SQLite replays; a file that can be read but not written is played read-only; when no
+    // file can be used the store keeps values in memory for the session. Each such event but InUse is one
+    // error line on log, which must outlive the store. Returns true when writes reach a file.
     bool Open(const std::filesystem::path& dataDir, Log& log);
-    // Saves, then closes the file; the store is empty and in memory only until the next Open.
+    // Saves, then closes the file and releases the folder; the store is empty and in memory only until the
+    // next Open.
     void Close();
 
-    // The stored value (clamped to the 32-bit limits if the file holds more), or defaultValue when absent.
+    // The stored value (clamped to the 32-bit limits if the file holds more), or defaultValue when absent
+    // (a value that is not a number reads as absent).
     int GetInt(std::string_view key, int defaultValue) const;
+    // The same brought into [lowest, highest]. A stored value that had to be changed, here or by the
+    // reading above, is named in one error line, the first time it is read.
+    int GetInt(std::string_view key, int defaultValue, int lowest, int highest) const;
     // Seen by every later read at once; a write that fails on disk is logged and still read back this
     // session.
     void SetInt(std::string_view key, int value);
@@ -41,6 +83,7 @@ public:
     // Forces everything into the main file (a WAL checkpoint), first retrying any write that failed.
     void Save();
 
+    Mode GetMode() const { return mode_; }
     // True while writes go to a file rather than only to memory.
     bool IsPersistent() const { return db_ != nullptr; }
     // dataDir/settings.db after Open, empty before.
@@ -48,25 +91,51 @@ public:
 
 private:
     struct OpenResult;
+    OpenResult OpenKeepingDamagedJournal();
+    bool PlayReadOnly(const std::string& whyNotWritable);
+    bool ReplaceDamaged(const std::string& damage);
     OpenResult OpenFile(const std::filesystem::path& file);
+    OpenResult OpenReadOnly(const std::filesystem::path& file, bool& outWithoutJournal);
+    int Load(sqlite3* db);
+    std::filesystem::path CopyAside(std::string& outError) const;
+    void ReportJournal(const WalCheck& journal, const std::filesystem::path& kept,
+                       const std::string& keepError);
     void CloseDatabase();
     static void BindKey(sqlite3_stmt* statement, std::string_view key);
     bool Execute(sqlite3_stmt* statement);
     bool WriteValue(std::string_view key, int value);
     bool WriteAll();
+    bool WriteAllStatements();
+    bool WritePending();
+    bool InTransaction(bool (SettingsStore::*writes)());
+    void CommitPending();
     void Written(bool ok, std::string_view what);
-    void Report(const std::string& line);
+    void CountWrite();
+    void Report(const std::string& line) const;
+    void ReportRead(std::string_view key, const std::string& stored, int readAs) const;
 
     std::map<std::string, int, std::less<>> values_;
+    // Keys whose stored value was not a 32-bit integer, with what the file held, until written again.
+    std::map<std::string, std::string, std::less<>> unsound_;
+    mutable std::set<std::string, std::less<>> reported_;
     std::filesystem::path file_;
     Log* log_ = nullptr;
+    Mode mode_ = Mode::Memory;
+    FolderLock lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    // The writes of the open transactions, by key (no value: deleted), and whether every key was deleted.
+    int openTransactions_ = 0;
+    std::map<std::string, std::optional<int>, std::less<>> pending_;
+    bool pendingDeleteAll_ = false;
     // Set when a write failed, so the file lags memory; the next write or Save rewrites the whole table.
     bool fileBehind_ = false;
     std::string lastError_;
+    // For the crash tests: SNAKEDASH_KILL_AT_WRITE=k kills the process right after its k-th write.
+    long killAtWrite_ = 0;
+    long writes_ = 0;
 };
 
 } // namespace engine

@@ -1,12 +1,11 @@
 #include "game/progress/StoredProgress.hpp"
 
-#include "engine/core/Math.hpp"
 #include "engine/store/SettingsStore.hpp"
 
 namespace game {
 
 int StoredProgress::Read(const engine::SettingsStore& store, Key key) {
-    return store.GetInt(key.name, key.defaultValue);
+    return store.GetInt(key.name, key.defaultValue, key.lowest, key.highest);
 }
 
 void StoredProgress::Write(engine::SettingsStore& store, Key key, int value) {
@@ -14,7 +13,8 @@ void StoredProgress::Write(engine::SettingsStore& store, Key key, int value) {
 }
 
 void StoredProgress::Increment(engine::SettingsStore& store, Key key) {
-    Write(store, key, engine::SaturatingAdd(Read(store, key), 1));
+    const int value = Read(store, key);
+    Write(store, key, value < key.highest ? value + 1 : value);
 }
 
 } // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The game's progress between runs: the eight stored keys (names in game/Keys.hpp)
-// with the default each read uses. Every read and write goes through the settings
-// store; nothing else is saved.
+// with the default each read uses and the range it is read into. Every read and
+// write goes through the settings store; nothing else is saved.
+#include <limits>
 #include <string_view>
 
 #include "game/Keys.hpp"
@@ -17,21 +18,40 @@ public:
     struct Key {
         std::string_view name;
         int defaultValue;
+        // What play can reach, with a margin: an edited or damaged file may hold anything, and a value
+        // outside would hang the loading scene, build a snake without end or overflow a sum.
+        int lowest;
+        int highest;
     };
+    static constexpr int kAnyLow = std::numeric_limits<int>::min(),
+                         kAnyHigh = std::numeric_limits<int>::max();
 
-    static constexpr Key kMoney{keys::kMoney, 0};
-    static constexpr Key kLevel{keys::kLevel, 1};               // the level being played, from 1
-    static constexpr Key kCurrentLevel{keys::kCurrentLevel, 0}; // levels won, from 0: picks the scene
-    static constexpr Key kLength{keys::kLength, 1};
-    static constexpr Key kLengthLevel{keys::kLengthLevel, 1};
-    static constexpr Key kIncome{keys::kIncome, 0};
-    static constexpr Key kIncomeLevel{keys::kIncomeLevel, 1};
-    static constexpr Key kAdsRemoved{keys::kAdsRemoved, 0};
+    // A level a minute for nineteen years; + 1 and the offer's sums stay far inside 32 bits.
+    static constexpr int kMaxLevels = 10'000'000;
+    // The player's snake is built part by part and each part costs memory and time every frame: 250 length
+    // levels (250 parts with the shipped curve, three times what 300 levels of autoplay buy) and a margin.
+    static constexpr int kMaxLengthLevel = 250;
+    static constexpr int kMaxLength = 300;
+    // Income only adds to the offer (a saturating sum): 100,000 levels of it.
+    static constexpr int kMaxIncomeLevel = 100'000;
 
-    // The stored value, or the key's default when absent.
+    // The balance has no bounds of its own: AddMoney saturates, and callers keep it from going below 0.
+    static constexpr Key kMoney{keys::kMoney, 0, kAnyLow, kAnyHigh};
+    static constexpr Key kLevel{keys::kLevel, 1, 1, kMaxLevels + 1}; // the level being played, from 1
+    static constexpr Key kCurrentLevel{keys::kCurrentLevel, 0, 0,
+                                       kMaxLevels}; // levels won, from 0: picks the scene
+    static constexpr Key kLength{keys::kLength, 1, 1, kMaxLength};
+    static constexpr Key kLengthLevel{keys::kLengthLevel, 1, 1, kMaxLengthLevel};
+    static constexpr Key kIncome{keys::kIncome, 0, 0, kAnyHigh};
+    static constexpr Key kIncomeLevel{keys::kIncomeLevel, 1, 1, kMaxIncomeLevel};
+    // Ads are off exactly when it is 1; any other value leaves them on.
+    static constexpr Key kAdsRemoved{keys::kAdsRemoved, 0, kAnyLow, kAnyHigh};
+
+    // The stored value brought into the key's range, or the key's default when absent; a value that had to
+    // be changed is named in one error line, the first time.
     static int Read(const engine::SettingsStore& store, Key key);
     static void Write(engine::SettingsStore& store, Key key, int value);
-    // Reads with the default and writes that value plus one (held at the 32-bit limit).
+    // Reads with the default and writes that value plus one (held at the top of the range).
     static void Increment(engine::SettingsStore& store, Key key);
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Format.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/MoneyManager.hpp"
@@ -24,6 +25,11 @@ struct Upgrade {
     StoredProgress::Key value;
     int& field;
 };
+
+// The level of an upgrade at the top of its stored range cannot rise: it is offered no more.
+bool AtTop(const engine::SettingsStore& store, StoredProgress::Key level) {
+    return StoredProgress::Read(store, level) >= level.highest;
+}
 
 int AtLevel(const engine::Curve& curve, int level) {
     return engine::RoundToInt(curve.Evaluate(static_cast<float>(level)));
@@ -97,15 +103,18 @@ void UpgradablesManager::UpdateUI() {
     const int incomePrice = AtLevel(incomePrices, incomeLevel);
     SetText(Entry(lvlTexts, 0), engine::FormatInt(lengthLevel) + "\nLV");
     SetText(Entry(lvlTexts, 1), engine::FormatInt(incomeLevel) + "\nLV");
-    SetText(Entry(priceTexts, 0), engine::FormatInt(lengthPrice));
-    SetText(Entry(priceTexts, 1), engine::FormatInt(incomePrice));
+    // At the top a price would offer what cannot be bought.
+    SetText(Entry(priceTexts, 0),
+            AtTop(store, StoredProgress::kLengthLevel) ? "MAX" : engine::FormatInt(lengthPrice));
+    SetText(Entry(priceTexts, 1),
+            AtTop(store, StoredProgress::kIncomeLevel) ? "MAX" : engine::FormatInt(incomePrice));
     if (!MoneyManager::Instance) return;
     const int balance = MoneyManager::Instance->tempMoney;
-    if (balance < lengthPrice)
+    if (balance < lengthPrice || AtTop(store, StoredProgress::kLengthLevel))
         Paint(lengthImages, notPurchasable1, notPurchasable2);
     else
         Paint(lengthImages, purchasableColorsLength[0], purchasableColorsLength[1]);
-    if (balance < incomePrice)
+    if (balance < incomePrice || AtTop(store, StoredProgress::kIncomeLevel))
         Paint(incomeImages, notPurchasable1, notPurchasable2);
     else
         Paint(incomeImages, purchasableColorsIncome[0], purchasableColorsIncome[1]);
@@ -124,6 +133,15 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
                                     StoredProgress::kIncome, income};
     engine::Animation* anim = Entry(anims, static_cast<size_t>(upgradableIndex));
     engine::SettingsStore& store = GetSettings();
+    if (AtTop(store, up.level)) {
+        if (!isFree) {
+            VibrationManager::Error();
+            if (anim) anim->Play("FailedPurchaseButtonAnim");
+        }
+        return;
+    }
+    // The payment, the level and the value land in the file together or not at all.
+    engine::SettingsStore::Transaction purchase(store);
 
     if (isFree) {
         VibrationManager::SoftImpact();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -165,6 +166,117 @@ TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
     // The units authored in the scene survive the bad document.
     const std::string state = ReadFile(dir / "state.json");
     EXPECT_NE(state.find("snakedash/rewarded-interstitial"), std::string::npos);
+}
+
+TEST(BadInput, ContentThatWouldExhaustTheStackOrTheMemoryExitsTwoNamingFileAndPlace) {
+    // Each case writes a content folder whose one scene holds templates/<first>.json; make(i) gives the
+    // text of template i's file.
+    struct Case {
+        const char* name;
+        int templates;
+        std::function<std::string(int)> make;
+        const char* first;
+        std::string expected; // after the content folder
+    };
+    const auto chain = [](int count, std::function<std::string(int)> link) {
+        return [=](int i) { return i + 1 < count ? link(i + 1) : std::string("{}"); };
+    };
+    const Case cases[] = {
+        {"a chain of 10,000 templates, each a child of the one before", 10000,
+         chain(10000,
+               [](int next) { return R"({"children": [{"template": "T)" + std::to_string(next) + "\"}]}"; }),
+         "T0", "/templates/T31.json: /children/0/template: template \"T32\" would be built inside 32 others"},
+        {"a chain of 10,000 templates, each the segment of the one before", 10000,
+         chain(10000,
+               [](int next) {
+                   return R"({"components": [{"type": "SnakeController", "segmentPrefab": "T)" +
+                          std::to_string(next) + "\"}]}";
+               }),
+         "T0",
+         "/templates/T31.json: /components/0/segmentPrefab: template \"T32\" would be built inside 32 "
+         "others"},
+        {"templates doubling 24 times", 25,
+         [](int i) {
+             if (i == 24) return std::string("{}");
+             const std::string inner = "T" + std::to_string(i + 1);
+             return R"({"children": [{"template": ")" + inner + R"("}, {"template": ")" + inner + "\"}]}";
+         },
+         "T0", "/templates/T8.json: /children/1: this file would build more than 100000 objects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder("bad-input-templates");
+        const fs::path dir = folder.Path(), content = dir / "content", data = dir / "data";
+        fs::create_directories(content / "scenes");
+        fs::create_directories(content / "templates");
+        std::ofstream(content / "build.json") << R"(["Deep"])";
+        std::ofstream(content / "scenes" / "Deep.json")
+            << R"({"objects": [{"template": ")" << c.first << "\"}]}";
+        for (int i = 0; i < c.templates; ++i)
+            std::ofstream(content / "templates" / ("T" + std::to_string(i) + ".json")) << c.make(i);
+        StoreMoney(data);
+
+        Result r = RunGame(
+            "--headless --frames 5 --content " + content.string() + " --data-dir " + data.string(), dir);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(content.string() + c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(StoredMoney(data), 1234);
+    }
+}
+
+TEST(BadInput, OptionsAndFilesOutOfTheirRangeExitTwoSayingWhatIsWrongInShort) {
+    const TempFolder folder("bad-input-edges");
+    const fs::path dir = folder.Path(), data = dir / "data", empty = dir / "a-folder";
+    fs::create_directories(empty);
+    StoreMoney(data);
+    const std::string huge(5u << 20, 'x'); // a bad field of 5 MB
+    const fs::path bigSdk = dir / "big.json";
+    std::ofstream(bigSdk).close();
+    fs::resize_file(bigSdk, 100u << 20); // 100 MB of nothing, on no disk space
+    // Within the size a behaviour file may have.
+    std::ofstream(dir / "huge-key.json") << "{\"" << huge.substr(0, 500000) << "\": true}";
+    std::ofstream(dir / "huge-field.txt") << "snakedash-input 1 seed=0\n"
+                                          << huge << " 0 0 0 0 1080 1920 - -\n";
+    fs::create_directories(dir / "content" / "scenes");
+    std::ofstream(dir / "content" / "build.json") << R"(["Huge"])";
+    std::ofstream(dir / "content" / "scenes" / "Huge.json")
+        << R"({"objects": [{"components": [{"type": ")" << huge << "\"}]}]}";
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Frame times at which no level can end, or the snake steps through walls.
+        {"--dt 0.25", "--dt needs seconds from 0.001 to 0.1"},
+        {"--dt 1", "--dt needs seconds from 0.001 to 0.1"},
+        {"--dt 0.0009", "--dt needs seconds from 0.001 to 0.1"},
+        {"--dt nan", "--dt needs seconds from 0.001 to 0.1"},
+        {"--replay " + empty.string(), empty.string() + ": is a folder, not a replay file"},
+        {"--sdk " + empty.string(), empty.string() + ": is a folder, not a behaviour file"},
+        {"--sdk " + bigSdk.string(),
+         bigSdk.string() + ": is 104857600 bytes; a behaviour file is at most 1048576 bytes"},
+        {"--sdk " + (dir / "huge-key.json").string(), (dir / "huge-key.json").string() + ": /xxxxxxxx"},
+        {"--replay " + (dir / "huge-field.txt").string(), "huge-field.txt:2: dt is not a number: 'xxxxxxxx"},
+        {"--content " + (dir / "content").string(),
+         "Huge.json: /objects/0/components/0/type: unknown component type \"xxxx"},
+        {"--" + std::string(100000, 'y'), "unknown option --yyyyyyy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.substr(0, 60));
+        Result r = RunGame("--headless --frames 5 --data-dir " + data.string() + " " + c.args, dir);
+        EXPECT_EQ(r.status, 2) << r.err.substr(0, 2000);
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err.substr(0, 2000);
+        // Each error is one short line, whatever the size of what it quotes.
+        const std::string firstLine = r.err.substr(0, r.err.find('\n'));
+        EXPECT_LT(firstLine.size(), 800u) << firstLine.substr(0, 2000);
+        EXPECT_EQ(StoredMoney(data), 1234);
+    }
+    for (const char* dt : {"0.001", "0.1"}) {
+        Result r = RunGame(std::string("--headless --scene Demo --frames 5 --dt ") + dt + " --data-dir " +
+                               data.string(),
+                           dir);
+        EXPECT_EQ(r.status, 0) << dt << ": the ends of the range are accepted\n" << r.err;
+    }
 }
 
 } // namespace

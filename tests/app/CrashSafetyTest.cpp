@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
 
 // The game killed without warning at random moments of autopilot play, again and
@@ -57,7 +59,64 @@ bool RunAndKill(const std::string& dir, int seed, std::chrono::milliseconds afte
     return killed && WIFSIGNALED(status);
 }
 
+// Starts the autopilot on the first level from what dir holds and lets the store kill it right after its
+// k-th write to the file; false when it ended by itself first.
+bool RunKilledAtWrite(const std::string& dir, int k) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        setenv("SNAKEDASH_KILL_AT_WRITE", std::to_string(k).c_str(), 1);
+        execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--autoplay", "--levels", "1", "--seed", "7",
+              "--scene", "Level1", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+int ValueOr(const std::map<std::string, int>& values, const std::string& key, int absent) {
+    const auto found = values.find(key);
+    return found == values.end() ? absent : found->second;
+}
+
 } // namespace
+
+TEST(CrashSafety, KilledAtEachWriteOfAPurchaseThePaymentAndTheUpgradeLandTogether) {
+    const testing_support::TempFolder folder("crash-purchase");
+    const std::string dir = folder.Path() + "/data";
+    int landedAt = 0;
+    for (int k = 1; !landedAt; ++k) {
+        ASSERT_LE(k, 12) << "the purchase never reached the file";
+        SCOPED_TRACE("killed after write " + std::to_string(k));
+        std::filesystem::remove_all(dir);
+        {
+            // Exactly the price of the first length upgrade, which the autopilot buys before it steers.
+            engine::Log log;
+            log.SetEcho(false);
+            engine::SettingsStore store;
+            ASSERT_TRUE(store.Open(dir, log));
+            store.SetInt("Money", 50);
+        }
+        ASSERT_TRUE(RunKilledAtWrite(dir, k)) << "the run ended by itself";
+        std::string integrity;
+        const auto now = ReadStore(dir + "/settings.db", integrity);
+        ASSERT_EQ(integrity, "ok");
+        const bool paid = ValueOr(now, "Money", 0) == 0;
+        const bool raised = ValueOr(now, "LengthLevel", 1) == 2;
+        const bool grown = ValueOr(now, "Length", 1) == 2;
+        EXPECT_EQ(paid, raised) << "Money " << ValueOr(now, "Money", 0) << ", LengthLevel "
+                                << ValueOr(now, "LengthLevel", 1);
+        EXPECT_EQ(paid, grown) << "Money " << ValueOr(now, "Money", 0) << ", Length "
+                               << ValueOr(now, "Length", 1);
+        if (!paid) {
+            EXPECT_EQ(ValueOr(now, "Money", 0), 50);
+        }
+        if (paid && raised && grown) landedAt = k;
+    }
+    EXPECT_GT(landedAt, 1) << "no kill came before the purchase was whole";
+}
 
 TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
     // The game makes the data folder itself on its first run.

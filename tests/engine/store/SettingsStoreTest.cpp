@@ -1,6 +1,7 @@
 #include "engine/store/SettingsStore.hpp"
 
 #include "engine/core/Log.hpp"
+#include "tests/engine/store/WalFrames.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -346,24 +347,75 @@ TEST_F(SettingsStoreTest, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
     EXPECT_EQ(Errors().size(), 2u);
 }
 
-TEST_F(SettingsStoreTest, ValuesOutOfRangeInAnEditedFileReadClampedToThe32BitLimits) {
+TEST_F(SettingsStoreTest, ValuesAnEditedFileHoldsAreReadIntoRangeAndEachChangeNamedOnce) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    // A range of [kMin, kMax] is the plain read.
+    struct Case {
+        const char* key;
+        const char* stored; // as SQL
+        int lowest, highest;
+        int expected;
+        const char* named; // what the one error line quotes, or nothing when the value is used as it is
+    };
+    const std::vector<Case> cases = {
+        {"big", "1099511627776", kMin, kMax, kMax, "holds 1099511627776, beyond 32 bits; read as 2147483647"},
+        {"small", "-1099511627776", kMin, kMax, kMin, "beyond 32 bits; read as -2147483648"},
+        {"justOver", "2147483648", kMin, kMax, kMax, "holds 2147483648, beyond 32 bits"},
+        {"justUnder", "-2147483649", kMin, kMax, kMin, "holds -2147483649, beyond 32 bits"},
+        {"max", "2147483647", kMin, kMax, kMax, nullptr},
+        {"hugeReal", "1e30", kMin, kMax, kMax, "not an integer; read as 2147483647"},
+        {"tinyReal", "-1e30", kMin, kMax, kMin, "not an integer; read as -2147483648"},
+        {"inRange", "42", kMin, kMax, 42, nullptr},
+        {"fraction", "2.5", 0, 10, 2, "holds 2.5, not an integer; read as 2"},
+        {"belowRange", "-1", 0, 100, 0, "holds -1, outside 0 to 100; read as 0"},
+        {"aboveRange", "600", 1, 300, 300, "holds 600, outside 1 to 300; read as 300"},
+        {"wideAndAbove", "1099511627776", 1, 300, 300, "holds 1099511627776, beyond 32 bits; read as 300"},
+        {"atTheEdge", "300", 1, 300, 300, nullptr},
+        {"text", "'lots'", 0, 100, 7, "holds the text \"lots\", not a number; read as 7"},
+        {"blob", "x'00ff10'", kMin, kMax, 7, "holds a blob of 3 bytes; read as 7"},
+    };
     {
         RawDb raw(Db());
-        ASSERT_EQ(raw.Exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                           "INSERT INTO settings VALUES ('big', 1099511627776), ('small', -1099511627776),"
-                           "('justOver', 2147483648), ('justUnder', -2147483649), ('max', 2147483647),"
-                           "('hugeReal', 1e30), ('tinyReal', -1e30), ('inRange', 42)"),
-                  SQLITE_OK);
+        std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+        for (const Case& c : cases)
+            sql += "INSERT INTO settings VALUES ('" + std::string(c.key) + "', " + c.stored + ");";
+        ASSERT_EQ(raw.Exec(sql), SQLITE_OK);
     }
-    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
-    const std::vector<std::pair<const char*, int>> expected = {
-        {"big", kMax}, {"small", kMin},    {"justOver", kMax}, {"justUnder", kMin},
-        {"max", kMax}, {"hugeReal", kMax}, {"tinyReal", kMin}, {"inRange", 42},
-    };
     SettingsStore store;
     ASSERT_TRUE(store.Open(dir_, log_));
-    for (const auto& [key, value] : expected) EXPECT_EQ(store.GetInt(key, 0), value) << key;
-    EXPECT_TRUE(Errors().empty());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_EQ(store.GetInt(c.key, 7, c.lowest, c.highest), c.expected);
+            if (c.lowest == kMin && c.highest == kMax) {
+                EXPECT_EQ(store.GetInt(c.key, 7), c.expected);
+            }
+        }
+    }
+    // One line for each changed value, though each was read four times.
+    std::vector<std::string> errors = Errors();
+    size_t named = 0;
+    for (const Case& c : cases) {
+        if (!c.named) continue;
+        ++named;
+        const std::string prefix = "Settings key \"" + std::string(c.key) + "\" in " + Db().string() + " ";
+        const auto count = std::count_if(errors.begin(), errors.end(), [&](const std::string& line) {
+            return line.starts_with(prefix) && line.find(c.named) != std::string::npos;
+        });
+        EXPECT_EQ(count, 1) << c.key << "\n" << testing::PrintToString(errors);
+    }
+    EXPECT_EQ(errors.size(), named) << testing::PrintToString(errors);
+    EXPECT_FALSE(store.HasKey("text")) << "text is no value";
+
+    // Written again, a key is sound: the next session reads it without a word.
+    store.SetInt("aboveRange", 12);
+    store.SetInt("text", 3);
+    store.Close();
+    log_.ClearLines();
+    ASSERT_TRUE(store.Open(dir_, log_));
+    EXPECT_EQ(store.GetInt("aboveRange", 1, 1, 300), 12);
+    EXPECT_EQ(store.GetInt("text", 0, 0, 100), 3);
+    EXPECT_TRUE(Errors().empty()) << testing::PrintToString(Errors());
 }
 
 TEST_F(SettingsStoreTest, WithoutAWritableFolderValuesStayInMemoryAndOneLineSaysSo) {
@@ -422,6 +474,158 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedStillReadAndWrittenLater) {
 
     EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
               (std::vector<std::vector<std::string>>{{"Level", "2"}, {"Money", "50"}}));
+}
+
+TEST_F(SettingsStoreTest, TheWritesOfATransactionReachTheFileTogetherWhenTheOutermostEnds) {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(dir_, log_));
+    store.SetInt("Money", 300);
+    RawDb other(Db());
+    const auto stored = [&] { return other.Rows("SELECT key, value FROM settings ORDER BY key"); };
+    using Rows = std::vector<std::vector<std::string>>;
+    {
+        SettingsStore::Transaction purchase(store);
+        store.SetInt("Money", 250);
+        {
+            SettingsStore::Transaction inner(store);
+            store.SetInt("LengthLevel", 2);
+        }
+        EXPECT_EQ(stored(), (Rows{{"Money", "300"}})) << "an inner transaction commits nothing";
+        store.SetInt("Length", 2);
+        store.SetInt("Gone", 1);
+        store.DeleteKey("Gone");
+        EXPECT_EQ(store.GetInt("Length", 1), 2) << "reads see the writes at once";
+        EXPECT_EQ(stored(), (Rows{{"Money", "300"}}));
+    }
+    EXPECT_EQ(stored(), (Rows{{"Length", "2"}, {"LengthLevel", "2"}, {"Money", "250"}}));
+
+    // A transaction the file refuses is named with its keys, and the next write brings the file up to date.
+    ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    {
+        SettingsStore::Transaction refused(store);
+        store.SetInt("Income", 3);
+        store.SetInt("IncomeLevel", 2);
+    }
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("keys \"Income\", \"IncomeLevel\""), std::string::npos) << errors[0];
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    {
+        SettingsStore::Transaction everything(store);
+        store.DeleteAll();
+        store.SetInt("Level", 5);
+    }
+    EXPECT_EQ(stored(), (Rows{{"Level", "5"}}));
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, ASecondStoreOnTheSameFolderFindsItInUseAndTouchesNothing) {
+    SettingsStore first;
+    ASSERT_TRUE(first.Open(dir_, log_));
+    first.SetInt("Current_Level", 10);
+    {
+        SettingsStore second;
+        EXPECT_FALSE(second.Open(dir_, log_));
+        EXPECT_EQ(second.GetMode(), SettingsStore::Mode::InUse);
+        EXPECT_FALSE(second.IsPersistent());
+        EXPECT_FALSE(second.HasKey("Current_Level")) << "nothing was read";
+        second.SetInt("Current_Level", 9);
+        second.Save();
+    }
+    RawDb raw(Db());
+    EXPECT_EQ(raw.Rows("SELECT value FROM settings WHERE key = 'Current_Level'"),
+              (std::vector<std::vector<std::string>>{{"10"}}));
+    first.Close();
+    SettingsStore after;
+    EXPECT_TRUE(after.Open(dir_, log_)) << "closing releases the folder";
+    EXPECT_EQ(after.GetMode(), SettingsStore::Mode::File);
+    EXPECT_EQ(after.GetInt("Current_Level", 0), 10);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A store file whose progress lives in its WAL journal, as a kill leaves it: "Money" written 1 to 5, one
+// commit each. Gives the main file's and the journal's bytes.
+std::pair<Bytes, Bytes> JournalOfFiveCommits(const fs::path& db) {
+    RawDb raw(db);
+    EXPECT_EQ(raw.Exec("PRAGMA journal_mode=WAL"), SQLITE_OK);
+    EXPECT_EQ(raw.Exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)"), SQLITE_OK);
+    for (int money = 1; money <= 5; ++money)
+        EXPECT_EQ(raw.Exec("INSERT OR REPLACE INTO settings VALUES ('Money', " + std::to_string(money) + ")"),
+                  SQLITE_OK);
+    // Read while the connection is open, before closing folds the journal into the file.
+    return {ReadBytes(db), ReadBytes(fs::path(db.string() + "-wal"))};
+}
+
+TEST_F(SettingsStoreTest, ADamagedJournalIsKeptAsideWithItsMainFileAndNamedAndACutOneIsNot) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes& journal)> damage;
+        int money;         // what play goes on from
+        const char* named; // in the one error line, or nothing
+    };
+    const std::vector<Case> cases = {
+        {"a header that does not check out", [](Bytes& j) { j[16] = static_cast<char>(j[16] ^ 0x5a); }, 0,
+         "its header does not check out"},
+        {"a damaged page in the commit of 3",
+         [](Bytes& j) {
+             // The first frame after the commit of 2 (the table's creation is the first commit).
+             const size_t frame = wal::CommitFrames(j).at(2) + 1;
+             j[wal::FrameAt(j, frame) + wal::kFrameHeader + 200] ^= 0x01;
+         },
+         2, "3 commits after it cannot be replayed"},
+        {"the last commit cut short, as a kill leaves it", [](Bytes& j) { j.resize(j.size() - 1000); }, 4,
+         nullptr},
+        {"the last commit's page never written",
+         [](Bytes& j) {
+             const size_t last = wal::CommitFrames(j).back();
+             std::fill(j.begin() + static_cast<std::ptrdiff_t>(wal::FrameAt(j, last) + wal::kFrameHeader),
+                       j.end(), '\0');
+         },
+         4, nullptr},
+        {"whole", [](Bytes&) {}, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        auto [main, journal] = JournalOfFiveCommits(Db());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.damage(journal);
+        WriteBytes(Db(), main);
+        WriteBytes(dir_ / "settings.db-wal", journal);
+        log_.ClearLines();
+        {
+            SettingsStore store;
+            ASSERT_TRUE(store.Open(dir_, log_));
+            EXPECT_EQ(store.GetInt("Money", 0), c.money);
+            store.SetInt("Level", 2);
+        }
+        const std::vector<fs::path> kept = DamagedFiles();
+        const std::vector<std::string> errors = Errors();
+        if (!c.named) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        const fs::path keptJournal = kept[0].string() + "-wal";
+        EXPECT_TRUE(ReadBytes(keptJournal) == journal) << "the journal is kept byte for byte";
+        EXPECT_TRUE(ReadBytes(kept[0]) == main) << "beside the main file it belongs to";
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("Settings journal " + Db().string() + "-wal is damaged"), std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(keptJournal.string()), std::string::npos) << errors[0];
+
+        // The store goes on working, and opening it again finds nothing more to say.
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(dir_, log_));
+        EXPECT_EQ(store.GetInt("Money", 0), c.money);
+        EXPECT_EQ(store.GetInt("Level", 1), 2);
+        EXPECT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(DamagedFiles().size(), 1u);
+    }
 }
 
 } // namespace

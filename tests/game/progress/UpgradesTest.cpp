@@ -4,11 +4,19 @@
 #include <map>
 #include <ostream>
 
+#include <sqlite3.h>
+
 #include "engine/anim/Animation.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "game/progress/MoneyManager.hpp"
+#include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/snake/SnakeController.hpp"
+#include "tests/TempFolder.hpp"
+#include "tests/app/RunCommand.hpp"
+#include "tests/engine/store/WalFrames.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
 
 using namespace progress_test;
@@ -76,6 +84,32 @@ struct UpgradeWorld {
 
 json Flat(float value) {
     return {{"keys", {{1, value}}}};
+}
+
+// The world's store swapped for one on a file in dir, holding the same keys.
+void StoreInFile(UpgradeWorld& u, const std::string& dir, engine::Log& log, const StoredKeys& stored) {
+    auto store = std::make_unique<engine::SettingsStore>();
+    ASSERT_TRUE(store->Open(dir, log));
+    for (const auto& [key, value] : stored) store->SetInt(key, value);
+    u.w.E().SetSettings(std::move(store));
+}
+
+size_t CommitsInJournal(const std::string& dir) {
+    return wal::CommitFrames(testing_support::ReadFile(dir + "/settings.db-wal")).size();
+}
+
+// What another program reading settings.db sees.
+StoredKeys InFile(const std::string& dir) {
+    StoredKeys values;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir + "/settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        values[reinterpret_cast<const char*>(sqlite3_column_text(select, 0))] = sqlite3_column_int(select, 1);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return values;
 }
 
 bool Has(const std::vector<std::string>& names, const std::string& name) {
@@ -195,6 +229,68 @@ TEST(Upgrades, AnIndexOtherThanLengthOrIncomeDoesNothingAtAll) {
         EXPECT_FALSE(u.w.Settings().HasKey(key));
     EXPECT_FALSE(u.Anim(0).IsPlaying());
     EXPECT_FALSE(u.Anim(1).IsPlaying());
+}
+
+TEST(Upgrades, APurchaseOrAFreeUpgradeReachesTheFileAsOneCommitOfAllItsKeys) {
+    struct Case {
+        const char* name;
+        int index;
+        bool free;
+        StoredKeys after;
+    };
+    const Case cases[] = {
+        {"length bought", 0, false, {{"Money", 450}, {"LengthLevel", 2}, {"Length", 2}}},
+        {"income bought", 1, false, {{"Money", 440}, {"IncomeLevel", 2}, {"Income", 10}}},
+        {"length for a rewarded ad", 0, true, {{"Money", 500}, {"LengthLevel", 2}, {"Length", 2}}},
+        {"income for a rewarded ad", 1, true, {{"Money", 500}, {"IncomeLevel", 2}, {"Income", 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_support::TempFolder folder("upgrade-commit");
+        engine::Log log;
+        log.SetEcho(false);
+        UpgradeWorld u({{"Money", 500}});
+        StoreInFile(u, folder.Path(), log, {{"Money", 500}});
+        u.w.Run(3); // the rewarded ad loads
+        const size_t before = CommitsInJournal(folder.Path());
+        if (c.free) {
+            const std::string button = u.Free(c.index);
+            ASSERT_TRUE(u.w.Press(button));
+            ASSERT_TRUE(u.w.RunUntil([&] { return !u.w.Named(button).ActiveSelf(); }, 10));
+        } else {
+            ASSERT_TRUE(u.w.Press(u.Button(c.index)));
+        }
+        EXPECT_EQ(CommitsInJournal(folder.Path()), before + 1);
+        EXPECT_EQ(InFile(folder.Path()), c.after);
+    }
+}
+
+TEST(Upgrades, AtTheTopOfItsStoredRangeAnUpgradeIsOfferedNoMore) {
+    using game::StoredProgress;
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index == 0 ? "length" : "income");
+        const std::string levelKey = index == 0 ? "LengthLevel" : "IncomeLevel";
+        const int top = index == 0 ? StoredProgress::kMaxLengthLevel : StoredProgress::kMaxIncomeLevel;
+        // Flat prices, so that the top level is affordable.
+        UpgradeWorld u({{"Money", 1000}, {levelKey, top}}, {{"UpgradablesManager.lengthPrices", Flat(100)},
+                                                            {"UpgradablesManager.incomePrices", Flat(100)}});
+        EXPECT_EQ(u.Price(index), "MAX");
+        EXPECT_EQ(u.Price(1 - index), "100") << "the other upgrade still has its price";
+        EXPECT_EQ(u.Image(index, "Back"), kGrey1) << "shown as not purchasable";
+        EXPECT_EQ(u.Image(index, "Face"), kGrey2);
+
+        ASSERT_TRUE(u.w.Press(u.Button(index)));
+        EXPECT_EQ(u.w.haptics.failures, 1);
+        EXPECT_TRUE(u.Anim(index).IsPlaying("FailedPurchaseButtonAnim"));
+        u.w.Run(3);
+        const std::string free = u.Free(index);
+        ASSERT_TRUE(u.w.Press(free));
+        u.w.Run(10);
+        EXPECT_EQ(u.Balance(), 1000);
+        EXPECT_EQ(u.w.Stored("Money"), 1000);
+        EXPECT_EQ(u.w.Stored(levelKey), top);
+        EXPECT_EQ(u.Level(index), std::to_string(top) + "\nLV");
+    }
 }
 
 TEST(FreeUpgrade, ARewardedAdUpgradesWithoutChargeAndHidesTheButton) {

@@ -1,0 +1,158 @@
+// The data folder as other programs and the system can leave it, met by the built executable: another game
+// playing on it, a folder that cannot be written, a full disk, SQLite's side files that cannot be opened.
+// The player's progress is never bent, moved away or replaced by defaults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "tests/TempFolder.hpp"
+#include "tests/app/RunCommand.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+struct Result {
+    int status;
+    std::string output; // standard output and error together
+};
+
+// Runs the game through the shell, started by the shell words of start.
+Result RunGame(const std::string& args, const std::string& start = "exec ") {
+    Result r{-1, {}};
+    r.status = testing_support::RunCommand(start + SNAKEDASH_EXE + " " + args + " 2>&1", r.output);
+    return r;
+}
+
+// Root writes wherever it likes; without these capabilities the folder's modes hold for it too.
+std::string AsAPlainUser() {
+    return geteuid() == 0 ? "exec setpriv --bounding-set -dac_override,-dac_read_search,-fowner " : "exec ";
+}
+
+// Progress of three won levels, as a finished session leaves it: settings.db alone.
+void StoreThreeLevels(const fs::path& data) {
+    engine::Log log;
+    log.SetEcho(false);
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.Open(data, log));
+    for (const auto& [key, value] : std::map<std::string, int>{
+             {"Current_Level", 3}, {"Level", 4}, {"Money", 120}, {"Length", 4}, {"LengthLevel", 4}})
+        store.SetInt(key, value);
+    store.Close();
+    fs::remove(data / "settings.lock");
+}
+
+// Every file in the folder with its bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+bool HasDamagedFile(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find("damaged") != std::string::npos) return true;
+    return false;
+}
+
+// The level the autopilot set off in, as the game logs it.
+bool PlayedLevel(const Result& r, int level) {
+    return r.output.find("Current_Level " + std::to_string(level) + "\n") != std::string::npos;
+}
+
+const char* kOneLevel = "--headless --autoplay --levels 1 --seed 7 --data-dir ";
+
+} // namespace
+
+TEST(DataFolder, ASecondGameOnTheSameFolderSaysItIsInUseExitsTwoAndTouchesNothing) {
+    const TempFolder folder("folder-in-use");
+    const fs::path data = fs::path(folder.Path()) / "data";
+    StoreThreeLevels(data);
+    // The first game sits on its level start screen, writing nothing, until it is stopped.
+    pid_t first = fork();
+    if (first == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--frames", "100000000", "--data-dir", data.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Its services write the analytics log once it is up.
+    for (int i = 0; i < 200 && !fs::exists(data / "analytics.jsonl"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = Contents(data);
+
+    const Result second = RunGame(kOneLevel + data.string());
+    EXPECT_EQ(second.status, 2) << second.output;
+    EXPECT_NE(
+        second.output.find("snakedash: the data folder " + data.string() + " is in use by another game"),
+        std::string::npos)
+        << second.output;
+    EXPECT_FALSE(PlayedLevel(second, 4)) << second.output;
+    EXPECT_EQ(Contents(data), before) << "the second game changed the folder";
+
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the first game ended before the second one came";
+
+    // With the first game gone, even killed, the folder is free again and its progress stood.
+    const Result after = RunGame(kOneLevel + data.string());
+    EXPECT_EQ(after.status, 0) << after.output;
+    EXPECT_TRUE(PlayedLevel(after, 4)) << after.output;
+}
+
+TEST(DataFolder, AStoreThatCannotBeWrittenIsPlayedReadOnlyAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::string start;      // the shell words that start the game
+        mode_t folderMode;      // of the data folder while it plays
+        const char* unopenable; // a side file of SQLite's made so that nothing may open it, or none
+        const char* reason;     // in the line that says so
+    };
+    const Case cases[] = {
+        {"a read-only folder", AsAPlainUser(), 0555, nullptr, "attempt to write a readonly database"},
+        // A file size limit of 0 fails every write that would grow a file, as a full disk does.
+        {"a full disk", "trap '' XFSZ; ulimit -f 0; exec ", 0755, nullptr, "disk I/O error"},
+        {"a -shm file nobody may open", AsAPlainUser(), 0755, "settings.db-shm", "unable to open"},
+        {"a -wal file nobody may open", AsAPlainUser(), 0755, "settings.db-wal", "unable to open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder("folder-read-only");
+        const fs::path data = fs::path(folder.Path()) / "data";
+        StoreThreeLevels(data);
+        if (c.unopenable) {
+            std::ofstream(data / c.unopenable).close();
+            fs::permissions(data / c.unopenable, fs::perms::none);
+        }
+        const std::string mainFile = ReadFile(data / "settings.db");
+        fs::permissions(data, static_cast<fs::perms>(c.folderMode));
+
+        const Result r = RunGame(kOneLevel + data.string(), c.start);
+        fs::permissions(data, fs::perms::owner_all);
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string line = "Settings file " + (data / "settings.db").string() + " cannot be written (";
+        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("playing its stored progress read-only"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("nothing is saved this session"), std::string::npos) << r.output;
+        EXPECT_TRUE(PlayedLevel(r, 4)) << "the stored fourth level, not the first\n" << r.output;
+        EXPECT_EQ(ReadFile(data / "settings.db"), mainFile) << "the store was written";
+        EXPECT_FALSE(HasDamagedFile(data)) << "a healthy store was moved aside";
+    }
+}
