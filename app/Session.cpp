@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.hpp"
 #include "game/GameComponents.hpp"
+#include "game/GameSounds.hpp"
 
 namespace app {
 
@@ -31,6 +32,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     e.Provide<sdk::Services>(services_.get());
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });
     game::RegisterGameComponents(e.Registry());
+    game::sounds::Define(e.GetAudio());
     e.GetScenes().LoadBuildList();
 }
 

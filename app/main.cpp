@@ -18,6 +18,7 @@
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
+#include "engine/host/SdlAudioOutput.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "sdk/SdkBehaviour.hpp"
 
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
         }
         if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);
         bool windowed = display && !display->Offscreen();
+        // Headless runs go faster than sound plays; they stay silent.
+        if (windowed)
+            engine::SdlAudioOutput::Attach(session.GetEngine().GetAudio(), session.GetEngine().GetLog());
 
         // Any InputSource drives the run: a replay, the autopilot, the window or nothing.
         std::unique_ptr<app::InputSource> player;

@@ -17,6 +17,7 @@
 #include "engine/core/SceneLoader.hpp"
 #include "engine/render/Material.hpp"
 #include "game/GameComponents.hpp"
+#include "game/GameSounds.hpp"
 
 namespace {
 
@@ -29,6 +30,7 @@ engine::Engine& TheEngine() {
         o.echoLog = false;
         auto* made = new engine::Engine(o);
         game::RegisterGameComponents(made->Registry());
+        game::sounds::Define(made->GetAudio());
         return made;
     }();
     return *e;

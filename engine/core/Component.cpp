@@ -41,6 +41,9 @@ SettingsStore& Component::GetSettings() const {
 SceneManager& Component::GetScenes() const {
     return GetEngine().GetScenes();
 }
+Audio& Component::GetAudio() const {
+    return GetEngine().GetAudio();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || destroyed_) return;

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Audio;
 class Collider;
 class ComponentType;
 class Engine;
@@ -65,6 +66,7 @@ public:
     Random& GetRandom() const;
     SettingsStore& GetSettings() const;
     SceneManager& GetScenes() const;
+    Audio& GetAudio() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

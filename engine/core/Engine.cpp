@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/anim/AnimationSystem.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
@@ -23,7 +24,7 @@ constexpr double kTimeEpsilon = 1e-6;
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), random_(std::make_unique<Random>()),
-      settings_(std::make_unique<SettingsStore>()) {
+      settings_(std::make_unique<SettingsStore>()), audio_(std::make_unique<Audio>(log_)) {
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
     RegisterEngineComponents(registry_);

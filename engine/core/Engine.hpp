@@ -1,6 +1,6 @@
 #pragma once
 // The engine: owns the scenes and the services components reach (time, input,
-// log, random, settings, scene manager, resources) and runs the frame.
+// log, random, settings, scene manager, resources, audio) and runs the frame.
 //
 // Frame order (Step):
 //  1. input for the frame is set
@@ -36,6 +36,7 @@
 
 namespace engine {
 
+class Audio;
 class Component;
 class Random;
 class Resources;
@@ -88,6 +89,7 @@ public:
     SettingsStore& GetSettings() { return *settings_; }
     SceneManager& GetScenes() { return *scenes_; }
     Resources& GetResources() { return *resources_; }
+    Audio& GetAudio() { return *audio_; }
     Platform& GetPlatform() { return platform_; }
     MainThreadQueue& GetMainThreadQueue() { return queue_; }
     const EngineOptions& Options() const { return options_; }
@@ -189,6 +191,7 @@ private:
     MainThreadQueue queue_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Audio> audio_; // outlives the scenes: components play sounds as they go
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsSystem> physics_;

@@ -1,5 +1,6 @@
 #include "engine/core/StateDump.hpp"
 
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -114,7 +115,11 @@ json DumpState(Engine& engine) {
         scenes.push_back(
             {{"name", s->Name()}, {"buildIndex", s->BuildIndex()}, {"objects", std::move(objects)}});
     }
-    return {{"frame", engine.GetTime().frameCount}, {"scenes", std::move(scenes)}};
+    json played = json::object();
+    for (const auto& [name, count] : engine.GetAudio().Played()) played[name] = count;
+    return {{"frame", engine.GetTime().frameCount},
+            {"scenes", std::move(scenes)},
+            {"sounds", {{"played", std::move(played)}, {"muted", engine.GetAudio().Muted()}}}};
 }
 
 } // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // The loaded scenes as JSON: every object with its name, tag, layer, active
-// flag, pose and each component's fields. Two runs that behaved the same give
-// the same dump, so replays and determinism can be checked by comparing them.
+// flag, pose and each component's fields; and how often each sound effect was
+// played. Two runs that behaved the same give the same dump, so replays and
+// determinism can be checked by comparing them.
 #include <nlohmann/json.hpp>
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.hpp"
 
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/ui/RectLayout.hpp"
@@ -16,6 +17,7 @@ void Button::Fields(FieldVisitor& v) {
 
 bool Button::Press() {
     if (!interactable || !IsActiveAndEnabled()) return false;
+    GetAudio().Play(kPressSound);
     SceneObject& on = target ? *target : Object();
     auto fail = [&](const std::string& why) {
         GetLog().Error("Button '" + Object().Name() + "': " + why);

@@ -3,6 +3,7 @@
 // component: the target object, the component's type name, the operation's name
 // and an int argument (operations without one ignore it).
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
@@ -20,11 +21,14 @@ public:
     int argument = 0;
     bool interactable = true;
 
+    // The click every press that goes through plays.
+    static constexpr std::string_view kPressSound = "ButtonPress";
+
     void Fields(FieldVisitor& v) override;
 
-    // Calls the bound operation on the target's first component of that type. Does nothing on a
-    // button that is not interactable or not enabled on an active object. An unbound type, a missing
-    // component or operation writes an error line. True when the operation was called.
+    // Plays kPressSound and calls the bound operation on the target's first component of that type.
+    // Does nothing on a button that is not interactable or not enabled on an active object. An unbound type,
+    // a missing component or operation writes an error line. True when the operation was called.
     bool Press();
 
     // The top-most interactable, active button whose rectangle holds a screen point; nullptr when none.

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
@@ -41,6 +42,7 @@ void GateObstacle::OnTriggerEnter(engine::Collider& other) {
             e.Instantiate(e.GetResources().Load(names::kInvisibleObstacle), *at, engine::IdentityQuat());
         e.Destroy(cut, 2.0f);
     }
+    GetAudio().Play(value >= 1 ? sounds::kGoodGate : sounds::kBadGate);
     e.Instantiate(e.GetResources().Load(names::kHitParticle), other.ClosestPoint(GetTransform().Position()),
                   engine::IdentityQuat());
     engine::Transform* group = GetTransform().Parent();

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/physics/Collider.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/services/VibrationManager.hpp"
 
@@ -44,6 +45,7 @@ void ParabolicJump::OnTriggerEnter(engine::Collider& other) {
     if (!names::NameHas(other.Object(), names::kTarget)) return;
     StopAllRoutines();
     VibrationManager::SoftImpact();
+    GetAudio().Play(sounds::kFinishShot);
     engine::Transform& t = GetTransform();
     t.SetPosition(other.GetTransform().Position());
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play("ScaleUpDown");

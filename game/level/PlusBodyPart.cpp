@@ -4,6 +4,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/level/PlusTextsManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
@@ -17,6 +18,7 @@ void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     engine::Engine& e = GetEngine();
     const engine::Vec3 at = GetTransform().Position();
     if (PlusTextsManager::Instance) PlusTextsManager::Instance->ActivatePlusText(at);
+    GetAudio().Play(sounds::kPickup);
     if (auto* mesh = GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
     engine::SceneObject& fx =

@@ -4,6 +4,7 @@
 #include "engine/core/Format.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/GameSounds.hpp"
 #include "game/progress/LoadingController.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
 #include "game/progress/StoredProgress.hpp"
@@ -64,6 +65,7 @@ void CompletedPanelManager::Start() {
 
 void CompletedPanelManager::EnablePanel() {
     if (engine::Transform* content = GetTransform().Child(0)) content->Object().SetActive(true);
+    GetAudio().Play(sounds::kMultiplierReveal);
 }
 
 void CompletedPanelManager::ClickedMultiplier() {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Random.hpp"
+#include "game/GameSounds.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/MoneyManager.hpp"
 
@@ -81,6 +82,7 @@ void MoneyImageMoving::Arrive() {
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play();
     MoneyManager* money = MoneyManager::Instance;
     if (money) money->AddMoney(totalMoneyAmount / coinsAtPayout);
+    GetAudio().Play(sounds::kCoinsPayIn);
     if (!OthersStillFlying()) {
         if (money) money->AddMoney(totalMoneyAmount % coinsAtPayout);
         Invoke("StartLoadingNewLevel", kLoadAfterLastCoin);

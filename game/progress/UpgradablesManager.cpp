@@ -7,6 +7,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/GameSounds.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
@@ -151,6 +152,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
         const int price = AtLevel(up.prices, StoredProgress::Read(store, up.level));
         if (money->tempMoney < price) {
             VibrationManager::Error();
+            GetAudio().Play(sounds::kUpgradeRefused);
             if (anim) anim->Play("FailedPurchaseButtonAnim");
             return;
         }
@@ -162,6 +164,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
     up.field = AtLevel(up.values, StoredProgress::Read(store, up.level));
     StoredProgress::Write(store, up.value, up.field);
     if (anim) anim->Play();
+    GetAudio().Play(sounds::kUpgradeBought);
     // The snake on screen gains one part whatever the new length; the next level builds it from "Length".
     if (isLength && SnakeController::Player) SnakeController::Player->Grow();
     UpdateUI();

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/physics/Collider.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -29,6 +30,7 @@ void BodyPart::OnTriggerEnter(engine::Collider& other) {
     engine::Engine& e = GetEngine();
     if (names::NameHas(them, names::kObstacle) && !names::NameHas(self, names::kEnemy)) {
         HitEffect(e, other.ClosestPoint(GetTransform().Position()));
+        GetAudio().Play(sounds::kObstacleCut);
         if (snakeController) snakeController->Shrink(&self);
         return;
     }
@@ -36,6 +38,7 @@ void BodyPart::OnTriggerEnter(engine::Collider& other) {
         !self.CompareTag(names::kCannotGoThrough)) {
         HitEffect(e, other.ClosestPoint(GetTransform().Position()));
         if (snakeController) snakeController->Shrink(&self);
+        GetAudio().Play(sounds::kEatPart);
         auto* eater = them.GetComponent<HeadOfSnake>();
         if (eater && eater->snakeController) eater->snakeController->Grow();
         self.SetActive(false);

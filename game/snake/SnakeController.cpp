@@ -15,6 +15,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextLabel3D.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/level/ParabolicJump.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
@@ -335,6 +336,7 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
 void SnakeController::GameOver() {
     VibrationManager::Error();
     if (failedPanel && failedPanel->ActiveInHierarchy()) return;
+    GetAudio().Play(sounds::kGameOver);
     engine::Engine& e = GetEngine();
     if (head)
         e.Instantiate(e.GetResources().Load(names::kHitParticle), head->GetTransform().Position(),

@@ -10,6 +10,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/StateDump.hpp"
+#include "game/GameSounds.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -180,3 +182,34 @@ TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
 INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
                          ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
                                            "Level6", "Level7", "Level8", "Level9", "Level10"));
+
+// A run through one pickup and one gate pair into the finish row, counted from the state dump: each
+// moment sounds once (not once a frame its contact lasts), and every part shot lands with a sound.
+TEST(LevelPlay, APickupAGateAndEachFinishShotPlayTheirSoundOnce) {
+    namespace sounds = game::sounds;
+    Play p;
+    p.Launch();
+    p.E().GetScenes().LoadSceneNow("TestSounds");
+    p.Step(false);
+    auto played = [&](std::string_view name) {
+        return engine::DumpState(p.E())["sounds"]["played"].value(std::string(name), 0);
+    };
+    const int landedBefore = played(sounds::kFinishShot);
+    auto* player = game::SnakeController::Player;
+    ASSERT_NE(player, nullptr);
+    auto parts = [&] { return static_cast<int>(player->segments.size()) + 1; };
+
+    ASSERT_TRUE(p.HoldUntil([&] { return parts() == 2; }, 300)) << "the pickup was never taken";
+    EXPECT_EQ(played(sounds::kPickup), 1);
+    ASSERT_TRUE(p.HoldUntil([&] { return parts() == 4; }, 300)) << "the +2 gate was never passed";
+    for (int i = 0; i < 30; ++i) p.Step(true); // the head goes on through the gate's collider
+    EXPECT_EQ(played(sounds::kPickup), 1);
+    EXPECT_EQ(played(sounds::kGoodGate), 1);
+    EXPECT_EQ(played(sounds::kBadGate), 0);
+    EXPECT_EQ(played(sounds::kFinishShot), landedBefore);
+
+    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("CompletedPanel").ActiveSelf(); }, 1800)) << "no win";
+    p.Steps(240); // the last part settles and the panel shows its multiplier
+    EXPECT_EQ(played(sounds::kFinishShot) - landedBefore, 4);
+    EXPECT_EQ(played(sounds::kMultiplierReveal), 1);
+}

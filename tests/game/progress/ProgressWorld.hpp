@@ -20,6 +20,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/GameComponents.hpp"
+#include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/Services.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
@@ -78,6 +79,7 @@ public:
         e.Provide<sdk::Services>(services_.get());
         e.SetServiceTick([this](float dt) { services_->Tick(dt); });
         game::RegisterGameComponents(e.Registry());
+        game::sounds::Define(e.GetAudio());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});
         else

@@ -20,6 +20,7 @@
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "game/GameComponents.hpp"
+#include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/Services.hpp"
 
@@ -98,6 +99,7 @@ public:
         e.Provide<sdk::Services>(services_.get());
         e.SetServiceTick([this](float dt) { services_->Tick(dt); });
         game::RegisterGameComponents(e.Registry());
+        game::sounds::Define(e.GetAudio());
     }
     ~ServiceWorld() {
         // The scenes go before the services their components hold.

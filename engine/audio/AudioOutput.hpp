@@ -1,0 +1,16 @@
+#pragma once
+// Where the mix goes: an output pulls Mixer::Mix from its own thread or callback
+// from when it is made until it is destroyed. The desktop's is SDL's audio
+// (engine/host/SdlAudioOutput); a browser host would feed Web Audio the same way.
+#include <string>
+
+namespace engine {
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default; // returns once the output has stopped pulling
+    // What plays the sound, for the log: device or driver, rate.
+    virtual std::string Describe() const = 0;
+};
+
+} // namespace engine

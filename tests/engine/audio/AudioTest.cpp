@@ -1,0 +1,48 @@
+#include "engine/audio/Audio.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/engine/audio/BeepAudio.hpp"
+
+namespace engine {
+namespace {
+
+// An output the test pulls itself.
+class PulledOutput final : public AudioOutput {
+public:
+    std::string Describe() const override { return "pulled by the test"; }
+};
+
+TEST(Audio, PlaysAndCountsByNameAndMutedNeitherSoundsNorCounts) {
+    audio_test::BeepAudio beep;
+    Audio& audio = beep.audio;
+    audio.SetOutput(std::make_unique<PulledOutput>());
+
+    audio.Play("Beep");
+    audio.Play("Nothing");
+    audio.Play("Nothing");
+    std::vector<float> out(2000);
+    audio.GetMixer().Mix(out.data(), static_cast<int>(out.size()));
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.1f);
+    EXPECT_EQ(audio.Played(), (std::map<std::string, int, std::less<>>{{"Beep", 1}}));
+    EXPECT_EQ(beep.log.Count("Audio: no sound named 'Nothing'"), 1u); // once per name, not per play
+
+    // Muting cuts what is sounding and keeps what is asked for from playing or counting.
+    audio.SetMuted(true);
+    audio.Play("Beep");
+    audio.GetMixer().Mix(out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), static_cast<long>(out.size()));
+    EXPECT_EQ(audio.Played().at("Beep"), 1);
+    audio.SetMuted(false);
+    audio.Play("Beep");
+    EXPECT_EQ(audio.Played().at("Beep"), 2);
+}
+
+} // namespace
+} // namespace engine
