@@ -30,6 +30,7 @@
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
+#include "game/snake/CameraPullBack.hpp"
 #include "game/snake/EnemySensor.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
@@ -52,6 +53,7 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<BodyPart>("BodyPart");
     r.Register<BodyCountTextSnake>("BodyCountTextSnake");
     r.Register<FollowHead>("FollowHead");
+    r.Register<CameraPullBack>("CameraPullBack");
 
     // Track objects.
     r.Register<GateObstacle>("GateObstacle");

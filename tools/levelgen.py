@@ -60,7 +60,8 @@ def scene_head(level, sky):
     return [
         {"name": "CameraRig", "components": [{"type": "FollowHead"}], "children": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -8], "rotation": [38, 0, 0],
-             "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": sky}]}]},
+             "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": sky},
+                            {"type": "CameraPullBack"}]}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         ui(level),
         {"name": "Player", "components": [

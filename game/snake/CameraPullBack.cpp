@@ -1,0 +1,54 @@
+#include "game/snake/CameraPullBack.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Time.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace game {
+
+void CameraPullBack::Fields(engine::FieldVisitor& v) {
+    v.Visit("partsInView", partsInView);
+    v.Visit("pullBackPerPart", pullBackPerPart);
+    v.Visit("smoothTime", smoothTime);
+    v.Visit("framedParts", framedParts);
+    v.Visit("framedPartsSpeed", framedPartsSpeed);
+}
+
+void CameraPullBack::Start() {
+    authoredPosition = GetTransform().LocalPosition();
+    framedParts = wantedParts = static_cast<float>(partsInView);
+}
+
+std::optional<float> CameraPullBack::WantedParts() const {
+    const SnakeController* player = SnakeController::Player;
+    // Won or lost: the snake no longer moves, and the camera ends its glide on what happened.
+    if (!player || player->IsDestroyed() || !player->head) return std::nullopt;
+    if (player->isMovingForwardAutomatically) return static_cast<float>(partsInView);
+    return static_cast<float>(std::max(partsInView, static_cast<int>(player->segments.size()) + 1));
+}
+
+void CameraPullBack::LateUpdate() {
+    std::optional<float> wanted = WantedParts();
+    if (wanted) wantedParts = *wanted;
+    if (!settled || smoothTime <= 0) {
+        framedParts = wantedParts;
+        framedPartsSpeed = 0;
+        settled = wanted.has_value();
+    } else {
+        // The spring's exact step, so that the glide is the same at any frame rate.
+        const float w = 2.0f / smoothTime;
+        const float dt = GetTime().deltaTime;
+        const float x = framedParts - wantedParts;
+        const float c = framedPartsSpeed + w * x;
+        const float decay = std::exp(-w * dt);
+        framedParts = wantedParts + (x + c * dt) * decay;
+        framedPartsSpeed = (framedPartsSpeed - w * c * dt) * decay;
+    }
+    GetTransform().SetLocalPosition(authoredPosition +
+                                    pullBackPerPart * (framedParts - static_cast<float>(partsInView)));
+}
+
+} // namespace game
