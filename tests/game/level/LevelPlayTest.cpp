@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -87,20 +94,121 @@ struct LossCase {
     const char* scene;
 };
 
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.scene;
+}
+
+namespace {
+
+// A level played into its loss: the frame of the hit and what the player sees after it.
+struct Lost : Play {
+    explicit Lost(const char* scene) {
+        Launch();
+        E().GetScenes().LoadSceneNow(scene);
+        Step(false);
+        lostOk = HoldUntil([&] { return game::SnakeController::Player->IsDestroyed(); }, 600);
+        hitAt = E().GetTime().time;
+    }
+    bool lostOk = false;
+    double hitAt = 0;
+    double SinceHit() { return E().GetTime().time - hitAt; }
+
+    // The failed screen as drawn: some glyph of its title is on this frame's UI.
+    bool FailedScreenDrawn() {
+        engine::RenderFrame frame;
+        engine::FrameBuilder(assets).Build(E(), frame);
+        for (const engine::UiBatch& b : frame.ui)
+            for (const engine::UiVertex& v : b.triangles)
+                if (v.text == 1 && v.color == TitleColour()) return true;
+        return false;
+    }
+    engine::Color TitleColour() {
+        for (auto* t : Panel("FailedPanel").GetComponentsInChildren<engine::TextWidget>(true))
+            if (t->text == "LEVEL FAILED") return t->color;
+        ADD_FAILURE() << "the failed screen has no title";
+        return {};
+    }
+    size_t HitEffects() {
+        size_t n = 0;
+        for (engine::SceneObject* o : E().ActiveScene().Roots()) n += o->NameContains("HitParticle");
+        return n;
+    }
+    size_t BigBanners() {
+        size_t n = 0;
+        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+            n += b.format == sdk::AdFormat::BigBanner;
+        return n;
+    }
+
+    engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
+};
+
+const std::vector<std::string> kLostEvents{"Splash", "Level_Started_1", "Level_Failed_0"};
+
+} // namespace
+
 class LevelLoss : public ::testing::TestWithParam<LossCase> {};
 
-TEST_P(LevelLoss, EndsOnTheFailedScreenWithItsEvent) {
-    Play p;
-    p.Launch();
-    p.E().GetScenes().LoadSceneNow(GetParam().scene);
-    p.Step(false);
-    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("FailedPanel").ActiveSelf(); }, 600)) << "never lost";
+// The snake stops at the hit and its effect plays for half a second before the failed screen comes
+// up; what the loss sends (the event, the big banner's request) goes at the hit, once, however long
+// the head lies in the water.
+TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
+    Lost p(GetParam().scene);
+    ASSERT_TRUE(p.lostOk) << "never lost";
     EXPECT_FALSE(p.Panel("CompletedPanel").ActiveSelf());
-    EXPECT_TRUE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_EQ(p.Events(), kLostEvents) << "the event waits for the screen";
+
+    std::optional<double> shownAfter;
+    bool hitSeen = false;
+    while (!shownAfter && p.SinceHit() < 2) {
+        p.Step(false);
+        if (p.FailedScreenDrawn()) {
+            shownAfter = p.SinceHit();
+            break;
+        }
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        hitSeen = hitSeen || !frame.particles.empty();
+        if (p.SinceHit() > 0.1) {
+            EXPECT_EQ(p.BigBanners(), 1u) << "the big banner waits for the screen";
+        }
+    }
+    ASSERT_TRUE(shownAfter) << "the failed screen never came up";
+    EXPECT_GE(*shownAfter, 0.45);
+    EXPECT_LE(*shownAfter, 0.55);
+    EXPECT_TRUE(hitSeen) << "no hit effect was drawn before the screen";
+
     p.Steps(60);
-    auto events = p.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "Level_Failed_0"),
-              1); // once, however long it lies there
+    EXPECT_EQ(p.Events(), kLostEvents); // once, however long it lies there
+    EXPECT_EQ(p.HitEffects(), 1u);
+    EXPECT_EQ(p.BigBanners(), 1u);
+    auto buttons = p.Panel("FailedPanel").GetComponentsInChildren<engine::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_TRUE(buttons[0]->Press()) << "retry";
+    p.Step(false);
+    EXPECT_EQ(p.E().GetScenes().ActiveName(), "2-Loading");
+}
+
+// R reloads the level during the beat too, though the snake's controller has gone with the loss;
+// the reloaded level is a fresh run that no failed screen from the last one comes over.
+TEST_P(LevelLoss, RDuringTheBeatReloadsTheLevelAndNoFailedScreenFollows) {
+    Lost p(GetParam().scene);
+    ASSERT_TRUE(p.lostOk) << "never lost";
+    const engine::Scene* lost = &p.E().ActiveScene();
+    p.Steps(15);
+    engine::FrameInput r;
+    r.keysDown = {engine::Key::R};
+    p.session.Runner().Step(r);
+    p.Step(false);
+    ASSERT_NE(&p.E().ActiveScene(), lost) << "R did not reload the level";
+    EXPECT_EQ(p.E().GetScenes().ActiveName(), GetParam().scene);
+    for (int i = 0; i < 60; ++i) {
+        p.Step(false);
+        ASSERT_FALSE(p.Panel("FailedPanel").ActiveSelf()) << "a failed screen came over the new run";
+        ASSERT_FALSE(p.FailedScreenDrawn());
+    }
+    EXPECT_FALSE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_EQ(p.Events(), kLostEvents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelLoss, ::testing::Values(LossCase{"TestObstacle"}, LossCase{"TestWater"}),
