@@ -88,6 +88,15 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
     p.Step(false);
     EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",
                                                     "Level_Completed_0"}));
+    // The screen says where the last part landed, from its first frame on.
+    bool named = false;
+    std::string shown;
+    for (auto* t : p.Panel("CompletedPanel").GetComponentsInChildren<engine::TextWidget>())
+        if (t->Enabled()) {
+            named = named || t->text == "LANDED IN X2";
+            shown += " \"" + t->text + "\"";
+        }
+    EXPECT_TRUE(named) << "the level-complete screen does not name the multiplier; it shows" << shown;
 }
 
 struct LossCase {
