@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,9 +14,13 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/host/GlWindow.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/render/gl/GlRenderer.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
@@ -97,6 +102,84 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
             shown += " \"" + t->text + "\"";
         }
     EXPECT_TRUE(named) << "the level-complete screen does not name the multiplier; it shows" << shown;
+}
+
+// The win's confetti on a phone as it bursts and as it rains down a second later: each piece big
+// enough to see, drawn over the level-complete screen's dimming and the track, in its own colour.
+TEST(LevelPlay, TheWinsConfettiFliesFullSizeInFrontOfTheScreen) {
+    const int w = 1080, h = 2340;
+    engine::WindowOptions window;
+    window.width = w;
+    window.height = h;
+    window.offscreen = true;
+    window.vsync = false;
+    std::unique_ptr<engine::GlWindow> gl;
+    try {
+        gl = std::make_unique<engine::GlWindow>(window);
+    } catch (const engine::HostError& err) {
+        GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
+    }
+    Play p;
+    engine::Screen phone{static_cast<float>(w), static_cast<float>(h)};
+    p.E().Provide<engine::Screen>(&phone);
+    p.Launch();
+    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("CompletedPanel").ActiveSelf(); }, 1800)) << "no win";
+    engine::RenderAssets assets(p.E().GetResources().ContentDir(), p.E().GetLog());
+    engine::GlRenderer renderer(assets);
+    const engine::Color dim = p.Panel("CompletedPanel").GetComponent<engine::ImageWidget>()->color;
+
+    int stepped = 0;
+    for (int after : {10, 70}) {
+        SCOPED_TRACE(std::to_string(after) + " frames after the win");
+        p.Steps(after - stepped);
+        stepped = after;
+        engine::RenderFrame frame;
+        engine::FrameBuilder(assets).Build(p.E(), frame);
+        renderer.Render(frame, w, h);
+        const std::vector<uint8_t> pixels = renderer.ReadPixels(w, h);
+
+        // The particles drawn over the screens are the confetti's, and come after the screen's dimming.
+        const size_t pieces = frame.topParticles.size() / 4;
+        ASSERT_GE(pieces, 50u) << "the confetti is not drawn in front";
+        std::optional<size_t> dimBatch;
+        for (size_t i = 0; i < frame.ui.size(); ++i)
+            for (const engine::UiVertex& v : frame.ui[i].triangles)
+                if (v.text == 0 && v.color == dim) dimBatch = i;
+        ASSERT_TRUE(dimBatch) << "the screen's dimming was not drawn";
+        EXPECT_GT(frame.topParticlesAfterUi, *dimBatch);
+
+        const engine::Mat4 toClip = frame.projection * frame.view;
+        auto onScreen = [&](engine::Vec3 world) {
+            engine::Vec4 c = toClip * engine::Vec4(world, 1);
+            return engine::Vec2((c.x / c.w * 0.5f + 0.5f) * w, (0.5f - c.y / c.w * 0.5f) * h);
+        };
+        std::vector<float> widths;
+        int seen = 0, inColour = 0;
+        for (size_t q = 0; q < pieces; ++q) {
+            const engine::QuadVertex* corner = &frame.topParticles[q * 4];
+            const engine::Vec2 a = onScreen(corner[0].position), b = onScreen(corner[2].position);
+            widths.push_back(std::abs(b.x - a.x));
+            const engine::Vec2 mid = 0.5f * (a + b);
+            if (mid.x < 0 || mid.y < 0 || mid.x >= w || mid.y >= h) continue;
+            ++seen;
+            const size_t i = (static_cast<size_t>(mid.y) * w + static_cast<size_t>(mid.x)) * 4;
+            // A piece's middle shows its colour, or that of another piece drawn over it.
+            for (size_t other = 0; other < pieces; ++other) {
+                const engine::Color c = frame.topParticles[other * 4].color;
+                if (std::abs(pixels[i] - c.r * 255) < 30 && std::abs(pixels[i + 1] - c.g * 255) < 30 &&
+                    std::abs(pixels[i + 2] - c.b * 255) < 30) {
+                    ++inColour;
+                    break;
+                }
+            }
+        }
+        std::sort(widths.begin(), widths.end());
+        EXPECT_GE(widths[widths.size() / 2], w / 30.0f) << "half the pieces are narrower on screen than this";
+        ASSERT_GT(seen, 20);
+        // Pieces overlap, and one's soft edge may lie over another's middle.
+        EXPECT_GE(inColour, seen * 3 / 4) << "only " << inColour << " of " << seen
+                                          << " pieces on screen show a confetti colour: dimmed or hidden";
+    }
 }
 
 struct LossCase {
