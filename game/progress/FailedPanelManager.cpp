@@ -27,6 +27,7 @@ void FailedPanelManager::OnDestroy() {
 }
 
 void FailedPanelManager::EnablePanel() {
+    if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
     if (engine::Transform* content = GetTransform().Child(0)) content->Object().SetActive(true);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The failed screen, shown by the loss. Its content (the dimming, the title and
-// retry) comes up a beat later, so the player sees the hit first. Retry goes
-// back through the loading scene, which picks the level scene again from the
-// unchanged progress.
+// retry) and the big banner come up a beat later, so the player sees the hit
+// first. Retry goes back through the loading scene, which picks the level scene
+// again from the unchanged progress.
 #include "engine/core/Component.hpp"
 #include "game/GameComponents.hpp"
 
@@ -11,7 +11,7 @@ namespace game {
 class FailedPanelManager : public engine::Component {
 public:
     static FailedPanelManager* Instance;
-    // How long the hit shows before the content under the first child comes up.
+    // How long the hit shows before the big banner and the content under the first child come up.
     static constexpr float kHitBeat = 0.5f;
 
     void OnCreate() override;

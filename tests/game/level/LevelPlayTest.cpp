@@ -242,8 +242,8 @@ const std::vector<std::string> kLostEvents{"Splash", "Level_Started_1", "Level_F
 class LevelLoss : public ::testing::TestWithParam<LossCase> {};
 
 // The snake stops at the hit and its effect plays for half a second before the failed screen comes
-// up; what the loss sends (the event, the big banner's request) goes at the hit, once, however long
-// the head lies in the water.
+// up with the big banner (which the levels put in the middle of the screen, over the hit). The event
+// goes at the hit, once, however long the head lies in the water.
 TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     Lost p(GetParam().scene);
     ASSERT_TRUE(p.lostOk) << "never lost";
@@ -261,9 +261,7 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
         engine::RenderFrame frame;
         engine::FrameBuilder(p.assets).Build(p.E(), frame);
         hitSeen = hitSeen || !frame.particles.empty();
-        if (p.SinceHit() > 0.1) {
-            EXPECT_EQ(p.BigBanners(), 1u) << "the big banner waits for the screen";
-        }
+        EXPECT_EQ(p.BigBanners(), 0u) << "the big banner covers the hit";
     }
     ASSERT_TRUE(shownAfter) << "the failed screen never came up";
     EXPECT_GE(*shownAfter, 0.45);
@@ -273,10 +271,11 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     p.Steps(60);
     EXPECT_EQ(p.Events(), kLostEvents); // once, however long it lies there
     EXPECT_EQ(p.HitEffects(), 1u);
-    EXPECT_EQ(p.BigBanners(), 1u);
+    EXPECT_EQ(p.BigBanners(), 1u) << "the big banner does not come with the screen";
     auto buttons = p.Panel("FailedPanel").GetComponentsInChildren<engine::Button>();
     ASSERT_EQ(buttons.size(), 1u);
     ASSERT_TRUE(buttons[0]->Press()) << "retry";
+    EXPECT_EQ(p.BigBanners(), 0u);
     p.Step(false);
     EXPECT_EQ(p.E().GetScenes().ActiveName(), "2-Loading");
 }
