@@ -89,6 +89,7 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
         .Op("StartLoadingNewLevel", &MoneyImageMoving::StartLoadingNewLevel);
     r.Register<PointerChoose>("PointerChoose");
     r.Register<FailedPanelManager>("FailedPanelManager")
+        .Op("EnablePanel", &FailedPanelManager::EnablePanel)
         .Op("ClickedRetry", &FailedPanelManager::ClickedRetry);
     r.Register<DecisionPanelManager>("DecisionPanelManager")
         .Op("EnableTimer", &DecisionPanelManager::EnableTimer);

@@ -89,6 +89,7 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
         AddParticles(engine, out);
     }
     AddUi(engine, out);
+    out.topParticlesAfterUi = out.ui.size();
 }
 
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
@@ -186,14 +187,15 @@ void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
     for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
         if (!ps->Enabled()) continue;
+        std::vector<QuadVertex>& quads = ps->drawOnTop ? out.topParticles : out.particles;
         for (const Particle& p : ps->Particles()) {
             Color c = ps->ColorOf(p);
             if (c.a <= 0) continue;
             Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-            out.particles.push_back({p.position - r - u, {-1, -1}, c});
-            out.particles.push_back({p.position + r - u, {1, -1}, c});
-            out.particles.push_back({p.position + r + u, {1, 1}, c});
-            out.particles.push_back({p.position - r + u, {-1, 1}, c});
+            quads.push_back({p.position - r - u, {-1, -1}, c});
+            quads.push_back({p.position + r - u, {1, -1}, c});
+            quads.push_back({p.position + r + u, {1, 1}, c});
+            quads.push_back({p.position - r + u, {-1, 1}, c});
         }
     }
 }
@@ -252,7 +254,7 @@ void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painte
 
 } // namespace
 
-void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out) {
+void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter) {
     Camera* camera = Camera::Main(engine);
     if (!camera) return;
     std::vector<const SceneObject*> anchors;
@@ -276,12 +278,12 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out) {
                      [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
     // Scaled like the screens' canvases, so a turned phone does not blow the labels up.
     float k = std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
-    UiPainter painter(out.ui, assets_.Fonts());
     for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
 }
 
 void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
-    AddWorldWidgets(engine, out);
+    UiPainter painter(out.ui, assets_.Fonts());
+    AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.FindObjectsOfType<Canvas>())
         // A canvas inside another one draws as part of it.
@@ -290,7 +292,6 @@ void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
             canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    UiPainter painter(out.ui, assets_.Fonts());
     for (Canvas* c : canvases) PaintTree(c->Object(), painter);
 }
 

@@ -22,6 +22,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v.Visit("startSpeed", startSpeed);
     v.Visit("startSize", startSize);
     v.Visit("startColor", startColor);
+    v.Visit("startColorGradient", startColorGradient);
     v.Visit("colorOverLifetime", colorOverLifetime);
     v.Visit("emissionRate", emissionRate);
     v.Visit("burstCount", burstCount);
@@ -30,6 +31,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v.Visit("gravityModifier", gravityModifier);
     v.Visit("maxParticles", maxParticles);
     v.Visit("destroyWhenDone", destroyWhenDone);
+    v.Visit("drawOnTop", drawOnTop);
 }
 
 void ParticleSystem::OnEnable() {
@@ -75,6 +77,10 @@ void ParticleSystem::Spawn() {
     p.lifetime = std::max(startLifetime, 1e-4f);
     p.size = startSize;
     p.color = startColor;
+    if (!startColorGradient.ColorKeys().empty()) {
+        Color k = startColorGradient.Evaluate(random.Value());
+        p.color = {p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a};
+    }
     state_.particles.push_back(p);
 }
 

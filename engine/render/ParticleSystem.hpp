@@ -29,6 +29,9 @@ public:
     float startSpeed = 5.0f;
     float startSize = 0.1f;
     Color startColor = Color::White();
+    // With colour keys, each particle is born in startColor times this at a random point (one more
+    // random draw a particle); keys in pairs at the same time make a palette of flat colours.
+    Gradient startColorGradient;
     Gradient colorOverLifetime; // multiplies the birth colour, over age / lifetime
     float emissionRate = 10.0f; // particles per second while emitting
     int burstCount = 0;         // particles emitted at the start of each cycle
@@ -37,6 +40,9 @@ public:
     float gravityModifier = 0.0f;
     int maxParticles = 1000;
     bool destroyWhenDone = false; // destroys the object once playing ended and the last particle died
+    // Drawn over the world and the game's screens, with no depth test (a celebration), under the
+    // overlays the host adds (ads).
+    bool drawOnTop = false;
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;

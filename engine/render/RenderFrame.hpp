@@ -76,6 +76,10 @@ struct RenderFrame {
     std::vector<TextBatch> worldText;
     std::vector<QuadVertex> particles; // uv -1..1 across each quad
     std::vector<UiBatch> ui;           // in drawing order
+    // Particles drawn with no depth test after the first topParticlesAfterUi batches of ui (the
+    // game's widgets), so over the screens but under what the host adds after them.
+    std::vector<QuadVertex> topParticles;
+    size_t topParticlesAfterUi = 0;
 
     void Clear() { *this = RenderFrame{}; }
 };

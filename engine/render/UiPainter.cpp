@@ -34,23 +34,24 @@ Vec2 BorderPoint(const Rect& r, float a) {
 } // namespace
 
 UiBatch& UiPainter::ForImage(std::string_view texture) {
-    if (!out_.empty() && (out_.back().texture == texture || !out_.back().hasImages)) {
-        UiBatch& b = out_.back();
-        b.texture = std::string(texture);
-        b.hasImages = true;
-        return b;
+    UiBatch* last = Last();
+    if (last && (last->texture == texture || !last->hasImages)) {
+        last->texture = std::string(texture);
+        last->hasImages = true;
+        return *last;
     }
-    const FontAtlas* font = out_.empty() ? nullptr : out_.back().font;
+    const FontAtlas* font = last ? last->font : nullptr;
     out_.push_back({std::string(texture), font, true, {}});
     return out_.back();
 }
 
 UiBatch& UiPainter::ForText(const FontAtlas* font) {
-    if (!out_.empty() && (out_.back().font == font || !out_.back().font)) {
-        out_.back().font = font;
-        return out_.back();
+    UiBatch* last = Last();
+    if (last && (last->font == font || !last->font)) {
+        last->font = font;
+        return *last;
     }
-    std::string texture = out_.empty() ? std::string() : out_.back().texture;
+    std::string texture = last ? last->texture : std::string();
     out_.push_back({texture, font, !texture.empty(), {}});
     return out_.back();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Appends screen-space rectangles, images and text to a frame's UI batches,
-// keeping one batch for as long as the texture and font allow.
+// keeping one batch for as long as the texture and font allow. The batches
+// already there when a painter is made are left as they are, so what it paints
+// stays after whatever a renderer draws after them (particles on top).
 #include <string_view>
 #include <vector>
 
@@ -16,7 +18,7 @@ class FontLibrary;
 
 class UiPainter {
 public:
-    UiPainter(std::vector<UiBatch>& out, FontLibrary& fonts) : out_(out), fonts_(fonts) {}
+    UiPainter(std::vector<UiBatch>& out, FontLibrary& fonts) : out_(out), fonts_(fonts), first_(out.size()) {}
 
     // The part of the rectangle the fill method and amount keep, tinted by colour.
     void Image(const Rect& rect, Color color, std::string_view texture = {},
@@ -30,8 +32,12 @@ private:
     UiBatch& ForImage(std::string_view texture);
     UiBatch& ForText(const FontAtlas* font);
 
+    // The batch it may add to, if it has made one.
+    UiBatch* Last() { return out_.size() > first_ ? &out_.back() : nullptr; }
+
     std::vector<UiBatch>& out_;
     FontLibrary& fonts_;
+    size_t first_;
 };
 
 } // namespace engine

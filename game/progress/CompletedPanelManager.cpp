@@ -25,6 +25,7 @@ void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("offerMoneyText", offerMoneyText);
     v.Visit("levelCompletedText", levelCompletedText);
     v.Visit("multiplierText", multiplierText);
+    v.Visit("groundMultiplierText", groundMultiplierText);
     v.Visit("multiplierValue", multiplierValue);
     v.Visit("offerMoneyAmount", offerMoneyAmount);
     v.Visit("offerMoneyAmountMulitplierGround", offerMoneyAmountMulitplierGround);
@@ -51,6 +52,8 @@ void CompletedPanelManager::Start() {
     const int level = StoredProgress::Read(store, StoredProgress::kLevel);
     if (levelCompletedText) levelCompletedText->text = "Level " + engine::FormatInt(level) + "\nCompleted!";
     if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
+    if (groundMultiplierText)
+        groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(offerMoneyAmountMulitplierGround);
     if (tempMoneyText)
         tempMoneyText->text = engine::FormatInt(StoredProgress::Read(store, StoredProgress::kMoney));
 

@@ -24,6 +24,7 @@ public:
     engine::TextWidget* offerMoneyText = nullptr;
     engine::TextWidget* levelCompletedText = nullptr;
     engine::TextWidget* multiplierText = nullptr;
+    engine::TextWidget* groundMultiplierText = nullptr; // names the piece the last part landed in
     int multiplierValue = 5; // only shown: the reward always pays five times the offer
     int offerMoneyAmount = 0;
     // The multiplier of the level-end piece that received the last part; set by the win.

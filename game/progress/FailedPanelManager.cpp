@@ -13,8 +13,22 @@ void FailedPanelManager::OnCreate() {
     Instance = this;
 }
 
+void FailedPanelManager::OnEnable() {
+    Invoke("EnablePanel", kHitBeat);
+}
+
+void FailedPanelManager::Update() {
+    // The player's controller watches R, but it went with the loss; the level may have no other snake.
+    if (GetInput().GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
+}
+
 void FailedPanelManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+}
+
+void FailedPanelManager::EnablePanel() {
+    if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
+    if (engine::Transform* content = GetTransform().Child(0)) content->Object().SetActive(true);
 }
 
 void FailedPanelManager::ClickedRetry() {

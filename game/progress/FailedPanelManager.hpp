@@ -1,19 +1,31 @@
 #pragma once
-// The failed screen, shown by the loss. Retry goes back through the loading
-// scene, which picks the level scene again from the unchanged progress.
+// The failed screen, shown by the loss. Its content (the dimming, the title and
+// retry) and the big banner come up a beat later, so the player sees the hit
+// first. Retry goes back through the loading scene, which picks the level scene
+// again from the unchanged progress.
 #include "engine/core/Component.hpp"
+#include "game/GameComponents.hpp"
 
 namespace game {
 
 class FailedPanelManager : public engine::Component {
 public:
     static FailedPanelManager* Instance;
+    // How long the hit shows before the big banner and the content under the first child come up.
+    static constexpr float kHitBeat = 0.5f;
 
     void OnCreate() override;
+    void OnEnable() override;
+    void Update() override;
     void OnDestroy() override;
 
     // The retry button: closes the big banner the loss asked for and loads "2-Loading".
     void ClickedRetry();
+
+private:
+    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
+
+    void EnablePanel();
 };
 
 } // namespace game

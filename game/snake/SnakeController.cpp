@@ -341,7 +341,7 @@ void SnakeController::GameOver() {
     if (head)
         e.Instantiate(e.GetResources().Load(names::kHitParticle), head->GetTransform().Position(),
                       engine::IdentityQuat());
-    if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
+    // The failed screen asks for the big banner when it comes up, a beat later: now it would cover the hit.
     if (failedPanel) failedPanel->SetActive(true);
     LevelEvent("Level_Failed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
     e.Destroy(*this);

@@ -241,6 +241,15 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
     }
     Gpu& g = *gpu_;
     drawCalls_ = 0;
+    const Mat4 viewProjection = frame.projection * frame.view;
+    auto drawParticles = [&](const std::vector<QuadVertex>& quads) {
+        if (quads.empty()) return;
+        g.particle->Use();
+        glUniformMatrix4fv(g.particle->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+        g.UploadQuads(quads);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    };
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -250,7 +259,6 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     if (frame.hasCamera) {
-        Mat4 viewProjection = frame.projection * frame.view;
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -341,28 +349,21 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
                            nullptr);
             ++drawCalls_;
         }
-        if (!frame.particles.empty()) {
-            g.particle->Use();
-            glUniformMatrix4fv(g.particle->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-            g.UploadQuads(frame.particles);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(frame.particles.size() / 4 * 6),
-                           GL_UNSIGNED_INT, nullptr);
-            ++drawCalls_;
-        }
+        drawParticles(frame.particles);
         glDepthMask(GL_TRUE);
     }
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    if (!frame.ui.empty()) {
+    auto drawUi = [&](size_t from, size_t to) {
+        if (from >= to) return;
         g.ui->Use();
         glUniform2f(g.ui->Uniform("u_screen"), frame.screenWidth, frame.screenHeight);
         glUniform1i(g.ui->Uniform("u_texture"), 0);
         glUniform1i(g.ui->Uniform("u_font"), 1);
-        glBindVertexArray(g.uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
-        for (const UiBatch& b : frame.ui) {
+        for (size_t i = from; i < to; ++i) {
+            const UiBatch& b = frame.ui[i];
             if (b.triangles.empty()) continue;
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g.Texture(assets_.Textures(), b.texture));
@@ -375,7 +376,11 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.triangles.size()));
             ++drawCalls_;
         }
-    }
+    };
+    const size_t split = std::min(frame.topParticlesAfterUi, frame.ui.size());
+    drawUi(0, split);
+    if (frame.hasCamera) drawParticles(frame.topParticles);
+    drawUi(split, frame.ui.size());
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws RenderFrames with OpenGL ES 3.0 into the framebuffer that is bound:
 // instanced lit meshes, shadow blobs, transparent meshes, world labels,
-// particles and the UI. Every GPU object is a copy of what RenderAssets and the
+// particles and the UI, with the particles drawn on top between the game's
+// widgets and the rest of the UI. Every GPU object is a copy of what RenderAssets and the
 // frame hold, made when first needed, so after a lost context the next Render
 // draws the same picture. Needs a current GLES 3 context for every call but
 // LoseContext.

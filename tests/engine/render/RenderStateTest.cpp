@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/Gradient.hpp"
 #include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
@@ -257,6 +258,25 @@ TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
     };
     EXPECT_EQ(positions(7), positions(7));
     EXPECT_NE(positions(7), positions(8));
+}
+
+// Confetti: keys in pairs make flat colours, and every particle is born in one of them, tinted by
+// the start colour.
+TEST(ParticleSystem, APaletteGradientBearsEachParticleInOneOfItsColours) {
+    World w;
+    auto* ps = w.Make("P").AddComponent<ParticleSystem>();
+    const Color red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    ps->startColor = Color(1, 1, 1, 0.5f);
+    ps->startColorGradient = Gradient({{0, red}, {0.5f, red}, {0.5f, blue}, {1, blue}}, {});
+    ps->Emit(200);
+    int reds = 0, blues = 0;
+    for (const Particle& p : ps->Particles()) {
+        reds += p.color == Color(1, 0, 0, 0.5f);
+        blues += p.color == Color(0, 0, 1, 0.5f);
+    }
+    EXPECT_EQ(reds + blues, 200);
+    EXPECT_GT(reds, 60);
+    EXPECT_GT(blues, 60);
 }
 
 TEST(DirectionalLight, ShinesAlongItsObjectsForwardAxis) {

@@ -3,15 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/StateDump.hpp"
 #include "game/GameSounds.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/render/gl/GlRenderer.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -83,26 +95,213 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
     p.Step(false);
     EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",
                                                     "Level_Completed_0"}));
+    // The screen says where the last part landed, from its first frame on.
+    bool named = false;
+    std::string shown;
+    for (auto* t : p.Panel("CompletedPanel").GetComponentsInChildren<engine::TextWidget>())
+        if (t->Enabled()) {
+            named = named || t->text == "LANDED IN X2";
+            shown += " \"" + t->text + "\"";
+        }
+    EXPECT_TRUE(named) << "the level-complete screen does not name the multiplier; it shows" << shown;
+}
+
+// The win's confetti on a phone as it bursts and as it rains down a second later: each piece big
+// enough to see, drawn over the level-complete screen's dimming and the track, in its own colour.
+TEST(LevelPlay, TheWinsConfettiFliesFullSizeInFrontOfTheScreen) {
+    const int w = 1080, h = 2340;
+    engine::WindowOptions window;
+    window.width = w;
+    window.height = h;
+    window.offscreen = true;
+    window.vsync = false;
+    std::unique_ptr<engine::GlWindow> gl;
+    try {
+        gl = std::make_unique<engine::GlWindow>(window);
+    } catch (const engine::HostError& err) {
+        GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
+    }
+    Play p;
+    engine::Screen phone{static_cast<float>(w), static_cast<float>(h)};
+    p.E().Provide<engine::Screen>(&phone);
+    p.Launch();
+    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("CompletedPanel").ActiveSelf(); }, 1800)) << "no win";
+    engine::RenderAssets assets(p.E().GetResources().ContentDir(), p.E().GetLog());
+    engine::GlRenderer renderer(assets);
+    const engine::Color dim = p.Panel("CompletedPanel").GetComponent<engine::ImageWidget>()->color;
+
+    int stepped = 0;
+    for (int after : {10, 70}) {
+        SCOPED_TRACE(std::to_string(after) + " frames after the win");
+        p.Steps(after - stepped);
+        stepped = after;
+        engine::RenderFrame frame;
+        engine::FrameBuilder(assets).Build(p.E(), frame);
+        renderer.Render(frame, w, h);
+        const std::vector<uint8_t> pixels = renderer.ReadPixels(w, h);
+
+        // The particles drawn over the screens are the confetti's, and come after the screen's dimming.
+        const size_t pieces = frame.topParticles.size() / 4;
+        ASSERT_GE(pieces, 50u) << "the confetti is not drawn in front";
+        std::optional<size_t> dimBatch;
+        for (size_t i = 0; i < frame.ui.size(); ++i)
+            for (const engine::UiVertex& v : frame.ui[i].triangles)
+                if (v.text == 0 && v.color == dim) dimBatch = i;
+        ASSERT_TRUE(dimBatch) << "the screen's dimming was not drawn";
+        EXPECT_GT(frame.topParticlesAfterUi, *dimBatch);
+
+        const engine::Mat4 toClip = frame.projection * frame.view;
+        auto onScreen = [&](engine::Vec3 world) {
+            engine::Vec4 c = toClip * engine::Vec4(world, 1);
+            return engine::Vec2((c.x / c.w * 0.5f + 0.5f) * w, (0.5f - c.y / c.w * 0.5f) * h);
+        };
+        std::vector<float> widths;
+        int seen = 0, inColour = 0;
+        for (size_t q = 0; q < pieces; ++q) {
+            const engine::QuadVertex* corner = &frame.topParticles[q * 4];
+            const engine::Vec2 a = onScreen(corner[0].position), b = onScreen(corner[2].position);
+            widths.push_back(std::abs(b.x - a.x));
+            const engine::Vec2 mid = 0.5f * (a + b);
+            if (mid.x < 0 || mid.y < 0 || mid.x >= w || mid.y >= h) continue;
+            ++seen;
+            const size_t i = (static_cast<size_t>(mid.y) * w + static_cast<size_t>(mid.x)) * 4;
+            // A piece's middle shows its colour, or that of another piece drawn over it.
+            for (size_t other = 0; other < pieces; ++other) {
+                const engine::Color c = frame.topParticles[other * 4].color;
+                if (std::abs(pixels[i] - c.r * 255) < 30 && std::abs(pixels[i + 1] - c.g * 255) < 30 &&
+                    std::abs(pixels[i + 2] - c.b * 255) < 30) {
+                    ++inColour;
+                    break;
+                }
+            }
+        }
+        std::sort(widths.begin(), widths.end());
+        EXPECT_GE(widths[widths.size() / 2], w / 30.0f) << "half the pieces are narrower on screen than this";
+        ASSERT_GT(seen, 20);
+        // Pieces overlap, and one's soft edge may lie over another's middle.
+        EXPECT_GE(inColour, seen * 3 / 4) << "only " << inColour << " of " << seen
+                                          << " pieces on screen show a confetti colour: dimmed or hidden";
+    }
 }
 
 struct LossCase {
     const char* scene;
 };
 
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.scene;
+}
+
+namespace {
+
+// A level played into its loss: the frame of the hit and what the player sees after it.
+struct Lost : Play {
+    explicit Lost(const char* scene) {
+        Launch();
+        E().GetScenes().LoadSceneNow(scene);
+        Step(false);
+        lostOk = HoldUntil([&] { return game::SnakeController::Player->IsDestroyed(); }, 600);
+        hitAt = E().GetTime().time;
+    }
+    bool lostOk = false;
+    double hitAt = 0;
+    double SinceHit() { return E().GetTime().time - hitAt; }
+
+    // The failed screen as drawn: some glyph of its title is on this frame's UI.
+    bool FailedScreenDrawn() {
+        engine::RenderFrame frame;
+        engine::FrameBuilder(assets).Build(E(), frame);
+        for (const engine::UiBatch& b : frame.ui)
+            for (const engine::UiVertex& v : b.triangles)
+                if (v.text == 1 && v.color == TitleColour()) return true;
+        return false;
+    }
+    engine::Color TitleColour() {
+        for (auto* t : Panel("FailedPanel").GetComponentsInChildren<engine::TextWidget>(true))
+            if (t->text == "LEVEL FAILED") return t->color;
+        ADD_FAILURE() << "the failed screen has no title";
+        return {};
+    }
+    size_t HitEffects() {
+        size_t n = 0;
+        for (engine::SceneObject* o : E().ActiveScene().Roots()) n += o->NameContains("HitParticle");
+        return n;
+    }
+    size_t BigBanners() {
+        size_t n = 0;
+        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+            n += b.format == sdk::AdFormat::BigBanner;
+        return n;
+    }
+
+    engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
+};
+
+const std::vector<std::string> kLostEvents{"Splash", "Level_Started_1", "Level_Failed_0"};
+
+} // namespace
+
 class LevelLoss : public ::testing::TestWithParam<LossCase> {};
 
-TEST_P(LevelLoss, EndsOnTheFailedScreenWithItsEvent) {
-    Play p;
-    p.Launch();
-    p.E().GetScenes().LoadSceneNow(GetParam().scene);
-    p.Step(false);
-    ASSERT_TRUE(p.HoldUntil([&] { return p.Panel("FailedPanel").ActiveSelf(); }, 600)) << "never lost";
+// The snake stops at the hit and its effect plays for half a second before the failed screen comes
+// up with the big banner (which the levels put in the middle of the screen, over the hit). The event
+// goes at the hit, once, however long the head lies in the water.
+TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
+    Lost p(GetParam().scene);
+    ASSERT_TRUE(p.lostOk) << "never lost";
     EXPECT_FALSE(p.Panel("CompletedPanel").ActiveSelf());
-    EXPECT_TRUE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_EQ(p.Events(), kLostEvents) << "the event waits for the screen";
+
+    std::optional<double> shownAfter;
+    bool hitSeen = false;
+    while (!shownAfter && p.SinceHit() < 2) {
+        p.Step(false);
+        if (p.FailedScreenDrawn()) {
+            shownAfter = p.SinceHit();
+            break;
+        }
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        hitSeen = hitSeen || !frame.particles.empty();
+        EXPECT_EQ(p.BigBanners(), 0u) << "the big banner covers the hit";
+    }
+    ASSERT_TRUE(shownAfter) << "the failed screen never came up";
+    EXPECT_GE(*shownAfter, 0.45);
+    EXPECT_LE(*shownAfter, 0.55);
+    EXPECT_TRUE(hitSeen) << "no hit effect was drawn before the screen";
+
     p.Steps(60);
-    auto events = p.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "Level_Failed_0"),
-              1); // once, however long it lies there
+    EXPECT_EQ(p.Events(), kLostEvents); // once, however long it lies there
+    EXPECT_EQ(p.HitEffects(), 1u);
+    EXPECT_EQ(p.BigBanners(), 1u) << "the big banner does not come with the screen";
+    auto buttons = p.Panel("FailedPanel").GetComponentsInChildren<engine::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_TRUE(buttons[0]->Press()) << "retry";
+    EXPECT_EQ(p.BigBanners(), 0u);
+    p.Step(false);
+    EXPECT_EQ(p.E().GetScenes().ActiveName(), "2-Loading");
+}
+
+// R reloads the level during the beat too, though the snake's controller has gone with the loss;
+// the reloaded level is a fresh run that no failed screen from the last one comes over.
+TEST_P(LevelLoss, RDuringTheBeatReloadsTheLevelAndNoFailedScreenFollows) {
+    Lost p(GetParam().scene);
+    ASSERT_TRUE(p.lostOk) << "never lost";
+    const engine::Scene* lost = &p.E().ActiveScene();
+    p.Steps(15);
+    engine::FrameInput r;
+    r.keysDown = {engine::Key::R};
+    p.session.Runner().Step(r);
+    p.Step(false);
+    ASSERT_NE(&p.E().ActiveScene(), lost) << "R did not reload the level";
+    EXPECT_EQ(p.E().GetScenes().ActiveName(), GetParam().scene);
+    for (int i = 0; i < 60; ++i) {
+        p.Step(false);
+        ASSERT_FALSE(p.Panel("FailedPanel").ActiveSelf()) << "a failed screen came over the new run";
+        ASSERT_FALSE(p.FailedScreenDrawn());
+    }
+    EXPECT_FALSE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_EQ(p.Events(), kLostEvents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelLoss, ::testing::Values(LossCase{"TestObstacle"}, LossCase{"TestWater"}),

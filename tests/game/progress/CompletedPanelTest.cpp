@@ -99,6 +99,7 @@ TEST_P(LevelCompleteOffer, CountsTheWinOnTheFirstFrameAndContinuePaysTheOfferOnc
     EXPECT_EQ(w.LogCount(c.offeringLine), 1u);
     EXPECT_EQ(p.Panel().offerMoneyAmount, c.offer);
     EXPECT_EQ(w.Text("Canvas/Panel/Offer/OfferText"), std::to_string(c.offer));
+    EXPECT_EQ(w.Text("Canvas/Panel/Landed"), "LANDED IN X" + std::to_string(c.ground));
 
     // The buttons come up 2 s after the screen.
     w.RunSeconds(1.9f);

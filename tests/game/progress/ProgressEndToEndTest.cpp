@@ -78,8 +78,8 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     g.Seconds(0.5f);
 
     g.Lose();
-    g.Seconds(0.5f);
-    ASSERT_TRUE(g.Press("Canvas/FailedPanel/RetryButton"));
+    g.Seconds(0.6f);
+    ASSERT_TRUE(g.Press("Canvas/FailedPanel/Content/RetryButton"));
     ASSERT_TRUE(g.ReachScene("2-Loading"));
     ASSERT_TRUE(g.ReachScene("ProgressLevel1"));
     for (const char* key : {"Level", "Current_Level", "Money"}) EXPECT_EQ(g.Stored(key), -1) << key;

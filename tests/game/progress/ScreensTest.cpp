@@ -19,10 +19,10 @@ TEST(FailedScreen, RetryClosesTheBigBannerAndGoesToTheLoadingSceneWithNoCounterC
     w.Run(3);
     game::AdsManager::instance->RequestBigBanner(); // as the loss does
     w.Named("Canvas/Failed").SetActive(true);
-    w.Run(3);
+    w.RunSeconds(0.6f); // retry comes up a beat after the screen
     ASSERT_EQ(w.Ads().VisibleBanners().size(), 1u);
 
-    ASSERT_TRUE(w.Press("Canvas/Failed/RetryButton"));
+    ASSERT_TRUE(w.Press("Canvas/Failed/Content/RetryButton"));
     EXPECT_EQ(w.LogCount("Restart"), 1u);
     EXPECT_TRUE(w.Ads().VisibleBanners().empty());
     w.Step();

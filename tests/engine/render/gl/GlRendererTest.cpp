@@ -6,8 +6,10 @@
 
 #include "engine/host/GlWindow.hpp"
 #include "engine/render/FrameBuilder.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/PngFile.hpp"
 #include "engine/render/RenderAssets.hpp"
+#include "engine/render/UiPainter.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
 #include "tests/TempFolder.hpp"
 #include "tests/engine/render/RenderScene.hpp"
@@ -179,4 +181,44 @@ TEST_F(GlRendererTest, LabelsShowOverTheWorldAndUnderTheScreensUi) {
     EXPECT_EQ(covered.CountBright(centre[0], centre[1], centre[2], centre[3], 100), 0)
         << "the bubble shows through";
     EXPECT_EQ(covered.CountBright(150, 200, 390, 330, 100), 0) << "the world label shows through";
+}
+
+// A burst behind the cube, as the win's confetti: drawn with the world it is hidden by the cube; drawn
+// on top it shows over the cube and the screens' UI, and under what the host paints after them (an ad).
+TEST_F(GlRendererTest, ParticlesOnTopShowOverTheWorldAndTheScreensAndUnderTheHostsOverlay) {
+    SceneObject& burst = scene.Add("Burst", {0, 0, 3});
+    auto* ps = burst.AddComponent<ParticleSystem>();
+    ps->Stop();
+    ps->startSpeed = 0;
+    ps->startSize = 1.5f;
+    ps->startLifetime = 10;
+    ps->startColor = Color(1, 0.85f, 0.1f, 1);
+    ps->Emit(1);
+    SceneObject& canvas = *scene.runner.GetEngine().ActiveScene().FindByName("Canvas");
+    auto* layout = scene.Add("Panel", {0, 0, 0}, &canvas).AddComponent<RectLayout>();
+    layout->sizeDelta = {0, 0};
+    layout->anchorMin = {0, 0.4f};
+    layout->anchorMax = {1, 1};
+    auto* panel = layout->Object().AddComponent<ImageWidget>();
+    panel->color = Color(0.2f, 0.2f, 0.25f, 1);
+    panel->SetEnabled(false);
+    canvas.GetComponent<Canvas>()->Relayout();
+    scene.runner.Step();
+    auto yellow = [](Pixel p) { return p.r > 220 && p.g > 180 && p.b < 80; };
+    const int x = kWidth / 2, y = kHeight / 2;
+
+    EXPECT_TRUE(Reddish(Draw().At(x, y))) << "a burst drawn with the world shows through the cube";
+    ps->drawOnTop = true;
+    EXPECT_TRUE(yellow(Draw().At(x, y))) << "the burst on top is hidden by the cube";
+    panel->SetEnabled(true);
+    EXPECT_TRUE(yellow(Draw().At(x, y))) << "the burst on top is hidden by the screen";
+
+    RenderFrame frame;
+    FrameBuilder(*assets).Build(scene.runner.GetEngine(), frame);
+    UiPainter(frame.ui, assets->Fonts())
+        .Image(Rect{{0, 0}, {frame.screenWidth, frame.screenHeight}}, Color(0, 0, 0, 1));
+    renderer->Render(frame, kWidth, kHeight);
+    Picture ad{renderer->ReadPixels(kWidth, kHeight)};
+    EXPECT_FALSE(yellow(ad.At(x, y))) << "the burst shows over the host's overlay";
+    EXPECT_LT(ad.At(x, y).r, 20);
 }
