@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
+#include "game/services/PlayerSettings.hpp"
 
 namespace app {
 
@@ -33,6 +34,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });
     game::RegisterGameComponents(e.Registry());
     game::sounds::Define(e.GetAudio());
+    game::PlayerSettings::ApplySound(e);
     e.GetScenes().LoadBuildList();
 }
 

@@ -17,6 +17,7 @@
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/PointerChoose.hpp"
 #include "game/progress/ProgressBar.hpp"
+#include "game/progress/SettingsPanel.hpp"
 #include "game/progress/SplashController.hpp"
 #include "game/progress/TalkBubble.hpp"
 #include "game/progress/UpgradablesManager.hpp"
@@ -78,6 +79,11 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<UpgradeForFreeButton>("UpgradeForFreeButton")
         .Op("PressedButtonForUpgrade", &UpgradeForFreeButton::PressedButtonForUpgrade)
         .Op("HandleReward", &UpgradeForFreeButton::HandleReward);
+    r.Register<SettingsPanel>("SettingsPanel")
+        .Op("ShowOrHide", &SettingsPanel::ShowOrHide)
+        .Op("Close", &SettingsPanel::Close)
+        .Op("SwitchSound", &SettingsPanel::SwitchSound)
+        .Op("SwitchVibration", &SettingsPanel::SwitchVibration);
     r.Register<CompletedPanelManager>("CompletedPanelManager")
         .Op("EnablePanel", &CompletedPanelManager::EnablePanel)
         .Op("ClickedMultiplier", &CompletedPanelManager::ClickedMultiplier)

@@ -13,5 +13,8 @@ inline constexpr std::string_view kLengthLevel = "LengthLevel";
 inline constexpr std::string_view kIncome = "Income";
 inline constexpr std::string_view kIncomeLevel = "IncomeLevel";
 inline constexpr std::string_view kAdsRemoved = "rrr";
+// The player's switches of the settings panel.
+inline constexpr std::string_view kSound = "Sound";
+inline constexpr std::string_view kVibration = "Vibration";
 
 } // namespace game::keys

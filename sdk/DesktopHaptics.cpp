@@ -38,6 +38,7 @@ void DesktopHaptics::Play(std::string description, float duration) {
     description_ = std::move(description);
     // Whole frames, at least the duration; the slack keeps 0.1 s at 20 Hz at 2 frames.
     framesLeft_ = static_cast<int>(std::ceil(duration / frameTime_ - 1e-3f));
+    ++plays_;
 }
 
 void DesktopHaptics::Tick(float dt) {

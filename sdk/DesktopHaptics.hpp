@@ -31,6 +31,8 @@ public:
     };
     // What is playing, for the host to show.
     std::optional<Playing> Current() const;
+    // How many haptics have played since the stand-in was made.
+    int Plays() const { return plays_; }
 
 private:
     void Play(std::string description, float duration);
@@ -39,6 +41,7 @@ private:
     float frameTime_;
     std::string description_;
     int framesLeft_ = 0;
+    int plays_ = 0;
 };
 
 } // namespace sdk

@@ -132,6 +132,22 @@ def dot():
 
 ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot}
 
+
+def gear():
+    """A cog with eight teeth round a hole: the start screen's settings."""
+    cx = cy = 64
+
+    def tooth(angle):
+        c, s = math.cos(angle), math.sin(angle)
+        slab = box(-11, 30, 11, 57, 4)  # pointing down from the centre, then turned
+        return lambda x, y: slab((x - cx) * c + (y - cy) * s, -(x - cx) * s + (y - cy) * c)
+    body = union(circle(cx, cy, 41), *(tooth(i * math.pi / 4) for i in range(8)))
+    hole = circle(cx, cy, 21)
+    return draw(128, 128, [(lambda x, y: max(body(x, y), -hole(x, y)), FILL, 5)])
+
+
+ICONS["Gear"] = gear
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, make in ICONS.items():

@@ -16,7 +16,7 @@ void Button::Fields(FieldVisitor& v) {
 }
 
 bool Button::Press() {
-    if (!interactable || !IsActiveAndEnabled()) return false;
+    if (!interactable || !IsActiveAndEnabled() || operation.empty()) return false;
     GetAudio().Play(kPressSound);
     SceneObject& on = target ? *target : Object();
     auto fail = [&](const std::string& why) {

@@ -1,7 +1,9 @@
 #pragma once
 // A pressable screen-space control, bound in scene data to an operation of a
 // component: the target object, the component's type name, the operation's name
-// and an int argument (operations without one ignore it).
+// and an int argument (operations without one ignore it). A button bound to no
+// operation is a surface, a panel's background: it takes the presses that land
+// on it, so they reach neither what is below nor the game, and does nothing.
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,9 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // Plays kPressSound and calls the bound operation on the target's first component of that type.
-    // Does nothing on a button that is not interactable or not enabled on an active object. An unbound type,
-    // a missing component or operation writes an error line. True when the operation was called.
+    // Does nothing on a surface or a button that is not interactable or not enabled on an active object.
+    // An unbound type, a missing component or operation writes an error line. True when the operation was
+    // called.
     bool Press();
 
     // The top-most interactable, active button whose rectangle holds a screen point; nullptr when none.

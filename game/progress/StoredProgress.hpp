@@ -1,5 +1,5 @@
 #pragma once
-// The game's progress between runs: the eight stored keys (names in game/Keys.hpp)
+// The game's progress between runs: the ten stored keys (names in game/Keys.hpp)
 // with the default each read uses and the range it is read into. Every read and
 // write goes through the settings store; nothing else is saved.
 #include <limits>
@@ -46,6 +46,9 @@ public:
     static constexpr Key kIncomeLevel{keys::kIncomeLevel, 1, 1, kMaxIncomeLevel};
     // Ads are off exactly when it is 1; any other value leaves them on.
     static constexpr Key kAdsRemoved{keys::kAdsRemoved, 0, kAnyLow, kAnyHigh};
+    // The settings panel's switches: 1 on, 0 off.
+    static constexpr Key kSound{keys::kSound, 1, 0, 1};
+    static constexpr Key kVibration{keys::kVibration, 1, 0, 1};
 
     // The stored value brought into the key's range, or the key's default when absent; a value that had to
     // be changed is named in one error line, the first time.

@@ -1,6 +1,7 @@
 #include "game/services/VibrationManager.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "game/services/PlayerSettings.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
@@ -9,6 +10,8 @@ VibrationManager* VibrationManager::Instance = nullptr;
 
 void VibrationManager::OnCreate() {
     Instance = this;
+    // The player's switch, from the settings panel of an earlier run.
+    if (!PlayerSettings::VibrationOn(GetSettings())) canVibrate = false;
 }
 
 void VibrationManager::OnDestroy() {

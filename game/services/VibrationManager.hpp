@@ -18,7 +18,8 @@ public:
 
     void Vibr_SoftImpact();
     void Vibr_Error();
-    // Turns haptics on (a settings control).
+    // Turns haptics on (the settings panel's switch, which also turns them off; a manager made
+    // while the stored switch is off starts off).
     void CanVibrate() { canVibrate = true; }
 
     // For callers: the current manager's pulse, or nothing when there is none.

@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LengthBlob", "Length", "x'0102'", 1, "holds a blob of 2 bytes", "Level1", 1},
         Case{"LengthLevelNegative", "LengthLevel", "-7", 1, "holds -7, outside 1 to 250", "Level1", 1},
         Case{"IncomeLevelHighest", "IncomeLevel", "2147483647", StoredProgress::kMaxIncomeLevel, "outside",
-             "Level1", 1}),
+             "Level1", 1},
+        // The settings panel's switches: anything but 0 or 1 is no state the panel shows.
+        Case{"SoundSeven", "Sound", "7", 1, "holds 7, outside 0 to 1", "Level1", 1},
+        Case{"VibrationMinusOne", "Vibration", "-1", 0, "holds -1, outside 0 to 1", "Level1", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileStoredValues, ANegativeIncomeAtTheLimitNeverTurnsTheRewardNegative) {

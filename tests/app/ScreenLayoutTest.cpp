@@ -115,6 +115,19 @@ struct PlayedLevel {
         idle.screen = screen;
         for (int i = 0; i < frames; ++i) loop.Frame(idle);
     }
+    // A finger on the point for a few frames, then lifted.
+    void Tap(Vec2 point) {
+        app::FrameSample touch;
+        touch.screen = screen;
+        touch.input.pointer = point;
+        touch.input.pointerHeld = true;
+        for (int i = 0; i < 3; ++i) loop.Frame(touch);
+        touch.input.pointerHeld = false;
+        loop.Frame(touch);
+    }
+    Vec2 CentreOf(const std::string& path) {
+        return Named(path).GetComponent<engine::RectLayout>()->ScreenRect().Center();
+    }
     // Frames the autopilot plays, until done or the limit.
     bool PlayUntil(const std::function<bool()>& done, int frames) {
         for (int i = 0; i < frames && !done(); ++i) loop.Frame(*pilot.Next(E().GetTime().frameCount + 1));
@@ -231,6 +244,17 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     groups.push_back(&p.Named("LevelProgressBar"));
     groups.push_back(&p.Named("MoneyLabel"));
     p.ExpectGroupsApart(groups);
+
+    // The gear's settings panel, open, hides nothing of the start screen, and its parts lie apart.
+    SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+    ASSERT_FALSE(settings.ActiveInHierarchy());
+    p.Tap(p.CentreOf("StartPanel/SettingsButton"));
+    ASSERT_TRUE(settings.ActiveInHierarchy()) << "the gear did not open the settings panel";
+    p.ExpectButtonsClear(settings);
+    p.ExpectGroupsApart(groups);
+    p.ExpectGroupsApart(p.ChildrenOf(settings));
+    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Close"));
+    ASSERT_FALSE(settings.ActiveInHierarchy()) << "the close control left the settings panel open";
 
     p.ReachCompletedScreen();
     SceneObject& completed = p.Named("CompletedPanel");

@@ -1,0 +1,37 @@
+#include "game/services/PlayerSettings.hpp"
+
+#include "engine/audio/Audio.hpp"
+#include "engine/core/Engine.hpp"
+#include "game/progress/StoredProgress.hpp"
+#include "game/services/VibrationManager.hpp"
+
+namespace game {
+
+bool PlayerSettings::SoundOn(const engine::SettingsStore& store) {
+    return StoredProgress::Read(store, StoredProgress::kSound) == 1;
+}
+
+bool PlayerSettings::VibrationOn(const engine::SettingsStore& store) {
+    return StoredProgress::Read(store, StoredProgress::kVibration) == 1;
+}
+
+void PlayerSettings::SetSound(engine::Engine& engine, bool on) {
+    StoredProgress::Write(engine.GetSettings(), StoredProgress::kSound, on ? 1 : 0);
+    engine.GetAudio().SetMuted(!on);
+}
+
+void PlayerSettings::SetVibration(engine::Engine& engine, bool on) {
+    StoredProgress::Write(engine.GetSettings(), StoredProgress::kVibration, on ? 1 : 0);
+    if (VibrationManager* v = VibrationManager::Instance) {
+        if (on)
+            v->CanVibrate();
+        else
+            v->canVibrate = false;
+    }
+}
+
+void PlayerSettings::ApplySound(engine::Engine& engine) {
+    engine.GetAudio().SetMuted(!SoundOn(engine.GetSettings()));
+}
+
+} // namespace game
