@@ -160,7 +160,26 @@ def coin():
     ])
 
 
-ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot, "Coin": coin}
+def gate_glass():
+    """The see-through face of a gate, for its material to tint: a bright edge round a pane
+    that clears towards the top, with a faint diagonal shine across it."""
+    size, edge = 64, 3
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            if min(x, y, size - 1 - x, size - 1 - y) < edge:
+                a = 1.0
+            else:
+                a = 0.3 + 0.3 * y / (size - 1)
+                if abs((x - y * 0.6) - 22) < 5:
+                    a += 0.15
+            row += bytes((255, 255, 255, round(a * 255)))
+        rows.append(bytes(row))
+    return size, size, rows
+
+
+ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot, "Coin": coin, "GateGlass": gate_glass}
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
