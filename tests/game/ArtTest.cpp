@@ -73,3 +73,18 @@ TEST(Art, GatesAndThePipeAreSeeThroughAndTheGatesBehindThePipeShow) {
         if (b->mesh == "cube") gateParts += b->instances.size();
     EXPECT_EQ(gateParts, 4u) << "the two gates' panels and frames draw before the pipe in front of them";
 }
+
+// Every part of the snake and every sphere to grab sits on a soft shadow of its own.
+TEST(Art, EachPartOfTheSnakeAndEachPickupCastsAShadow) {
+    SnakeWorld w("art-shadows");
+    w.Settings().SetInt("Length", 4);
+    w.Load({{{"template", "Ground"}, {"name", "Ground"}, {"position", {0, -0.5f, 10}}, {"scale", {8, 1, 40}}},
+            {{"template", "Pickup"}, {"name", "Pickup"}, {"position", {1, 0.5f, 6}}}});
+    w.Step();
+    Frame f(w.E());
+    ASSERT_EQ(f.frame.shadows.size(), 5u);
+    for (const engine::ShadowSpot& s : f.frame.shadows) {
+        EXPECT_NEAR(s.center.y, 0, 1e-3f) << "a shadow off the ground";
+        EXPECT_GT(s.strength, 0.1f);
+    }
+}
