@@ -155,8 +155,11 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
         out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
     };
-    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>())
-        if (blob->Enabled()) cast(blob->Object(), blob->size, blob->strength);
+    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>()) {
+        // A hidden mesh (a pickup just taken) leaves no shadow behind.
+        const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
+        if (blob->Enabled() && (!mesh || mesh->IsVisible())) cast(blob->Object(), blob->size, blob->strength);
+    }
     for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
         if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
 }
@@ -275,7 +278,8 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out) {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
     // Scaled like the screens' canvases, so a turned phone does not blow the labels up.
-    float k = std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
+    float k =
+        std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
     UiPainter painter(out.ui, assets_.Fonts());
     for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
 }

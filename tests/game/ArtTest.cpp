@@ -74,17 +74,26 @@ TEST(Art, GatesAndThePipeAreSeeThroughAndTheGatesBehindThePipeShow) {
     EXPECT_EQ(gateParts, 4u) << "the two gates' panels and frames draw before the pipe in front of them";
 }
 
-// Every part of the snake and every sphere to grab sits on a soft shadow of its own.
+// Every part of the snake and every sphere to grab sits on a soft shadow of its own; a sphere
+// taken goes with its shadow, though its object lingers a moment.
 TEST(Art, EachPartOfTheSnakeAndEachPickupCastsAShadow) {
     SnakeWorld w("art-shadows");
     w.Settings().SetInt("Length", 4);
     w.Load({{{"template", "Ground"}, {"name", "Ground"}, {"position", {0, -0.5f, 10}}, {"scale", {8, 1, 40}}},
-            {{"template", "Pickup"}, {"name", "Pickup"}, {"position", {1, 0.5f, 6}}}});
+            {{"template", "Pickup"}, {"name", "Pickup"}, {"position", {0, 0.5f, 4}}}});
     w.Step();
-    Frame f(w.E());
-    ASSERT_EQ(f.frame.shadows.size(), 5u);
-    for (const engine::ShadowSpot& s : f.frame.shadows) {
-        EXPECT_NEAR(s.center.y, 0, 1e-3f) << "a shadow off the ground";
-        EXPECT_GT(s.strength, 0.1f);
-    }
+    auto shadows = [&] {
+        Frame f(w.E());
+        for (const engine::ShadowSpot& s : f.frame.shadows) {
+            EXPECT_NEAR(s.center.y, 0, 1e-3f) << "a shadow off the ground";
+            EXPECT_GT(s.strength, 0.1f);
+        }
+        return f.frame.shadows.size();
+    };
+    EXPECT_EQ(shadows(), 5u);
+    w.Head().SetPosition(w.Named("Pickup").GetTransform().Position());
+    w.Step();
+    ASSERT_EQ(w.Count(w.Player()), 4u) << "the pickup was not taken";
+    ASSERT_NE(w.E().ActiveScene().FindByName("Pickup"), nullptr);
+    EXPECT_EQ(shadows(), 5u) << "the taken pickup's shadow stays behind";
 }
