@@ -3,7 +3,8 @@
 
 Each icon is a union of simple shapes given by their signed distances, filled
 white with a dark outline, so that a widget's colour tints the fill and the
-outline stays dark. Run it after changing a shape:
+outline stays dark; the coin is drawn in its own golds, for a white widget.
+Run it after changing a shape:
     python3 tools/icons.py
 """
 import math
@@ -39,23 +40,37 @@ def box(x0, y0, x1, y1, r=0.0):
     return d
 
 
-def triangle(p0, p1, p2):
-    pts = [p0, p1, p2]
-
+def polygon(*pts):
+    """A closed polygon, convex or not (inside by the even-odd rule)."""
     def d(x, y):
-        sides, best = set(), 1e9
-        for i in range(3):
-            (ax, ay), (bx, by) = pts[i], pts[(i + 1) % 3]
+        inside, best = False, 1e9
+        for i in range(len(pts)):
+            (ax, ay), (bx, by) = pts[i], pts[(i + 1) % len(pts)]
             ex, ey = bx - ax, by - ay
             t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
             best = min(best, math.hypot(x - ax - ex * t, y - ay - ey * t))
-            sides.add(ex * (y - ay) - ey * (x - ax) >= 0)
-        return -best if len(sides) == 1 else best
+            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+                inside = not inside
+        return -best if inside else best
     return d
+
+
+def star(cx, cy, outer, inner, points=5):
+    """A star standing on two points, its first point up."""
+    pts = []
+    for i in range(points * 2):
+        a = math.pi * i / points
+        r = outer if i % 2 == 0 else inner
+        pts.append((cx + r * math.sin(a), cy - r * math.cos(a)))
+    return polygon(*pts)
 
 
 def union(*shapes):
     return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def minus(shape, cut):
+    return lambda x, y: max(shape(x, y), -cut(x, y))
 
 
 def coverage(d):
@@ -64,20 +79,21 @@ def coverage(d):
 
 
 def draw(width, height, layers):
-    """Layers from the bottom up, each (distance, fill colour, outline width)."""
+    """Layers from the bottom up, each (distance, fill colour, outline width[, outline colour])."""
     rows = []
     for y in range(height):
         row = bytearray()
         for x in range(width):
             px, py = x + 0.5, y + 0.5
             r = g = b = a = 0.0
-            for shape, colour, outline in layers:
+            for shape, colour, outline, *ink in layers:
+                ink = ink[0] if ink else INK
                 d = shape(px, py)
                 edge = coverage(d - outline)  # the outline's outer edge
                 if edge <= 0:
                     continue
                 inner = coverage(d)
-                c = [INK[i] + (colour[i] - INK[i]) * inner for i in range(3)]
+                c = [ink[i] + (colour[i] - ink[i]) * inner for i in range(3)]
                 # Over what is below, premultiplied.
                 r, g, b = (c[0] * edge + r * (1 - edge), c[1] * edge + g * (1 - edge), c[2] * edge + b * (1 - edge))
                 a = edge + a * (1 - edge)
@@ -120,8 +136,8 @@ def drag_arrows():
     """A sideways arrow with a head at each end: drag left or right."""
     shape = union(
         box(58, 40, 198, 56, 3),
-        triangle((14, 48), (64, 14), (64, 82)),
-        triangle((242, 48), (192, 14), (192, 82)),
+        polygon((14, 48), (64, 14), (64, 82)),
+        polygon((242, 48), (192, 14), (192, 82)),
     )
     return draw(256, 96, [(shape, FILL, 5)])
 
@@ -130,7 +146,40 @@ def dot():
     return draw(64, 64, [(circle(32, 32, 25), FILL, 5)])
 
 
-ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot}
+def coin():
+    """A gold coin seen face on: a rim lit from above, a face with a sunk ring and a raised star, a shine."""
+    rim, face, deep, light, shine, shade, ink = ((236, 158, 24), (255, 200, 61), (226, 146, 18), (255, 226, 122),
+                                                 (255, 248, 214), (204, 120, 10), (120, 66, 0))
+    return draw(128, 128, [
+        (circle(64, 64, 57), rim, 5, ink),
+        (minus(circle(64, 64, 57), circle(64, 60, 55)), shade, 0),  # the rim's underside
+        (minus(circle(64, 64, 57), circle(64, 68, 55)), light, 0),  # its lit top
+        (circle(64, 64, 44), face, 3, deep),
+        (minus(circle(64, 64, 38), circle(69, 69, 38)), shine, 0),  # along the face's top left
+        (star(64, 66, 26, 11), light, 3, deep),
+    ])
+
+
+def gate_glass():
+    """The see-through face of a gate, for its material to tint: a bright edge round a pane
+    that clears towards the top, with a faint diagonal shine across it."""
+    size, edge = 64, 3
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            if min(x, y, size - 1 - x, size - 1 - y) < edge:
+                a = 1.0
+            else:
+                a = 0.3 + 0.3 * y / (size - 1)
+                if abs((x - y * 0.6) - 22) < 5:
+                    a += 0.15
+            row += bytes((255, 255, 255, round(a * 255)))
+        rows.append(bytes(row))
+    return size, size, rows
+
+
+ICONS = {"Hand": hand, "DragArrows": drag_arrows, "Dot": dot, "Coin": coin, "GateGlass": gate_glass}
 
 
 def gear():

@@ -156,8 +156,11 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
         out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
     };
-    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>())
-        if (blob->Enabled()) cast(blob->Object(), blob->size, blob->strength);
+    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>()) {
+        // A hidden mesh (a pickup just taken) leaves no shadow behind.
+        const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
+        if (blob->Enabled() && (!mesh || mesh->IsVisible())) cast(blob->Object(), blob->size, blob->strength);
+    }
     for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
         if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Marks an object that casts a soft round shadow on the ground below it (snake
-// segments carry one). Objects whose names contain "Head" cast one without it.
+// segments and pickups carry one), while its mesh renderer, if it has one, is on.
+// Objects whose names contain "Head" cast one without it.
 #include "engine/core/Component.hpp"
 
 namespace engine {

@@ -305,6 +305,9 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
             label->SetParent(&next.GetTransform(), true);
             if (engine::Transform* moved = next.GetTransform().Child(0)) moved->SetLocalPosition(lp);
         }
+        // The rest of the face (the eyes) goes on too, sitting on the new head as it sat on the old.
+        while (engine::Transform* rest = shot.GetTransform().Child(0))
+            rest->SetParent(&next.GetTransform(), false);
         if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()));
         head = &next;
         head->SetName(std::string(names::kHead));

@@ -154,6 +154,24 @@ TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
     EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Completed_0"}));
 }
 
+// The face goes with the head: a shot hands its label and its eyes on to the part that becomes
+// the head, the label still first, both sitting on it as they sat on the old head.
+TEST(Finish, EachNewHeadTakesOnTheLabelAndTheEyes) {
+    SnakeWorld w("finish-eyes");
+    StartFinishRun(w, 3);
+    engine::SceneObject* old = w.Player().head;
+    engine::Vec3 labelAt = old->GetTransform().Child(0)->LocalPosition();
+    for (int i = 0; i < 900 && w.Player().head == old; ++i) w.Step(true, 0);
+    ASSERT_NE(w.Player().head, old) << "no shot came";
+    engine::Transform& head = w.Head();
+    ASSERT_EQ(head.ChildCount(), 2u);
+    EXPECT_NE(head.Child(0)->Object().GetComponentInChildren<game::BodyCountTextSnake>(), nullptr);
+    EXPECT_EQ(head.Child(0)->LocalPosition(), labelAt);
+    EXPECT_EQ(head.Child(1)->LocalPosition(), Vec3(0, 0, 0));
+    EXPECT_EQ(EyeMaterials(*w.Player().head), kEyes);
+    EXPECT_TRUE(EyeMaterials(*old).empty());
+}
+
 // Two pieces hold 2 + 2 holes: the last piece takes the three parts left over, so the level
 // still ends with that piece's multiplier instead of the snake running on past the end.
 TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "game/snake/BodyPart.hpp"
@@ -126,4 +127,22 @@ TEST(SnakeMarks, StrongerEnemiesTurnBadAndBlockUntilThePlayerOutgrowsThem) {
     EXPECT_EQ(MaterialName(*enemy.head), "EnemyGood");
     EXPECT_EQ(enemy.segments[0]->Tag(), "Untagged");
     EXPECT_EQ(ImageColor(enemy, "Arrow"), engine::Color(0, 128 / 255.0f, 0, 1));
+}
+
+// The marks recolour the head's own renderer only: its eyes keep their whites and pupils, and
+// carry no collider that could touch anything.
+TEST(SnakeMarks, AnEnemysEyesKeepTheirColoursAndTakeNoContacts) {
+    SnakeWorld w("eyes");
+    w.Settings().SetInt("Length", 4);
+    w.Load({EnemyObject("EnemySnake", 10, 3)});
+    w.Steps(31);
+    game::SnakeController& enemy = EnemyOf(w);
+    ASSERT_EQ(MaterialName(*enemy.head), "EnemyGood");
+    EXPECT_EQ(EyeMaterials(*enemy.head), kEyes);
+    w.Player().Shrink(w.Player().segments.front()); // the player down to its head: the enemy turns stronger
+    ASSERT_EQ(MaterialName(*enemy.head), "EnemyBad");
+    EXPECT_EQ(EyeMaterials(*enemy.head), kEyes);
+    EXPECT_EQ(EyeMaterials(*w.Player().head), kEyes);
+    for (auto* c : enemy.head->GetComponentsInChildren<engine::Collider>())
+        EXPECT_EQ(&c->Object(), enemy.head);
 }

@@ -3,6 +3,7 @@
 // rig that follows the head, the haptics manager, a start panel and the
 // player's snake controller, plus whatever objects a test adds. Steps frames
 // with injected input through the headless runner.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -125,6 +127,17 @@ struct SnakeWorld {
     std::vector<std::string> AnalyticsNames() { return snake_test::AnalyticsNames(data); }
     size_t LogCount(const std::string& line) { return E().GetLog().Count(line); }
 };
+
+// The materials of the renderers under a head, its own left out: its eyes' whites and pupils, sorted.
+inline std::vector<std::string> EyeMaterials(engine::SceneObject& head) {
+    std::vector<std::string> names;
+    for (auto* r : head.GetComponentsInChildren<engine::MeshRenderer>())
+        if (&r->Object() != &head) names.push_back(r->sharedMaterial ? r->sharedMaterial->name : "");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline const std::vector<std::string> kEyes = {"EyePupil", "EyePupil", "EyeWhite", "EyeWhite"};
 
 // The first controller in the scene that is not the player's.
 inline game::SnakeController& EnemyOf(SnakeWorld& w) {

@@ -222,3 +222,30 @@ TEST_F(GlRendererTest, ParticlesOnTopShowOverTheWorldAndTheScreensAndUnderTheHos
     EXPECT_FALSE(yellow(ad.At(x, y))) << "the burst shows over the host's overlay";
     EXPECT_LT(ad.At(x, y).r, 20);
 }
+
+// Glass thickens towards its outline: a see-through ball over the sky is darker near its edge
+// than in its middle, so a pipe or a gate reads as a solid shape and not as a tint.
+TEST_F(GlRendererTest, SeeThroughSurfacesAreDenserAtTheirOutline) {
+    const Vec3 centre(-0.9f, -1.5f, 0); // below and left of the cube
+    auto* ball = scene.Add("Glass", centre).AddComponent<MeshRenderer>();
+    ball->mesh = "sphere";
+    ball->sharedMaterial = std::make_shared<Material>(
+        Material{"Glass", Color(0.1f, 0.1f, 0.1f, 0.3f), "", {1, 1}, {0, 0}, true});
+    scene.runner.Step();
+    RenderFrame frame;
+    FrameBuilder(*assets).Build(scene.runner.GetEngine(), frame);
+    auto pixel = [&](Vec3 world) {
+        Vec4 clip = frame.projection * frame.view * Vec4(world, 1);
+        Vec2 ndc = Vec2(clip) / clip.w;
+        return glm::ivec2((ndc.x * 0.5f + 0.5f) * kWidth, (0.5f - ndc.y * 0.5f) * kHeight);
+    };
+    renderer->Render(frame, kWidth, kHeight);
+    Picture pic{renderer->ReadPixels(kWidth, kHeight)};
+    glm::ivec2 mid = pixel(centre), edge = pixel(centre - Vec3(0.47f, 0, 0)),
+               sky = pixel(centre + Vec3(0.6f, 0, 0));
+    ASSERT_EQ(mid.y, edge.y);
+    auto sum = [](Pixel p) { return p.r + p.g + p.b; };
+    int clear = sum(pic.At(sky.x, sky.y));
+    EXPECT_LT(sum(pic.At(mid.x, mid.y)), clear) << "the ball's middle does not tint the sky";
+    EXPECT_LT(sum(pic.At(edge.x, edge.y)), sum(pic.At(mid.x, mid.y)) - 30) << "the outline is no denser";
+}
