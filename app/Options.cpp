@@ -13,11 +13,25 @@ namespace {
 // Below a millisecond a frame moves nothing and a level never ends; above a tenth of a second the snake
 // steps through gates and walls.
 constexpr float kMinDt = 0.001f, kMaxDt = 0.1f;
+// The sides of any phone or tablet screen, with room to spare.
+constexpr int kMinScreenSide = 16, kMaxScreenSide = 8192;
 
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
+}
+
+// "WxH" in whole pixels, each side within the range above.
+bool ParseScreen(const std::string& s, engine::Screen& out) {
+    const size_t x = s.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !ParseNumber(s.substr(0, x), w) || !ParseNumber(s.substr(x + 1), h))
+        return false;
+    auto fits = [](int side) { return side >= kMinScreenSide && side <= kMaxScreenSide; };
+    if (!fits(w) || !fits(h)) return false;
+    out = {static_cast<float>(w), static_cast<float>(h)};
+    return true;
 }
 
 } // namespace
@@ -37,6 +51,8 @@ const char* Usage() {
            "                         unless given)\n"
            "  --screenshot-every N   write a PNG every N frames (with --out)\n"
            "  --out DIR              folder for screenshots\n"
+           "  --screen WxH           headless, the screen size in pixels the game, the autopilot and the\n"
+           "                         screenshots have (default 1080x1920, screenshots 540x960)\n"
            "  --dump-state FILE      write the scenes' state as JSON at exit\n"
            "  --scene NAME           start in that scene instead of the splash\n"
            "  --content DIR          content folder (default: the installed content)\n"
@@ -102,6 +118,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, n) || n <= 0)
                 return fail("--screenshot-every needs a whole number above 0");
             o.screenshotEvery = n;
+        } else if (a == "--screen") {
+            engine::Screen screen;
+            if (!value(v) || !ParseScreen(v, screen))
+                return fail(
+                    "--screen needs a size WxH in pixels, each side from 16 to 8192 (e.g. 1080x2340)");
+            o.screen = screen;
         } else if (a == "--dt") {
             float s = 0;
             if (!value(v) || !ParseNumber(v, s) || !(s >= kMinDt && s <= kMaxDt))
@@ -113,6 +135,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.recordFile.empty() && !o.replayFile.empty())
         return fail("--record and --replay cannot go together");
+    if (o.screen && !o.replayFile.empty()) return fail("--screen and --replay cannot go together");
+    if (o.screen && !o.headless) return fail("--screen needs --headless");
     if (o.screenshotEvery > 0 && o.outDir.empty()) return fail("--screenshot-every needs --out DIR");
     return r;
 }

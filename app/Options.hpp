@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Screen.hpp"
+
 namespace app {
 
 struct Options {
@@ -25,6 +27,7 @@ struct Options {
     std::optional<float> dt;
     std::optional<uint64_t> seed; // unset: 0, or a replay's own
     int screenshotEvery = 0;
+    std::optional<engine::Screen> screen; // headless: the screen the game and the screenshots have
 };
 
 struct ParseResult {

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
         }
         if (!display && o.screenshotEvery > 0) {
             try {
-                // A replay's screenshots come out at its screen size.
-                engine::Screen size = replay ? replay->FirstScreen() : engine::Screen{540, 960};
+                // A replay's screenshots come out at its screen size, others at the one asked for.
+                engine::Screen size =
+                    replay ? replay->FirstScreen() : o.screen.value_or(engine::Screen{540, 960});
                 display = std::make_unique<app::Display>(session.GetEngine(), true, size);
             } catch (const engine::HostError& e) {
                 Say(std::string("cannot render offscreen for screenshots: ") + e.what());
@@ -98,11 +99,12 @@ int main(int argc, char** argv) {
             if (o.autoplay)
                 player = std::make_unique<app::Autopilot>(
                     session, so.dt,
-                    windowed ? app::WindowSource(display->Window()).FirstScreen() : engine::Screen{});
+                    windowed ? app::WindowSource(display->Window()).FirstScreen()
+                             : o.screen.value_or(engine::Screen{}));
             else if (windowed)
                 player = std::make_unique<app::WindowSource>(display->Window());
             else
-                player = std::make_unique<app::IdleInput>(so.dt);
+                player = std::make_unique<app::IdleInput>(so.dt, o.screen.value_or(engine::Screen{}));
             source = player.get();
         }
         std::unique_ptr<app::InputRecorder> recorder;

@@ -260,6 +260,18 @@ TEST(BadInput, OptionsAndFilesOutOfTheirRangeExitTwoSayingWhatIsWrongInShort) {
         {"--content " + (dir / "content").string(),
          "Huge.json: /objects/0/components/0/type: unknown component type \"xxxx"},
         {"--" + std::string(100000, 'y'), "unknown option --yyyyyyy"},
+        // A screen the offscreen surface cannot have, or that is no size at all.
+        {"--screen 1080", "--screen needs a size WxH"},
+        {"--screen 1080x", "--screen needs a size WxH"},
+        {"--screen x1920", "--screen needs a size WxH"},
+        {"--screen 0x1920", "--screen needs a size WxH"},
+        {"--screen 1080x99999", "--screen needs a size WxH"},
+        {"--screen -1080x1920", "--screen needs a size WxH"},
+        {"--screen 1080x1920x3", "--screen needs a size WxH"},
+        {"--screen", "--screen needs a size WxH"},
+        // A replay brings its own screen.
+        {"--screen 1080x2340 --replay " + (dir / "huge-field.txt").string(),
+         "--screen and --replay cannot go together"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.substr(0, 60));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/TempFolder.hpp"
 #include "tests/app/RunCommand.hpp"
@@ -20,6 +22,18 @@ Result RunGame(const std::string& args) {
     Result r{-1, {}};
     r.status = testing_support::RunCommand(cmd, r.output);
     return r;
+}
+
+// Width and height from a PNG's header.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+    const std::string bytes = testing_support::ReadFile(path);
+    if (bytes.size() < 24) return {0, 0};
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
 }
 
 } // namespace
@@ -46,8 +60,8 @@ TEST(Executable, MalformedSceneExitsTwoNamingFileAndPlace) {
 }
 
 TEST(Executable, BadOptionsExitTwoWithTheUsage) {
-    for (const char* args :
-         {"--bogus", "--frames", "--frames -3", "--dt zero", "--seed x1", "--screenshot-every 5"}) {
+    for (const char* args : {"--bogus", "--frames", "--frames -3", "--dt zero", "--seed x1",
+                             "--screenshot-every 5", "--screen 1080x2340"}) {
         Result r = RunGame(args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("usage: snakedash"), std::string::npos) << args;
@@ -71,6 +85,44 @@ TEST(Executable, HeadlessScreenshotsArePngsOfTheScene) {
         EXPECT_GT(std::filesystem::file_size(out + name), 5000u) << name << " looks blank";
     }
     EXPECT_FALSE(std::filesystem::exists(out + "/frame_000030.png"));
+}
+
+TEST(Executable, AHeadlessScreenSizeIsWhatTheGameTheAutopilotAndTheScreenshotsSee) {
+    struct Case {
+        const char* name;
+        const char* args;
+        bool touches;
+    };
+    const Case cases[] = {{"autopilot", "--autoplay", true}, {"no player", "--scene SnakeDemo", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_support::TempFolder folder("exe-screen"), data("exe-screen-data");
+        const std::string& dir = folder.Path();
+        Result r = RunGame(std::string("--headless ") + c.args +
+                           " --screen 2340x1080 --frames 300 --screenshot-every 300 --out " + dir +
+                           " --record " + dir + "/run.txt --data-dir " + data.Path());
+        if (r.output.find("cannot render offscreen") != std::string::npos)
+            GTEST_SKIP() << "no GLES 3 context can be made here: " << r.output;
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(PngSize(dir + "/frame_000300.png"), std::make_pair(2340u, 1080u));
+        // Every frame is played on that screen, and the autopilot's presses land within it.
+        std::ifstream run(dir + "/run.txt");
+        std::string line;
+        std::getline(run, line);
+        int frames = 0, presses = 0;
+        float dt, held, mouseX, x, y, w, h;
+        while (run >> dt >> held >> mouseX >> x >> y >> w >> h && std::getline(run, line)) {
+            ++frames;
+            EXPECT_EQ(w, 2340.0f) << "frame " << frames;
+            EXPECT_EQ(h, 1080.0f) << "frame " << frames;
+            if (held == 0) continue;
+            ++presses;
+            EXPECT_TRUE(x > 0 && x < 2340 && y > 0 && y < 1080)
+                << "frame " << frames << ": " << x << "," << y;
+        }
+        EXPECT_EQ(frames, 300);
+        EXPECT_EQ(presses > 0, c.touches) << presses << " frames held";
+    }
 }
 
 TEST(Executable, ARecordedRunReplaysToTheSameDump) {
