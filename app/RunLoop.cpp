@@ -3,8 +3,10 @@
 #include "app/Display.hpp"
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "game/progress/StoredProgress.hpp"
 
 namespace app {
 
@@ -75,6 +77,14 @@ uint64_t RunLoop::Run(const RunLimits& limits) {
         ++ran;
     }
     return ran;
+}
+
+std::string RunLoop::Summary() {
+    const engine::SettingsStore& store = session_.GetEngine().GetSettings();
+    using game::StoredProgress;
+    return "run: " + std::to_string(levels_.Won()) + " levels won, " + std::to_string(levels_.Lost()) +
+           " lost, money " + std::to_string(StoredProgress::Read(store, StoredProgress::kMoney)) +
+           ", length " + std::to_string(StoredProgress::Read(store, StoredProgress::kLength));
 }
 
 } // namespace app

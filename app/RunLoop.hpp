@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/InputSource.hpp"
 #include "app/LevelCounter.hpp"
@@ -39,6 +40,9 @@ public:
     uint64_t Run(const RunLimits& limits);
     // One frame from a sample.
     void Frame(const FrameSample& sample);
+
+    // One line for the end of a run: levels won and lost, and the stored money and length.
+    std::string Summary();
 
 private:
     void SetScreen(const engine::Screen& screen);

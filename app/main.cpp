@@ -35,6 +35,8 @@ void Say(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Piped into a file or a pager the log still arrives line by line.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) return Fail(parsed.error, true);
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
         app::Session session(so);
         // Nothing reads the lines back, and a long session would pile them up.
         session.GetEngine().GetLog().SetCapture(false);
+        session.GetEngine().GetLog().SetVerbose(o.verbose);
 
         std::unique_ptr<app::Display> display;
         if (window) {
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
         // Headless and without an end of its own, a run stops after ten seconds of game time.
         if (!limits.frames && !limits.levels && !windowed && !replay) limits.frames = 600;
         loop.Run(limits);
+        session.GetEngine().GetLog().Info(loop.Summary());
 
         if (!o.dumpStateFile.empty()) {
             std::ofstream out(o.dumpStateFile);
