@@ -15,6 +15,7 @@
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "app/WindowSource.hpp"
+#include "app/WindowedSource.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
@@ -101,6 +102,13 @@ int main(int argc, char** argv) {
                 player = std::make_unique<app::IdleInput>(so.dt);
             source = player.get();
         }
+        // The autopilot or a replay in a window still hears the window close and go away.
+        std::unique_ptr<app::InputSource> windowEvents, windowedSource;
+        if (windowed && (replay || o.autoplay)) {
+            windowEvents = std::make_unique<app::WindowSource>(display->Window());
+            windowedSource = std::make_unique<app::WindowedSource>(*windowEvents, *source);
+            source = windowedSource.get();
+        }
         std::unique_ptr<app::InputRecorder> recorder;
         if (!o.recordFile.empty()) {
             recorder = std::make_unique<app::InputRecorder>(*source, o.recordFile,
@@ -109,8 +117,6 @@ int main(int argc, char** argv) {
         }
 
         app::RunLoop loop(session, *source, display.get());
-        if (windowed && (replay || o.autoplay))
-            loop.SetEventPump([&] { return display->Window().PumpEvents(); });
         session.Start(scene);
         app::RunLimits limits;
         limits.frames = o.frames;
