@@ -24,7 +24,8 @@ struct FrameSample {
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    // The sample of frame (from 1); nothing when the source has ended (a replay ran out, the window closed).
+    // The frame-th sample asked (from 1; a paused game's samples count too); nothing when the source has
+    // ended (a replay ran out, the window closed).
     virtual std::optional<FrameSample> Next(uint64_t frame) = 0;
     // The screen of the first frame, known before the first scene loads (its canvases lay out to it).
     virtual engine::Screen FirstScreen() { return {}; }

@@ -2,12 +2,16 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "game/progress/StoredProgress.hpp"
 
 namespace app {
 
 void LevelCounter::Observe(engine::Engine& engine) {
     int index = engine.GetScenes().ActiveBuildIndex();
-    if (index == kLoadingScene && lastIndex_ >= kFirstLevel) ++finished_;
+    if (index == lastIndex_) return;
+    const int level = game::StoredProgress::Read(engine.GetSettings(), game::StoredProgress::kCurrentLevel);
+    if (index == kLoadingScene && lastIndex_ >= kFirstLevel) ++(level != levelAtStart_ ? won_ : lost_);
+    if (index >= kFirstLevel) levelAtStart_ = level;
     lastIndex_ = index;
 }
 

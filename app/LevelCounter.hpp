@@ -1,7 +1,9 @@
 #pragma once
-// Counts finished levels for --levels: a level is finished when it is won and
-// paid in or lost and retried, and both leave the level scene for the loading
-// scene. Build index 1 is the loading scene and the levels come after it.
+// Counts finished levels for --levels and the run's summary: a level is finished
+// when it is won and paid in or lost and retried, and both leave the level scene
+// for the loading scene; a win is told from a loss by the stored "Current_Level",
+// which only a win advances. Build index 1 is the loading scene and the levels
+// come after it.
 #include <cstdint>
 
 namespace engine {
@@ -17,11 +19,15 @@ public:
 
     // Looks at the active scene after a frame.
     void Observe(engine::Engine& engine);
-    int Finished() const { return finished_; }
+    int Finished() const { return won_ + lost_; }
+    int Won() const { return won_; }
+    int Lost() const { return lost_; }
 
 private:
     int lastIndex_ = -1;
-    int finished_ = 0;
+    int levelAtStart_ = 0; // "Current_Level" as the level scene came up
+    int won_ = 0;
+    int lost_ = 0;
 };
 
 } // namespace app

@@ -56,6 +56,7 @@ const char* Usage() {
            "  --dump-state FILE      write the scenes' state as JSON at exit\n"
            "  --scene NAME           start in that scene instead of the splash\n"
            "  --content DIR          content folder (default: the installed content)\n"
+           "  --verbose              also print the debug lines (each haptic played)\n"
            "  --help                 this text\n";
 }
 
@@ -78,6 +79,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir" || a == "--sdk" || a == "--scene" || a == "--record" ||

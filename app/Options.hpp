@@ -14,6 +14,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     bool help = false;
+    bool verbose = false;
     std::string dataDir;
     std::string sdkFile;
     std::string contentDir;

@@ -3,8 +3,13 @@
 #include "app/Display.hpp"
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/host/FramePacer.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/host/HostClock.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "game/progress/StoredProgress.hpp"
 
 namespace app {
 
@@ -16,8 +21,13 @@ RunLoop::RunLoop(Session& session, InputSource& input, Display* display)
     e.SetRenderHook([this] {
         engine::Engine& engine = session_.GetEngine();
         uint64_t frame = engine.GetTime().frameCount;
-        if (display_ && display_->WantsFrame(frame)) display_->Draw(engine, &overlay_, frame);
+        if (display_ && !paused_ && display_->WantsFrame(frame)) display_->Draw(engine, &overlay_, frame);
     });
+    if (display_ && !display_->Offscreen()) {
+        clock_ = std::make_unique<engine::HostClock>();
+        ownPacer_ = std::make_unique<engine::FramePacer>(*clock_, display_->Window().RefreshRate());
+        pacer_ = ownPacer_.get();
+    }
 }
 
 RunLoop::~RunLoop() {
@@ -33,13 +43,21 @@ void RunLoop::SetScreen(const engine::Screen& screen) {
     for (engine::Canvas* c : session_.GetEngine().FindObjectsOfType<engine::Canvas>()) c->Relayout();
 }
 
-void RunLoop::Frame(const FrameSample& sample) {
+bool RunLoop::Frame(const FrameSample& sample) {
+    if (paused_ && sample.event != AppEvent::Foreground) return false;
     engine::Engine& engine = session_.GetEngine();
     SetScreen(sample.screen);
-    if (sample.event == AppEvent::Background)
+    float dt = sample.dt;
+    if (sample.event == AppEvent::Background) {
         session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Background);
-    if (sample.event == AppEvent::Foreground)
+        paused_ = true; // this frame still runs, undrawn, so the game hears of it at once
+    }
+    if (sample.event == AppEvent::Foreground) {
         session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Foreground);
+        // The time away is no frame time: the game goes on as if it had never left.
+        if (paused_) dt = lastDt_;
+        paused_ = false;
+    }
 
     engine::FrameInput input = sample.input;
     bool pressed = input.pointerHeld && !wasHeld_;
@@ -52,9 +70,11 @@ void RunLoop::Frame(const FrameSample& sample) {
         input.pointerHeld = false;
         input.mouseX = 0;
     }
-    engine.Step(input, sample.dt);
+    engine.Step(input, dt);
+    lastDt_ = dt;
     if (display_) display_->Present();
     levels_.Observe(engine);
+    return true;
 }
 
 bool RunLoop::PressControlAt(engine::Vec2 point) {
@@ -68,13 +88,22 @@ uint64_t RunLoop::Run(const RunLimits& limits) {
     uint64_t ran = 0;
     while (!limits.frames || ran < *limits.frames) {
         if (limits.levels && levels_.Finished() >= *limits.levels) break;
-        if (pump_ && !pump_()) break;
-        std::optional<FrameSample> sample = input_.Next(session_.GetEngine().GetTime().frameCount + 1);
+        if (paused_ && pacer_) pacer_->Idle();
+        std::optional<FrameSample> sample = input_.Next(++samples_);
         if (!sample) break;
-        Frame(*sample);
+        if (!Frame(*sample)) continue;
         ++ran;
+        if (pacer_ && !paused_) pacer_->FrameShown();
     }
     return ran;
+}
+
+std::string RunLoop::Summary() {
+    const engine::SettingsStore& store = session_.GetEngine().GetSettings();
+    using game::StoredProgress;
+    return "run: " + std::to_string(levels_.Won()) + " levels won, " + std::to_string(levels_.Lost()) +
+           " lost, money " + std::to_string(StoredProgress::Read(store, StoredProgress::kMoney)) +
+           ", length " + std::to_string(StoredProgress::Read(store, StoredProgress::kLength));
 }
 
 } // namespace app

@@ -5,14 +5,24 @@
 // or, failing that, on the top-most button under it (a press that lands on
 // either is kept from the game until it lifts), steps the engine (which
 // draws through the display at its rendering point) and counts finished levels.
+// In the background the game is paused: from the frame that reports it to the
+// one that reports the foreground no frame is drawn and none but that first one
+// runs, and the frame back runs with the frame time of the last one before.
+// In a window a frame pacer keeps the loop from spinning; headless it never waits.
 // A replayed source gives the same frames as the run it recorded.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/InputSource.hpp"
 #include "app/LevelCounter.hpp"
 #include "app/ServiceOverlay.hpp"
+
+namespace engine {
+class FramePacer;
+class HostClock;
+} // namespace engine
 
 namespace app {
 
@@ -26,19 +36,24 @@ struct RunLimits {
 
 class RunLoop {
 public:
-    // Gives the engine the source's first screen now: build the loop before the first scene loads.
+    // Gives the engine the source's first screen now: build the loop before the first scene loads. A
+    // display with a window gets a pacer at its display's rate.
     RunLoop(Session& session, InputSource& input, Display* display = nullptr);
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
     ~RunLoop();
 
-    // Called once a frame when the source is not the window but a window is open; false stops the run.
-    void SetEventPump(std::function<bool()> pump) { pump_ = std::move(pump); }
+    // Paces the loop with pacer (kept by the caller) instead; nullptr: never waits.
+    void SetPacer(engine::FramePacer* pacer) { pacer_ = pacer; }
 
-    // Frames until a limit is reached, the source ends or the pump says stop; the number run.
+    // Frames until a limit is reached or the source ends; the number run (paused samples not counted).
     uint64_t Run(const RunLimits& limits);
-    // One frame from a sample.
-    void Frame(const FrameSample& sample);
+    // One frame from a sample; false when the game is paused and the sample does not bring it back.
+    bool Frame(const FrameSample& sample);
+    bool Paused() const { return paused_; }
+
+    // One line for the end of a run: levels won and lost, and the stored money and length.
+    std::string Summary();
 
 private:
     void SetScreen(const engine::Screen& screen);
@@ -53,7 +68,12 @@ private:
     engine::Screen screen_;
     bool wasHeld_ = false;
     bool pressOnControl_ = false; // the pointer went down on a control and has not lifted since
-    std::function<bool()> pump_;
+    bool paused_ = false;         // in the background
+    float lastDt_ = 1.0f / 60.0f; // of the last frame run
+    uint64_t samples_ = 0;        // asked of the source, paused ones too: a replay numbers its lines so
+    std::unique_ptr<engine::HostClock> clock_;
+    std::unique_ptr<engine::FramePacer> ownPacer_;
+    engine::FramePacer* pacer_ = nullptr;
 };
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "app/WindowSource.hpp"
+#include "app/WindowedSource.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
@@ -37,6 +38,8 @@ void Say(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Piped into a file or a pager the log still arrives line by line.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) return Fail(parsed.error, true);
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
         app::Session session(so);
         // Nothing reads the lines back, and a long session would pile them up.
         session.GetEngine().GetLog().SetCapture(false);
+        session.GetEngine().GetLog().SetVerbose(o.verbose);
 
         std::unique_ptr<app::Display> display;
         if (window) {
@@ -107,6 +111,13 @@ int main(int argc, char** argv) {
                 player = std::make_unique<app::IdleInput>(so.dt, o.screen.value_or(engine::Screen{}));
             source = player.get();
         }
+        // The autopilot or a replay in a window still hears the window close and go away.
+        std::unique_ptr<app::InputSource> windowEvents, windowedSource;
+        if (windowed && (replay || o.autoplay)) {
+            windowEvents = std::make_unique<app::WindowSource>(display->Window());
+            windowedSource = std::make_unique<app::WindowedSource>(*windowEvents, *source);
+            source = windowedSource.get();
+        }
         std::unique_ptr<app::InputRecorder> recorder;
         if (!o.recordFile.empty()) {
             recorder = std::make_unique<app::InputRecorder>(*source, o.recordFile,
@@ -115,8 +126,6 @@ int main(int argc, char** argv) {
         }
 
         app::RunLoop loop(session, *source, display.get());
-        if (windowed && (replay || o.autoplay))
-            loop.SetEventPump([&] { return display->Window().PumpEvents(); });
         session.Start(scene);
         app::RunLimits limits;
         limits.frames = o.frames;
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
         // Headless and without an end of its own, a run stops after ten seconds of game time.
         if (!limits.frames && !limits.levels && !windowed && !replay) limits.frames = 600;
         loop.Run(limits);
+        session.GetEngine().GetLog().Info(loop.Summary());
 
         if (!o.dumpStateFile.empty()) {
             std::ofstream out(o.dumpStateFile);

@@ -14,12 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,11 +26,10 @@
 
 #include "app/Session.hpp"
 #include "bench/LevelScene.hpp"
+#include "bench/Spawn.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -61,19 +58,10 @@ const fs::path& Scratch() {
 int RunGame(const std::vector<std::string>& args, rusage* usage = nullptr) {
     std::vector<std::string> all{SNAKEDASH_EXE};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
+    const pid_t pid = bench::SpawnQuiet(all);
     int status = 0;
     rusage used{};
-    if (spawned != 0 || wait4(pid, &status, 0, &used) != pid) return -1;
+    if (pid == 0 || wait4(pid, &status, 0, &used) != pid) return -1;
     if (usage) *usage = used;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -34,7 +34,7 @@ void DesktopHaptics::PlayPreset(HapticPreset preset) {
 }
 
 void DesktopHaptics::Play(std::string description, float duration) {
-    log_.Info(description);
+    log_.Debug(description);
     description_ = std::move(description);
     // Whole frames, at least the duration; the slack keeps 0.1 s at 20 Hz at 2 frames.
     framesLeft_ = static_cast<int>(std::ceil(duration / frameTime_ - 1e-3f));

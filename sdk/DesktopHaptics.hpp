@@ -1,5 +1,5 @@
 #pragma once
-// Desktop stand-in for the haptics package: each play is one log line and counts as
+// Desktop stand-in for the haptics package: each play is one debug log line and counts as
 // playing for its duration, in whole frames of the frame time it was last told.
 #include "engine/core/Log.hpp"
 #include "sdk/Haptics.hpp"

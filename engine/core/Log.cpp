@@ -7,9 +7,10 @@ namespace engine {
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    if (echo_) {
+    if (echo_ && (level != LogLevel::Debug || verbose_)) {
         FILE* out = level == LogLevel::Error ? stderr : stdout;
         std::fwrite(text.data(), 1, text.size(), out);
         std::fputc('\n', out);

@@ -1,8 +1,11 @@
 #include "engine/host/GlWindow.hpp"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -32,6 +35,15 @@ void ContextAttributes(bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
 }
 
+// Mesa's llvmpipe and softpipe, SwiftShader: rasterisers on the processor.
+bool DrawsInSoftware() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
 } // namespace
 
 GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
@@ -47,14 +59,20 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
         delete impl_;
         Fail("cannot start SDL video");
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE) |
+    // Shown once its context is settled, so a window made again without multisampling never flashes.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE) |
                    SDL_WINDOW_ALLOW_HIGHDPI;
-    // Smoother edges where the driver offers them; plain buffers otherwise.
+    // Smoother edges where a GPU offers them; plain buffers otherwise, and on a software rasteriser,
+    // where four samples a pixel would nearly double the processor's work every frame.
     for (bool multisample : {!options.offscreen, false}) {
         ContextAttributes(multisample);
         impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                          SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
+        if (impl_->context && multisample && DrawsInSoftware()) {
+            SDL_GL_DeleteContext(impl_->context);
+            impl_->context = nullptr;
+        }
         if (impl_->context) break;
         if (impl_->window) SDL_DestroyWindow(impl_->window);
         impl_->window = nullptr;
@@ -68,6 +86,7 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    if (!options.offscreen) SDL_ShowWindow(impl_->window);
 }
 
 GlWindow::~GlWindow() {
@@ -121,13 +140,13 @@ void GlWindow::Present() {
     SDL_GL_SwapWindow(impl_->window);
 }
 
-bool GlWindow::PumpEvents() {
-    SDL_Event e;
-    bool open = true;
-    while (SDL_PollEvent(&e))
-        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-            open = false;
-    return open;
+int GlWindow::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    const int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0) return std::max(mode.refresh_rate, 0);
+    return 0;
 }
 
 void GlWindow::RecreateContext() {

@@ -36,8 +36,8 @@ public:
 
     // Shows the frame drawn since the last call.
     void Present();
-    // Takes the waiting events without reading them as input; false once the window was closed.
-    bool PumpEvents();
+    // The refresh rate of the display the window is on, in Hz; 0 when the display does not say.
+    int RefreshRate() const;
     // Deletes the GL context and makes a new one, as a phone does when the app pauses: every GPU
     // object made before is gone.
     void RecreateContext();

@@ -50,12 +50,15 @@ WindowFrame WindowInput::Poll() {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) f.quit = true;
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimized_) {
-                minimized_ = true;
+            // Minimised, or unmapped where there is no window manager to minimise it.
+            if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                !away_) {
+                away_ = true;
                 f.event = WindowEvent::Background;
             }
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimized_) {
-                minimized_ = false;
+            if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                away_) {
+                away_ = false;
                 f.event = WindowEvent::Foreground;
             }
             break;

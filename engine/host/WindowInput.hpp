@@ -3,7 +3,8 @@
 // finger held is the pointer held (a tap shorter than a frame still shows for
 // one frame); horizontal movement as a share of the window's width, times
 // kSensitivity, is the axis "Mouse X"; keys R, M, Escape, Space and Return; the
-// real frame time, limited to 0.1 s; the window going to the background and back.
+// real frame time, limited to 0.1 s; the window going to the background (minimised
+// or hidden) and back.
 #include "engine/core/Input.hpp"
 
 namespace engine {
@@ -38,7 +39,7 @@ private:
     bool mouseDown_ = false;
     bool fingerDown_ = false;
     long long finger_ = 0;
-    bool minimized_ = false;
+    bool away_ = false; // minimised or hidden
     Vec2 pointer_{0, 0};
     unsigned long long lastCounter_ = 0;
 };

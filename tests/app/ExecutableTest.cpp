@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
 #include "tests/app/RunCommand.hpp"
 
@@ -151,4 +155,71 @@ TEST(Executable, ABadReplayFileExitsTwoNamingItsLine) {
     Result r = RunGame("--headless --replay " + dir + "/bad.txt --data-dir " + dir);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find(dir + "/bad.txt:3: expected 9 fields"), std::string::npos) << r.output;
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool IsHaptic(const std::string& line) {
+    return line.rfind("haptic ", 0) == 0;
+}
+
+} // namespace
+
+TEST(Executable, HapticLinesShowOnlyWhenVerboseAndTheRunEndsWithItsSummary) {
+    const testing_support::TempFolder quietData("exe-quiet"), verboseData("exe-verbose");
+    // Standard output only: the summary is its last line.
+    auto play = [](const std::string& data, const std::string& extra) {
+        std::string out;
+        const int status = testing_support::RunCommand(std::string(SNAKEDASH_EXE) +
+                                                           " --headless --autoplay --levels 1 --seed 7"
+                                                           " --data-dir " +
+                                                           data + extra + " 2>/dev/null",
+                                                       out);
+        EXPECT_EQ(status, 0) << out;
+        return Lines(out);
+    };
+    const std::vector<std::string> quiet = play(quietData.Path(), "");
+    std::vector<std::string> verbose = play(verboseData.Path(), " --verbose");
+    EXPECT_EQ(std::count_if(quiet.begin(), quiet.end(), IsHaptic), 0);
+    EXPECT_GT(std::count_if(verbose.begin(), verbose.end(), IsHaptic), 5) << "a level pays in with pulses";
+    // Apart from those the two runs print the same lines.
+    verbose.erase(std::remove_if(verbose.begin(), verbose.end(), IsHaptic), verbose.end());
+    EXPECT_EQ(verbose, quiet);
+
+    engine::Log log;
+    engine::SettingsStore store;
+    store.Open(quietData.Path(), log);
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_EQ(quiet.back(), "run: 1 levels won, 0 lost, money " + std::to_string(store.GetInt("Money", 0)) +
+                                ", length " + std::to_string(store.GetInt("Length", 1)));
+    EXPECT_EQ(std::count_if(quiet.begin(), quiet.end(),
+                            [](const std::string& l) { return l.rfind("run: ", 0) == 0; }),
+              1);
+}
+
+TEST(Executable, PipedOutputAndErrorsArriveInTheOrderWritten) {
+    const testing_support::TempFolder data("exe-order");
+    // The game's lines, the summary, then an error at the very end: standard output held back in a
+    // buffer would come after the error.
+    Result r = RunGame("--headless --scene Demo --frames 5 --dump-state " + data.Path() +
+                       "/missing/state.json --data-dir " + data.Path());
+    EXPECT_EQ(r.status, 2) << r.output;
+    const std::vector<std::string> lines = Lines(r.output);
+    auto at = [&](const std::string& start) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.rfind(start, 0) == 0; }) -
+               lines.begin();
+    };
+    const long demo = at("snakedash demo scene running"), summary = at("run: "),
+               error = at("snakedash: cannot write");
+    ASSERT_LT(error, static_cast<long>(lines.size())) << r.output;
+    EXPECT_LT(demo, summary) << r.output;
+    EXPECT_LT(summary, error) << r.output;
 }

@@ -6,6 +6,7 @@
 #include "app/LevelCounter.hpp"
 #include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ std::string Content(const std::string& folder) {
 
 } // namespace
 
-TEST(LevelCounter, CountsEachLevelLeftForTheLoadingScene) {
+TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
     const testing_support::TempFolder content("level-counter-content");
     engine::RunnerOptions o;
     o.contentDir = Content(content.Path());
@@ -30,16 +31,22 @@ TEST(LevelCounter, CountsEachLevelLeftForTheLoadingScene) {
     engine::SceneManager& scenes = runner.GetEngine().GetScenes();
     scenes.LoadBuildList();
     app::LevelCounter counter;
-    // Splash, loading, a level won, loading, the next level lost and retried, loading, the same level.
+    // Splash, loading, a level won (its screen advances "Current_Level" before the loading scene),
+    // loading, the next level lost and retried, loading, the same level.
     const struct {
         const char* scene;
-        int finished;
-    } steps[] = {{"Splash", 0},    {"2-Loading", 0}, {"Level1", 0}, {"2-Loading", 1}, {"Level2", 1},
-                 {"2-Loading", 2}, {"Level2", 2},    {"Level2", 2}, {"Splash", 2},    {"2-Loading", 2}};
+        int currentLevel; // stored as the scene comes up
+        int won, lost;
+    } steps[] = {{"Splash", 0, 0, 0}, {"2-Loading", 0, 0, 0}, {"Level1", 0, 0, 0}, {"2-Loading", 1, 1, 0},
+                 {"Level2", 1, 1, 0}, {"2-Loading", 1, 1, 1}, {"Level2", 1, 1, 1}, {"Level2", 1, 1, 1},
+                 {"Splash", 1, 1, 1}, {"2-Loading", 1, 1, 1}};
     for (const auto& s : steps) {
+        runner.GetEngine().GetSettings().SetInt("Current_Level", s.currentLevel);
         scenes.LoadSceneNow(s.scene);
         runner.Step();
         counter.Observe(runner.GetEngine());
-        EXPECT_EQ(counter.Finished(), s.finished) << "after " << s.scene;
+        EXPECT_EQ(counter.Won(), s.won) << "after " << s.scene;
+        EXPECT_EQ(counter.Lost(), s.lost) << "after " << s.scene;
+        EXPECT_EQ(counter.Finished(), s.won + s.lost) << "after " << s.scene;
     }
 }

@@ -144,26 +144,43 @@ TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
     EXPECT_THROW(ReplayReader(TempFile(folder, "no-such-replay.txt")), ReplayError);
 }
 
-TEST(Replay, ARecordedRunPlaysBackFrameForFrameToTheSameState) {
-    const TempFolder folder("replay");
-    std::string file = TempFile(folder, "wobble.replay");
-    ScriptedInput player(150, Wobble);
-    nlohmann::json recorded;
-    {
-        InputRecorder recorder(player, file, {42, "SnakeDemo"});
-        recorded = Play(recorder, 42);
-    }
-    ReplayReader replay(file);
-    EXPECT_EQ(replay.FrameCount(), 150u);
-    EXPECT_EQ(replay.Header().seed, 42u);
-    EXPECT_EQ(replay.Header().scene, "SnakeDemo");
-    EXPECT_EQ(Play(replay, replay.Header().seed), recorded);
+// Wobble with a trip to the background: away from frame 60, back at 70, each sample in between a tenth of a
+// second after the one before, as a window polled while away gives them.
+FrameSample WobbleAway(uint64_t f) {
+    FrameSample s = Wobble(f);
+    if (f == 60) s.event = AppEvent::Background;
+    if (f > 60 && f <= 70) s.dt = 0.1f;
+    if (f == 70) s.event = AppEvent::Foreground;
+    return s;
+}
 
-    // The input mattered: the same frames without it end elsewhere.
-    ScriptedInput idle(150, [](uint64_t f) {
-        FrameSample s = Wobble(f);
-        s.input = {};
-        return s;
-    });
-    EXPECT_NE(Play(idle, 42), recorded);
+TEST(Replay, ARecordedRunPlaysBackFrameForFrameToTheSameState) {
+    const struct {
+        const char* name;
+        FrameSample (*script)(uint64_t);
+    } cases[] = {{"steering", Wobble}, {"with a trip to the background", WobbleAway}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder("replay");
+        std::string file = TempFile(folder, "wobble.replay");
+        ScriptedInput player(150, c.script);
+        nlohmann::json recorded;
+        {
+            InputRecorder recorder(player, file, {42, "SnakeDemo"});
+            recorded = Play(recorder, 42);
+        }
+        ReplayReader replay(file);
+        EXPECT_EQ(replay.FrameCount(), 150u) << "paused samples are kept too";
+        EXPECT_EQ(replay.Header().seed, 42u);
+        EXPECT_EQ(replay.Header().scene, "SnakeDemo");
+        EXPECT_EQ(Play(replay, replay.Header().seed), recorded);
+
+        // The input mattered: the same frames without it end elsewhere.
+        ScriptedInput idle(150, [&](uint64_t f) {
+            FrameSample s = c.script(f);
+            s.input = {};
+            return s;
+        });
+        EXPECT_NE(Play(idle, 42), recorded);
+    }
 }

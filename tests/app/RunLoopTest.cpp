@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
@@ -8,11 +9,13 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/host/FramePacer.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "sdk/Services.hpp"
+#include "tests/engine/host/FakeClock.hpp"
 
 using namespace app;
 using engine::Vec2;
@@ -23,6 +26,21 @@ namespace {
 class PressLog : public engine::Component {
 public:
     void Hit() { GetLog().Info(Object().Name() + " pressed"); }
+};
+
+// The samples a window would give, from a script; it ends after the last.
+class ScriptedWindow final : public InputSource {
+public:
+    explicit ScriptedWindow(std::vector<FrameSample> script) : script_(std::move(script)) {}
+    std::optional<FrameSample> Next(uint64_t) override {
+        if (asked_ >= script_.size()) return std::nullopt;
+        return script_[asked_++];
+    }
+    engine::Screen FirstScreen() override { return {540, 960}; }
+
+private:
+    std::vector<FrameSample> script_;
+    size_t asked_ = 0;
 };
 
 class NoInput final : public InputSource {
@@ -110,4 +128,48 @@ TEST(RunLoop, AFullScreenAdTakesPressesAndItsCloseControlEndsIt) {
     w.Frame({520, 940}, false);
     w.Frame({330, 480}, true);
     EXPECT_TRUE(w.Logged("Upper pressed")) << "the buttons answer again once the ad is gone";
+}
+
+TEST(RunLoop, InTheBackgroundNothingRunsTheLoopWaitsAndTheFrameBackKeepsItsFrameTime) {
+    // A window that goes away for five polls: each of those, and the foreground's own, comes a tenth of a
+    // second (the longest frame time) after the one before.
+    auto sample = [](float dt, AppEvent event = AppEvent::None) {
+        FrameSample s;
+        s.dt = dt;
+        s.screen = {540, 960};
+        s.event = event;
+        return s;
+    };
+    const float f = 1.0f / 60;
+    std::vector<FrameSample> script{sample(f), sample(f), sample(f), sample(f, AppEvent::Background)};
+    for (int i = 0; i < 5; ++i) script.push_back(sample(0.1f));
+    script.push_back(sample(0.1f, AppEvent::Foreground));
+    script.push_back(sample(f));
+    script.push_back(sample(f));
+
+    // In a window the loop is paced; headless (a replay of that window's run) it never waits.
+    for (bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "headless");
+        Session session{SessionOptions{}};
+        session.Start("SnakeDemo");
+        ScriptedWindow window(script);
+        RunLoop loop(session, window);
+        testing_support::FakeClock clock;
+        engine::FramePacer pacer(clock, 60);
+        if (paced) loop.SetPacer(&pacer);
+        engine::Engine& e = session.GetEngine();
+
+        std::vector<float> dts;
+        while (loop.Run({1, {}}) == 1) dts.push_back(e.GetTime().deltaTime);
+        // Three frames, the one that hears of the background, the one back (at the frame time of the
+        // last before it), two more; none of the five in between.
+        EXPECT_EQ(dts, std::vector<float>(7, f));
+        EXPECT_EQ(e.GetTime().frameCount, 7u);
+        EXPECT_FALSE(loop.Paused());
+        if (paced) {
+            // Sleeps cap the frames on either side; while away the loop only waits for the window's
+            // events, once before each poll.
+            EXPECT_EQ(clock.order, "ss" + std::string(6, 'w') + "ss");
+        }
+    }
 }

@@ -43,7 +43,7 @@ TEST_F(HapticsTest, AConstantVibrationIsLoggedAndPlaysForWholeFramesOfItsDuratio
         haptics.PlayConstant(c.amplitude, c.frequency, c.duration);
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Lines()[0].text, c.line);
-        EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Info);
+        EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Debug) << "one a play: shown only when verbose";
         EXPECT_EQ(FramesPlaying(haptics, c.dt), c.frames);
     }
 }

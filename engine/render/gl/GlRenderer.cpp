@@ -260,19 +260,6 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
 
     if (frame.hasCamera) {
         glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        g.sky->Use();
-        glUniformMatrix4fv(g.sky->Uniform("u_inverseViewProjection"), 1, GL_FALSE,
-                           &glm::inverse(viewProjection)[0][0]);
-        glUniform3f(g.sky->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
-                    frame.cameraPosition.z);
-        SetColor(g.sky->Uniform("u_sky"), frame.skyColor);
-        SetColor(g.sky->Uniform("u_horizon"), frame.horizonColor);
-        glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++drawCalls_;
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -315,8 +302,23 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
         };
         drawBatches(frame.opaque);
 
-        glEnable(GL_BLEND);
+        // The sky after the opaque meshes, at the far end of the depth range: only the pixels they left
+        // are shaded, which on a software rasteriser saves much of a frame. Before anything blended.
         glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.sky->Use();
+        glUniformMatrix4fv(g.sky->Uniform("u_inverseViewProjection"), 1, GL_FALSE,
+                           &glm::inverse(viewProjection)[0][0]);
+        glUniform3f(g.sky->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
+                    frame.cameraPosition.z);
+        SetColor(g.sky->Uniform("u_sky"), frame.skyColor);
+        SetColor(g.sky->Uniform("u_horizon"), frame.horizonColor);
+        glBindVertexArray(g.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+        glEnable(GL_CULL_FACE);
+
+        glEnable(GL_BLEND);
         if (!frame.shadows.empty()) {
             std::vector<BlobData> blobs;
             for (const ShadowSpot& s : frame.shadows)

@@ -55,10 +55,13 @@ void main() {
     float diffuse = max(dot(n, toLight) * 0.6 + 0.4, 0.0);
     vec3 ambient = mix(u_horizon * 0.5, u_sky * 0.6 + vec3(0.2), n.y * 0.5 + 0.5);
     vec3 lit = base.rgb * (ambient * 0.7 + u_lightColor * diffuse * 0.55);
-    vec3 toEye = normalize(u_camera - v_world);
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    // One square root for the rim and the fog, and a cube by hand: pow() is dear on a software rasteriser.
+    vec3 toCamera = u_camera - v_world;
+    float distance = length(toCamera);
+    float edge = 1.0 - max(dot(n, toCamera / max(distance, 1e-6)), 0.0);
+    float rim = edge * edge * edge;
     lit += vec3(rim * 0.12);
-    float f = clamp((length(v_world - u_camera) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+    float f = clamp((distance - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
     // See-through surfaces thicken towards their outline, as glass does, so a tube reads as one.
     o_color = vec4(mix(lit, u_horizon, f * f), mix(base.a, 1.0, rim * 0.7));
 }

@@ -1,0 +1,16 @@
+#include "app/WindowedSource.hpp"
+
+namespace app {
+
+std::optional<FrameSample> WindowedSource::Next(uint64_t frame) {
+    std::optional<FrameSample> window = window_.Next(frame);
+    if (!window) return std::nullopt;
+    if (window->event == AppEvent::Foreground) away_ = false;
+    if (away_) return FrameSample{};
+    if (window->event == AppEvent::Background) away_ = true;
+    std::optional<FrameSample> s = inner_.Next(++innerFrames_);
+    if (s && window->event != AppEvent::None) s->event = window->event;
+    return s;
+}
+
+} // namespace app
