@@ -3,10 +3,12 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/GameSounds.hpp"
 #include "game/progress/LoadingController.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
+#include "game/progress/MoneyManager.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
 
@@ -48,8 +50,14 @@ void CompletedPanelManager::OnDestroy() {
 void CompletedPanelManager::Start() {
     // The win has set the ground multiplier by now: it shows the screen and sets it in one call.
     engine::SettingsStore& store = GetSettings();
-    StoredProgress::Increment(store, StoredProgress::kCurrentLevel);
+    // The level just completed names the screen and sets the offer.
     const int level = StoredProgress::Read(store, StoredProgress::kLevel);
+    {
+        // Both counters count the win in one commit, so no kill can leave them apart.
+        engine::SettingsStore::Transaction won(store);
+        StoredProgress::Increment(store, StoredProgress::kCurrentLevel);
+        StoredProgress::Increment(store, StoredProgress::kLevel);
+    }
     if (levelCompletedText) levelCompletedText->text = "Level " + engine::FormatInt(level) + "\nCompleted!";
     if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
     if (groundMultiplierText)
@@ -78,7 +86,7 @@ void CompletedPanelManager::ClickedMultiplier() {
 }
 
 void CompletedPanelManager::HandleReward() {
-    // A reward earned after continue has paid must not pay again nor advance "Level" twice.
+    // A reward earned after continue has paid must not pay again.
     if (!canChoose) return;
     canChoose = false;
     PayOut(engine::SaturatingMultiply(kRewardFactor, offerMoneyAmount));
@@ -92,7 +100,8 @@ void CompletedPanelManager::ClickedContinue() {
 }
 
 void CompletedPanelManager::PayOut(int amount) {
-    StoredProgress::Increment(GetSettings(), StoredProgress::kLevel);
+    // Stored whole at the choice; the coins only show it coming in.
+    if (MoneyManager::Instance) MoneyManager::Instance->Deposit(amount);
     if (!moneySpawnerUI) return;
     moneySpawnerUI->SetActive(true);
     for (MoneyImageMoving* coin : moneySpawnerUI->GetComponentsInChildren<MoneyImageMoving>())

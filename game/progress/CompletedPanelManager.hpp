@@ -1,9 +1,10 @@
 #pragma once
 // The level-complete screen. Shown by the winning shot, which then sets the
-// ground multiplier. On its first frame it counts the level as won and computes
-// the offer; the player takes the offer (continue) or five times it for a
-// rewarded ad (multiplier), and the first choice that goes through pays: the
-// coins fly into the balance and the last to arrive loads "2-Loading".
+// ground multiplier. On its first frame it counts the level as won ("Current_Level"
+// and "Level" together) and computes the offer; the player takes the offer
+// (continue) or five times it for a rewarded ad (multiplier), and the first choice
+// that goes through pays: the whole amount is stored at once, the coins fly into
+// the balance shown and the last to arrive loads "2-Loading".
 #include "engine/anim/Curve.hpp"
 #include "engine/core/Component.hpp"
 #include "game/GameComponents.hpp"
@@ -29,7 +30,7 @@ public:
     int offerMoneyAmount = 0;
     // The multiplier of the level-end piece that received the last part; set by the win.
     int offerMoneyAmountMulitplierGround = 1;
-    engine::Curve offerMoneyCurve; // base reward by "Level"
+    engine::Curve offerMoneyCurve; // base reward by "Level", the level just completed
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;

@@ -81,10 +81,10 @@ void MoneyImageMoving::Arrive() {
     GetTransform().SetPosition(moneyTargetTransform->Position());
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play();
     MoneyManager* money = MoneyManager::Instance;
-    if (money) money->AddMoney(totalMoneyAmount / coinsAtPayout);
+    if (money) money->CountIn(totalMoneyAmount / coinsAtPayout);
     GetAudio().Play(sounds::kCoinsPayIn);
     if (!OthersStillFlying()) {
-        if (money) money->AddMoney(totalMoneyAmount % coinsAtPayout);
+        if (money) money->CountIn(totalMoneyAmount % coinsAtPayout);
         Invoke("StartLoadingNewLevel", kLoadAfterLastCoin);
     }
     GetEngine().Destroy(Object(), kRemoveAfterArrival);

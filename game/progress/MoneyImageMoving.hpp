@@ -1,12 +1,13 @@
 #pragma once
 // One coin of the level-complete payout. Shown with its siblings when the player
 // has chosen, it drifts to a random scatter point, turns to the money icon after
-// a stagger by its place among its siblings, and pays its share on arrival.
+// a stagger by its place among its siblings, and on arrival counts its share into
+// the balance shown (the screen has stored the whole amount already).
 //
-// The shares are fixed when the payout starts: each coin pays the amount divided
-// by the number of coins then, and the last coin to arrive also pays the
-// remainder and, 0.7 s later, has the next scene loaded. So the player is paid
-// exactly the amount even when coins arrive out of order or are removed early.
+// The shares are fixed when the payout starts: each coin counts in the amount
+// divided by the number of coins then, and the last coin to arrive also counts in
+// the remainder and, 0.7 s later, has the next scene loaded. So the balance shown
+// ends on the stored one even when coins arrive out of order or are removed early.
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
 #include "game/GameComponents.hpp"

@@ -1,5 +1,7 @@
 #include "game/progress/MoneyManager.hpp"
 
+#include <algorithm>
+
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
@@ -20,6 +22,7 @@ void MoneyManager::OnCreate() {
     Instance = this;
     moneyText = GetComponent<engine::TextWidget>();
     tempMoney = StoredProgress::Read(GetSettings(), StoredProgress::kMoney);
+    stored_ = tempMoney;
     ShowBalance();
 }
 
@@ -34,9 +37,26 @@ void MoneyManager::Update() {
 void MoneyManager::AddMoney(int countToAdd) {
     VibrationManager::SoftImpact();
     tempMoney = engine::SaturatingAdd(tempMoney, countToAdd);
+    Changed();
+    // A payout still coming in stays stored.
+    Deposit(countToAdd);
+}
+
+void MoneyManager::Deposit(int amount) {
+    stored_ = engine::SaturatingAdd(stored_, amount);
+    StoredProgress::Write(GetSettings(), StoredProgress::kMoney, stored_);
+}
+
+void MoneyManager::CountIn(int countToAdd) {
+    VibrationManager::SoftImpact();
+    const int shown = engine::SaturatingAdd(tempMoney, countToAdd);
+    tempMoney = std::clamp(shown, std::min(tempMoney, stored_), std::max(tempMoney, stored_));
+    Changed();
+}
+
+void MoneyManager::Changed() {
     ShowBalance();
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play();
-    StoredProgress::Write(GetSettings(), StoredProgress::kMoney, tempMoney);
 }
 
 void MoneyManager::ShowBalance() {

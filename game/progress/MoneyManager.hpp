@@ -1,7 +1,8 @@
 #pragma once
 // The money balance of a level scene: loaded from the store on creation, shown
-// on the label this component sits on, changed only by AddMoney, which stores it
-// at once. Key M adds 100 in every build.
+// on the label this component sits on, changed by AddMoney, which stores it at
+// once. A payout is stored whole by Deposit and then shown coming in, part by
+// part, through CountIn. Key M adds 100 in every build.
 #include "engine/core/Component.hpp"
 
 namespace engine {
@@ -15,7 +16,7 @@ public:
     // The manager of the scene on screen; the last one created wins.
     static MoneyManager* Instance;
 
-    int tempMoney = 0; // the balance; read by others, changed only through AddMoney
+    int tempMoney = 0; // the balance shown; read by others, changed only through AddMoney and CountIn
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreate() override;
@@ -24,13 +25,22 @@ public:
 
     // Changes the balance by countToAdd, held at the 32-bit limits so a rich player
     // never wraps to a negative balance; plays the soft impact and the label's clip
-    // and stores "Money". Callers keep deductions within the balance.
+    // and stores "Money" (with any deposit still coming in). Callers keep deductions
+    // within the balance.
     void AddMoney(int countToAdd);
+    // Stores the balance with amount added, in one write, so that a kill keeps all of a payout or none;
+    // the balance shown stays until CountIn brings it in.
+    void Deposit(int amount);
+    // Shows part of the deposits coming in: the balance shown moves by countToAdd, never past the stored
+    // one, with the soft impact and the label's clip, and nothing is written.
+    void CountIn(int countToAdd);
 
 private:
     void ShowBalance();
+    void Changed();
 
     engine::TextWidget* moneyText = nullptr;
+    int stored_ = 0; // the balance as stored: ahead of tempMoney by what is deposited and not yet shown
 };
 
 } // namespace game

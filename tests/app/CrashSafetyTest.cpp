@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -59,16 +60,16 @@ bool RunAndKill(const std::string& dir, int seed, std::chrono::milliseconds afte
     return killed && WIFSIGNALED(status);
 }
 
-// Starts the autopilot on the first level from what dir holds and lets the store kill it right after its
-// k-th write to the file; false when it ended by itself first.
-bool RunKilledAtWrite(const std::string& dir, int k) {
+// Starts the autopilot for one level from what dir holds, in the given scene, and lets the store kill it
+// right after its k-th write to the file; false when it ended by itself first.
+bool RunKilledAtWrite(const std::string& dir, int k, const std::string& scene = "Level1") {
     pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
         setenv("SNAKEDASH_KILL_AT_WRITE", std::to_string(k).c_str(), 1);
         execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--autoplay", "--levels", "1", "--seed", "7",
-              "--scene", "Level1", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+              "--scene", scene.c_str(), "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -118,6 +119,70 @@ TEST(CrashSafety, KilledAtEachWriteOfAPurchaseThePaymentAndTheUpgradeLandTogethe
     EXPECT_GT(landedAt, 1) << "no kill came before the purchase was whole";
 }
 
+struct PayoutCase {
+    const char* name;
+    const char* scene; // where the run starts
+    int factor;        // the reward over the offer
+};
+
+void PrintTo(const PayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CrashSafetyPayout : public testing::TestWithParam<PayoutCase> {};
+
+TEST_P(CrashSafetyPayout, KilledAtEachWriteOfAWonLevelTheCountersMoveTogetherAndTheRewardLandsWhole) {
+    // Level 1 from a fresh folder, killed right after each write in turn until a run ends by itself. The
+    // file changes only at a write, so these kills leave every state a kill at any moment could leave:
+    // on the level-complete screen, during the coins' flight.
+    const PayoutCase c = GetParam();
+    const testing_support::TempFolder folder("crash-payout");
+    const std::string dir = folder.Path() + "/data";
+    struct Killed {
+        int k;
+        std::map<std::string, int> values;
+    };
+    std::vector<Killed> killed;
+    std::map<std::string, int> finished;
+    for (int k = 1; finished.empty(); ++k) {
+        ASSERT_LE(k, 30) << "the run never ended by itself";
+        std::filesystem::remove_all(dir);
+        const bool wasKilled = RunKilledAtWrite(dir, k, c.scene);
+        std::string integrity;
+        const auto now = ReadStore(dir + "/settings.db", integrity);
+        ASSERT_EQ(integrity, "ok") << "killed after write " << k;
+        if (wasKilled)
+            killed.push_back({k, now});
+        else
+            finished = now;
+    }
+    const int reward = ValueOr(finished, "Money", 0);
+    EXPECT_EQ(ValueOr(finished, "Current_Level", 0), 1);
+    EXPECT_EQ(ValueOr(finished, "Level", 1), 2);
+    // Level 1's offer: a base of 10 times X6, where the autopilot lands.
+    EXPECT_EQ(reward, 60 * c.factor);
+
+    bool wonUnpaid = false;
+    for (const Killed& at : killed) {
+        SCOPED_TRACE("killed after write " + std::to_string(at.k));
+        const int won = ValueOr(at.values, "Current_Level", 0);
+        const int money = ValueOr(at.values, "Money", 0);
+        EXPECT_EQ(ValueOr(at.values, "Level", 1), won + 1) << "Current_Level " << won;
+        EXPECT_TRUE(money == 0 || money == reward) << "Money " << money << " of " << reward;
+        if (money == reward) {
+            EXPECT_EQ(won, 1) << "paid before the win counted";
+        }
+        if (won == 1 && money == 0) wonUnpaid = true;
+    }
+    EXPECT_TRUE(wonUnpaid) << "no kill came between the win and the player's choice";
+}
+
+// The ads start in the splash: started in the level, the autopilot finds no ad and takes the offer.
+INSTANTIATE_TEST_SUITE_P(Choices, CrashSafetyPayout,
+                         testing::Values(PayoutCase{"Continue", "Level1", 1},
+                                         PayoutCase{"RewardedAd", "Splash", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
     // The game makes the data folder itself on its first run.
     const testing_support::TempFolder folder("crash");
@@ -134,8 +199,8 @@ TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
         ASSERT_EQ(integrity, "ok") << "round " << round;
         for (const char* key : {"Level", "Current_Level", "LengthLevel", "IncomeLevel"})
             EXPECT_GE(now[key], last[key]) << key << " went back in round " << round;
-        // "Current_Level" moves on at the level-complete screen and "Level" after the player's
-        // choice, so a kill between the two lets them drift apart; each only ever rises.
+        EXPECT_EQ(ValueOr(now, "Level", 1), ValueOr(now, "Current_Level", 0) + 1)
+            << "the level counters drifted apart in round " << round;
         EXPECT_GE(now["Money"], 0) << "round " << round;
         last = now;
     }

@@ -82,6 +82,10 @@ struct OfferCase {
     int offer;
 };
 
+void PrintTo(const OfferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelCompleteOffer : public ::testing::TestWithParam<OfferCase> {};
 
 TEST_P(LevelCompleteOffer, CountsTheWinOnTheFirstFrameAndContinuePaysTheOfferOnce) {
@@ -90,9 +94,9 @@ TEST_P(LevelCompleteOffer, CountsTheWinOnTheFirstFrameAndContinuePaysTheOfferOnc
     p.Win(c.ground);
     ProgressWorld& w = p.w;
 
-    // Counted as won before the player has done anything; "Level" waits for the choice.
+    // Both counters count the win before the player has done anything; the screen names the level won.
     EXPECT_EQ(w.Stored("Current_Level"), c.stored.level);
-    EXPECT_EQ(w.Stored("Level"), c.stored.level);
+    EXPECT_EQ(w.Stored("Level"), c.stored.level + 1);
     EXPECT_EQ(w.Text("Canvas/Panel/Title"), "Level " + std::to_string(c.stored.level) + "\nCompleted!");
     EXPECT_EQ(w.Text("Canvas/Panel/Content/MultiplierButton/MultiplierText"), "GET X5");
     EXPECT_EQ(w.Text("Canvas/Panel/Balance/BalanceText"), std::to_string(c.stored.money));
@@ -111,6 +115,9 @@ TEST_P(LevelCompleteOffer, CountsTheWinOnTheFirstFrameAndContinuePaysTheOfferOnc
     ASSERT_TRUE(p.PressContinue()); // the button works, the screen ignores a second choice
     EXPECT_EQ(w.LogCount("Money To Add Is: " + std::to_string(c.offer)), 1u);
     EXPECT_EQ(w.Stored("Level"), c.stored.level + 1);
+    // Stored whole at the choice, before the first coin has counted it in.
+    EXPECT_EQ(w.Stored("Money"), engine::SaturatingAdd(c.stored.money, c.offer));
+    EXPECT_EQ(p.Balance(), c.stored.money);
     EXPECT_EQ(p.PaidUntilLoading(), engine::SaturatingAdd(c.stored.money, c.offer));
     EXPECT_EQ(w.Stored("Money"), engine::SaturatingAdd(c.stored.money, c.offer));
     EXPECT_EQ(w.Stored("Level"), c.stored.level + 1);
@@ -138,6 +145,7 @@ TEST(LevelCompleteReward, AnEarnedRewardPaysFiveTimesTheOfferWhateverTheButtonSa
     EXPECT_FALSE(p.Paying()); // nothing until the reward is earned
     ASSERT_TRUE(w.RunUntil([&] { return p.Paying(); }, 10));
     EXPECT_EQ(w.Stored("Level"), 4);
+    EXPECT_EQ(w.Stored("Money"), 100 + 1400);
     EXPECT_TRUE(w.Ads().Close());
     p.PressContinue(); // after the reward: no second payout
     EXPECT_EQ(p.PaidUntilLoading(), 100 + 1400);
@@ -172,7 +180,7 @@ TEST(LevelCompleteReward, WithNoAdReadyTheScreenWaitsAndContinueStillPaysThePlai
     w.Run(5);
     EXPECT_EQ(w.LogCount("Rewarded ad is not ready yet."), 1u);
     EXPECT_FALSE(p.Paying());
-    EXPECT_EQ(w.Stored("Level"), 3);
+    EXPECT_EQ(w.Stored("Money"), 100);
     ASSERT_TRUE(p.PressContinue());
     EXPECT_EQ(p.PaidUntilLoading(), 100 + 280);
 }
@@ -186,6 +194,10 @@ struct CoinLayout {
     // Start of each coin, in world units; the icon is at (0, 100, 0) and coins fly at 470 a second.
     std::vector<engine::Vec3> starts;
 };
+
+void PrintTo(const CoinLayout& c, std::ostream* os) {
+    *os << c.name;
+}
 
 json CoinScene(const CoinLayout& layout) {
     json coins = json::array();
@@ -223,21 +235,27 @@ TEST_P(CoinPayout, PaysExactlyTheAmountInElevenCallsAndLoadsAfterTheLastArrival)
     panel.offerMoneyAmount = 1234;
     w.haptics.softImpacts = 0;
     panel.ClickedContinue();
+    // The whole amount is stored at once; the coins only count the balance shown up to it.
+    EXPECT_EQ(w.Stored("Money"), 1234);
 
-    int lastPayFrame = 0, frame = 0, paid = 0;
+    int lastPayFrame = 0, frame = 0, paid = 0, counts = 0;
     ASSERT_TRUE(w.RunUntil(
         [&] {
             if (w.Active() == "2-Loading") return true;
             ++frame;
+            EXPECT_EQ(w.Stored("Money"), 1234) << "frame " << frame;
             if (MoneyManager::Instance->tempMoney != paid) {
+                EXPECT_GT(MoneyManager::Instance->tempMoney, paid);
+                EXPECT_EQ(w.Text("Money"), std::to_string(MoneyManager::Instance->tempMoney));
                 paid = MoneyManager::Instance->tempMoney;
                 lastPayFrame = frame;
+                ++counts;
             }
             return false;
         },
         600));
     EXPECT_EQ(paid, 1234);
-    EXPECT_EQ(w.Stored("Money"), 1234);
+    EXPECT_GE(counts, 2) << "the balance shown jumped rather than counting up";
     EXPECT_EQ(w.haptics.softImpacts, 11); // ten shares of 123, then the remainder of 4
     // 0.7 s after the last coin, the coins' removal notwithstanding.
     EXPECT_NEAR(frame - lastPayFrame, 42, 1);
@@ -261,6 +279,23 @@ INSTANTIATE_TEST_SUITE_P(
                                      return s;
                                  }()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CoinPayout, MoneyAddedWhileTheCoinsFlyKeepsThePayoutStored) {
+    ProgressWorld w;
+    w.Load(CoinScene({"", TenAt({0, 0, 0})}));
+    w.Step();
+    auto& panel = w.On<CompletedPanelManager>("Panel");
+    panel.offerMoneyAmount = 1234;
+    panel.ClickedContinue();
+    w.Run(10);
+    engine::FrameInput press;
+    press.keysDown = {engine::Key::M};
+    w.Step(press); // the debug key, before any coin has arrived
+    EXPECT_EQ(MoneyManager::Instance->tempMoney, 100);
+    EXPECT_EQ(w.Stored("Money"), 1334);
+    ASSERT_TRUE(w.RunUntil([&] { return w.Active() == "2-Loading"; }, 600));
+    EXPECT_EQ(w.Stored("Money"), 1334);
+}
 
 TEST(CoinPayout, EachCoinDriftsToItsScatterPointThenTurnsToTheIconInStaggeredOrder) {
     ProgressWorld w;

@@ -87,8 +87,10 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     // Level 1: 50 from the scene's offer curve, income 0, ground multiplier 2; continue.
     g.Win(2);
     g.Seconds(2.1f);
+    EXPECT_EQ(g.Text("Canvas/CompletedPanel/Title"), "Level 1\nCompleted!");
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "100");
     EXPECT_EQ(g.Stored("Current_Level"), 1);
+    EXPECT_EQ(g.Stored("Level"), 2);
     ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/ContinueButton"));
     ASSERT_TRUE(g.ReachScene("2-Loading"));
     EXPECT_EQ(g.Stored("Money"), 100);
@@ -113,7 +115,7 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     EXPECT_EQ(g.Errors(), std::vector<std::string>{});
 }
 
-TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenTheWinCountsButNeitherLevelNorMoney) {
+TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenBothCountersHaveCountedTheWinAndNothingIsPaid) {
     const testing_support::TempFolder data("progress-closed"); // both games play in it
     {
         Game g(data.Path());
@@ -123,7 +125,8 @@ TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenTheWinCountsButNeitherLevel
     } // the game is closed before any choice
     Game again(data.Path());
     EXPECT_EQ(again.Stored("Current_Level"), 1);
-    EXPECT_EQ(again.Stored("Level"), -1);
+    EXPECT_EQ(again.Stored("Level"), 2);
     EXPECT_EQ(again.Stored("Money"), -1);
     ASSERT_TRUE(again.ReachScene("ProgressLevel2")); // the next level scene, from the advanced counter
+    EXPECT_EQ(again.Text("Canvas/MoneyLabel/Money"), "0");
 }
