@@ -93,12 +93,16 @@ class Run:
     def shoot(self, frame, name, what):
         out = os.path.join(self.temp, "shots")
         shutil.rmtree(out, ignore_errors=True)
-        path = os.path.join(self.temp, "drawn.txt")
-        self.play(["--frames", str(frame), "--screenshot-every", str(frame), "--out", out, "--record", path])
-        # Drawing must not change the run: it is given the input the frame was chosen from.
-        looked = max(self.records.values(), key=len, default=[])[:frame]
-        if read_record(path)[:len(looked)] != looked:
-            fail(f"{self.command()} played differently while drawing docs/{name}")
+        shot = ["--frames", str(frame), "--screenshot-every", str(frame), "--out", out]
+        if "--replay" in self.args:
+            self.play(shot)  # a replay's input is its file's
+        else:
+            path = os.path.join(self.temp, "drawn.txt")
+            self.play(shot + ["--record", path])
+            # Drawing must not change the run: it is given the input the frame was chosen from.
+            looked = max(self.records.values(), key=len, default=[])[:frame]
+            if read_record(path)[:len(looked)] != looked:
+                fail(f"{self.command()} played differently while drawing docs/{name}")
         shutil.copyfile(os.path.join(out, f"frame_{frame:06d}.png"), os.path.join(DOCS, name))
         print(f"docs/{name}: frame {frame} of {self.command()}: {what}", flush=True)
 
@@ -227,12 +231,39 @@ def level5(run):
     run.shoot(frame, "finish-row.png", f"level 5's finish row, {FINISH_FLIGHT} frames after its second shot")
 
 
+def settings(temp):
+    """A player's first look at the settings: on level 1's start screen, the gear pressed, then sound."""
+    name, w, h = "settings.png", 540, 960
+    lines = ["snakedash-input 1 seed=" + SEED + " scene=Splash"]
+
+    def frames(n, held=0, x=0, y=0):
+        lines.extend(f"0.0166667 {held} 0 {x} {y} {w} {h} - -" for _ in range(n))
+    # Presses in screen pixels from the bottom left, at the start panel's authored places scaled
+    # from 1080 x 1920: the gear at the top left, then the SOUND switch.
+    frames(400)
+    frames(3, 1, 45, 905)
+    frames(20)
+    frames(3, 1, 177, 650)
+    frames(40)
+    replay = os.path.join(temp, "settings.txt")
+    with open(replay, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    run = Run(["--replay", replay], temp)
+    frame = len(lines) - 1
+    state = run.state(frame)
+    switch = state.fields("Canvas/StartPanel/SettingsPanel/SoundSwitch/State", "TextWidget")
+    check(state.scene() == "Level1" and switch and switch["text"] == "OFF", name,
+          "the settings panel with sound switched off")
+    run.shoot(frame, name, "level 1's start screen, the settings opened and sound switched off")
+
+
 def main():
     if not os.access(EXE, os.X_OK):
         fail(f"no {EXE}; scripts/screenshots builds it")
     print("each run from a fresh data folder; frame N drawn with --frames N --screenshot-every N", flush=True)
     with tempfile.TemporaryDirectory(prefix="snakedash-shots-") as temp:
         Run(["--scene", "SnakeDemo"], temp).shoot(DEMO_FRAME, "screenshot.png", "the demo scene")
+        settings(temp)
 
         # The autopilot at the reference shape: the game sees 1080 x 1920, the pictures are 540 x 960.
         run = Run(["--autoplay", "--seed", SEED], temp)
