@@ -1,5 +1,6 @@
 #include "app/Session.hpp"
 
+#include "engine/audio/Audio.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
@@ -33,7 +34,10 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     e.Provide<sdk::Services>(services_.get());
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });
     game::RegisterGameComponents(e.Registry());
-    game::sounds::Define(e.GetAudio());
+    if (options_.sounds)
+        e.GetAudio().DefineAll(*options_.sounds);
+    else
+        game::sounds::Define(e.GetAudio());
     game::PlayerSettings::ApplySound(e);
     e.GetScenes().LoadBuildList();
 }

@@ -8,6 +8,10 @@
 #include "engine/core/HeadlessRunner.hpp"
 #include "sdk/Services.hpp"
 
+namespace engine {
+class Audio;
+}
+
 namespace app {
 
 struct SessionOptions {
@@ -18,6 +22,9 @@ struct SessionOptions {
     uint64_t seed = 0;
     float dt = 1.0f / 60.0f;
     bool echoLog = false;
+    // The game's effects rendered already (by game::sounds::Define), shared instead of rendered again;
+    // it must outlive the session. Null: the session renders its own.
+    const engine::Audio* sounds = nullptr;
 };
 
 class Session {

@@ -1,21 +1,33 @@
 // Bytes as an authored content document: parsed with the nesting limit, built
 // as a scene (a document with "objects") or a template root through the scene
 // loader with every game component type registered, and read as a clip and a
-// material. Templates and materials named by the input come from content/.
-// Bad input must end in a ContentError that names the input and a place in it.
+// material. Templates and materials named by the input come from content/,
+// but an object document may bring templates of its own: each member NAME of
+// its "templates" becomes templates/NAME.json of a folder laid over content/
+// (taken out of the document first), so that the input can build chains of
+// templates inside templates, through "template" and template fields alike,
+// and stand in for the game's own. Such an input gets an engine of its own.
+// Bad input must end in a ContentError that names a place in the input, or in
+// one of its templates or a content file (which an input's template may have
+// broken) when it brought templates.
+#include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimationClip.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/render/Material.hpp"
+#include "fuzz/Fault.hpp"
+#include "fuzz/ScratchFolder.hpp"
 #include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 
@@ -23,39 +35,83 @@ namespace {
 
 constexpr const char* kFile = "fuzz.json";
 
+std::unique_ptr<engine::Engine> MakeEngine(const std::string& overlay = {}) {
+    engine::EngineOptions o;
+    o.echoLog = false;
+    o.contentOverlay = overlay;
+    auto e = std::make_unique<engine::Engine>(o);
+    game::RegisterGameComponents(e->Registry());
+    return e;
+}
+
 engine::Engine& TheEngine() {
-    // One engine for every input: templates and materials it reads stay cached, as in a run.
+    // One engine for the inputs without templates: those it reads stay cached, as in a run.
     static engine::Engine* e = [] {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        auto* made = new engine::Engine(o);
-        game::RegisterGameComponents(made->Registry());
+        engine::Engine* made = MakeEngine().release();
         game::sounds::Define(made->GetAudio());
         return made;
     }();
     return *e;
 }
 
-// The content files the input may name are good, so every error is the input's
-// own and names it and a place in it.
-void CheckError(const engine::ContentError& e) {
-    if (e.File() != kFile || e.Place().empty()) {
-        std::fprintf(stderr, "content error without the input's name and a place: %s\n", e.what());
-        std::abort();
+// A name the input's template may have: plain, so that it names one file in the folder.
+bool PlainName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
+// Writes the input's templates into the folder; false when it brought none.
+bool WriteTemplates(nlohmann::json& doc, const fuzz::ScratchFolder& folder) {
+    if (!doc.is_object()) return false;
+    const auto found = doc.find("templates");
+    if (found == doc.end() || !found->is_object()) return false;
+    const nlohmann::json templates = std::move(*found);
+    doc.erase("templates");
+    folder.Empty();
+    const std::filesystem::path dir = folder.Path() / "templates";
+    std::filesystem::create_directory(dir);
+    for (auto it = templates.begin(); it != templates.end(); ++it) {
+        if (!PlainName(it.key())) continue;
+        std::ofstream out(dir / (it.key() + ".json"));
+        out << it.value().dump();
+        if (!out) fuzz::Fault("cannot write " + (dir / (it.key() + ".json")).string());
     }
+    return true;
+}
+
+// Every error names a file and a place in it: the input, or (when the input brought templates) one of them
+// or a content file, since a template of the input may stand in for one a content file builds on.
+void CheckError(const engine::ContentError& e, const std::string& overlay) {
+    const auto within = [&](const std::string& dir) {
+        return !dir.empty() && e.File().rfind(dir + "/", 0) == 0;
+    };
+    const bool named =
+        e.File() == kFile || within(overlay) || (!overlay.empty() && within(SNAKEDASH_CONTENT_DIR));
+    if (!named || e.Place().empty())
+        fuzz::Fault(std::string("content error without the input's name and a place: ") + e.what());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    engine::Engine& e = TheEngine();
+    static const fuzz::ScratchFolder folder("content");
     nlohmann::json doc;
     try {
         doc = engine::ParseJson(std::string(reinterpret_cast<const char*>(data), size), kFile);
     } catch (const engine::ContentError& err) {
-        CheckError(err);
+        CheckError(err, {});
         return 0;
     }
+    const bool own = WriteTemplates(doc, folder);
+    const std::string overlay = own ? folder.Path().string() : std::string();
+    std::unique_ptr<engine::Engine> ownEngine;
+    if (own) {
+        ownEngine = MakeEngine(overlay);
+        ownEngine->GetAudio().DefineAll(TheEngine().GetAudio());
+    }
+    engine::Engine& e = own ? *ownEngine : TheEngine();
     {
         engine::Scene scene(e, "Fuzz", -1, false);
         try {
@@ -65,18 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else
                 loader.BuildRoot(doc, scene);
         } catch (const engine::ContentError& err) {
-            CheckError(err);
+            CheckError(err, overlay);
         }
     }
     try {
         engine::AnimationClip::Read(doc, kFile, "Fuzz", &e.Registry());
     } catch (const engine::ContentError& err) {
-        CheckError(err);
+        CheckError(err, overlay);
     }
     try {
         engine::ReadMaterial(doc, kFile, "");
     } catch (const engine::ContentError& err) {
-        CheckError(err);
+        CheckError(err, overlay);
     }
     return 0;
 }

@@ -2,23 +2,15 @@
 // memory file. A bad file must end in a ReplayError naming the file and line;
 // a good one must read back the same from the lines it would be written as.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "app/ReplayFormat.hpp"
 #include "app/ReplayReader.hpp"
+#include "fuzz/Fault.hpp"
 
-namespace {
-
-[[noreturn]] void Fault(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::abort();
-}
-
-} // namespace
+using fuzz::Fault;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int fd = memfd_create("replay", 0);

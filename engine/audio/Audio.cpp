@@ -11,8 +11,15 @@ Audio::~Audio() {
 }
 
 void Audio::Define(const std::string& name, const SoundRecipe& recipe) {
-    buffers_.push_back(std::make_unique<const std::vector<float>>(Synthesize(recipe, kSampleRate)));
-    byName_[name] = buffers_.back().get();
+    buffers_.push_back(std::make_shared<const std::vector<float>>(Synthesize(recipe, kSampleRate)));
+    byName_[name] = buffers_.back();
+}
+
+void Audio::DefineAll(const Audio& other) {
+    for (const auto& [name, samples] : other.byName_) {
+        buffers_.push_back(samples);
+        byName_[name] = samples;
+    }
 }
 
 std::span<const float> Audio::Samples(std::string_view name) const {

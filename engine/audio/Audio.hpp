@@ -31,6 +31,9 @@ public:
 
     // Renders the recipe now and keeps it as name; a name defined again plays the new sound from then on.
     void Define(const std::string& name, const SoundRecipe& recipe);
+    // Defines every effect of other under its name with the samples other rendered, shared rather than
+    // rendered again (rendered samples never change). Plays, counts and mute stay this service's own.
+    void DefineAll(const Audio& other);
     // The samples of a defined effect; empty when there is none of that name.
     std::span<const float> Samples(std::string_view name) const;
 
@@ -50,9 +53,10 @@ public:
 private:
     Log& log_;
     Mixer mixer_{kSampleRate};
+    using Buffer = std::shared_ptr<const std::vector<float>>;
     // Buffers never move or go while the engine lives: the output may be reading any of them.
-    std::vector<std::unique_ptr<const std::vector<float>>> buffers_;
-    std::map<std::string, const std::vector<float>*, std::less<>> byName_;
+    std::vector<Buffer> buffers_;
+    std::map<std::string, Buffer, std::less<>> byName_;
     std::map<std::string, int, std::less<>> played_;
     std::set<std::string, std::less<>> unknown_;
     bool muted_ = false;

@@ -22,9 +22,9 @@
 // A std::map serves every read and is the session's truth; settings.db is its durable copy, written through
 // statements prepared once with the key bound as a parameter. Opening runs: lock the folder, check the WAL
 // journal (a damaged one is copied aside with its main file before SQLite replays what it can), open,
-// quick_check and the table's shape (both only read, so a file found damaged is kept as it was), WAL, load.
-// A failure there is either "damaged" (not a database, corrupt, wrong table, cannot be opened at all: the
-// file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
+// integrity_check and the table's shape (both only read, so a file found damaged is kept as it was), WAL,
+// load. A failure there is either "damaged" (not a database, corrupt, wrong table, cannot be opened at all:
+// the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
 // "unavailable" (locked, read-only, a permission refused, I/O error, disk full: the file is left untouched
 // and read read-only if it can be, else the session runs in memory), so that a healthy file is never moved
 // away for a passing reason. A write that fails leaves the file behind memory; the next write or Save then
@@ -385,8 +385,10 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     std::string text;
-    if ((rc = QueryText(db_, "PRAGMA quick_check(1)", text)) != SQLITE_OK) return fail(rc);
-    if (text != "ok") return fail(SQLITE_CORRUPT, "quick_check: " + text);
+    // Not quick_check: it does not compare the key's index with the table, and every write finds its row
+    // through that index, so a disagreeing one would bend writes without a word. A few pages take no time.
+    if ((rc = QueryText(db_, "PRAGMA integrity_check(1)", text)) != SQLITE_OK) return fail(rc);
+    if (text != "ok") return fail(SQLITE_CORRUPT, "integrity_check: " + text);
     // Every check that reads comes before the first statement that writes.
     const TableShape shape = ReadTableShape(db_, rc);
     if (rc != SQLITE_OK) return fail(rc);
@@ -429,7 +431,7 @@ SettingsStore::OpenResult SettingsStore::OpenReadOnly(const fs::path& file, bool
                                  nullptr);
         std::string text;
         TableShape shape = TableShape::Missing;
-        if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA quick_check(1)", text);
+        if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA integrity_check(1)", text);
         if (rc == SQLITE_OK && text != "ok") rc = SQLITE_CORRUPT;
         if (rc == SQLITE_OK) shape = ReadTableShape(db, rc);
         if (rc == SQLITE_OK && shape == TableShape::Other) rc = SQLITE_CORRUPT;

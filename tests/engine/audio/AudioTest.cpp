@@ -44,5 +44,31 @@ TEST(Audio, PlaysAndCountsByNameAndMutedNeitherSoundsNorCounts) {
     EXPECT_EQ(audio.Played().at("Beep"), 2);
 }
 
+TEST(Audio, EffectsTakenFromAnotherServiceShareItsSamplesButCountAndMuteOnTheirOwn) {
+    audio_test::BeepAudio beep;
+    Audio other(beep.log);
+    other.DefineAll(beep.audio);
+    EXPECT_EQ(other.Samples("Beep").data(), beep.audio.Samples("Beep").data()) << "not rendered again";
+    EXPECT_EQ(other.Samples("Beep").size(), beep.audio.Samples("Beep").size());
+
+    other.SetMuted(true);
+    other.Play("Beep");
+    other.SetMuted(false);
+    other.Play("Beep");
+    EXPECT_EQ(other.Played().at("Beep"), 1);
+    EXPECT_TRUE(beep.audio.Played().empty());
+    EXPECT_FALSE(beep.audio.Muted());
+
+    // Defining the name again in one service leaves the other's effect as it was.
+    const std::vector<float> before(beep.audio.Samples("Beep").begin(), beep.audio.Samples("Beep").end());
+    SoundRecipe longer;
+    longer.tones.push_back(Tone{});
+    longer.tones.back().envelope.hold = 1.0f;
+    other.Define("Beep", longer);
+    EXPECT_NE(other.Samples("Beep").size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), beep.audio.Samples("Beep").begin(),
+                           beep.audio.Samples("Beep").end()));
+}
+
 } // namespace
 } // namespace engine

@@ -275,6 +275,22 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideKeptAndPlayStartsFromDefaults) 
         {"a settings table of another shape", [&](Bytes& file, Bytes& wal) { wrongTable(file, wal, false); }},
         {"a settings table of another shape, still in its journal",
          [&](Bytes& file, Bytes& wal) { wrongTable(file, wal, true); }},
+        // Writes find their row through the key's index: played on, a purchase's LengthLevel 2 would land
+        // in the renamed row and read back as 1 next session.
+        {"a key renamed in the table but not in its index",
+         [this](Bytes& file, Bytes&) {
+             {
+                 RawDb raw(Db());
+                 raw.Exec("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                          "INSERT INTO settings VALUES('Money', 150), ('LengthLevel', 3)");
+                 ASSERT_EQ(raw.Rows("SELECT rootpage FROM sqlite_master WHERE name = 'settings'"),
+                           (std::vector<std::vector<std::string>>{{"2"}}));
+             }
+             file = ReadBytes(Db());
+             const size_t at = file.find("LengthLevel", 4096); // in the table's page, before the index's
+             ASSERT_LT(at, 8192u);
+             file[at + 10] = 'z';
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
