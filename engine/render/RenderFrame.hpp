@@ -1,7 +1,7 @@
 #pragma once
 // Everything one frame draws, as plain data: built on the CPU from the scenes
 // (FrameBuilder, plus any overlay the host adds) and drawn by a GPU renderer.
-// Batches are already merged, so the number of batches is the number of draws.
+// Batches are already merged: one draw per batch, but for a UI batch's turns between images and text.
 #include <string>
 #include <vector>
 

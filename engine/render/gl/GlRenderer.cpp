@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/RenderFrame.hpp"
@@ -68,6 +69,11 @@ void Attribute(GLuint location, GLint size, size_t stride, size_t offset, bool p
     if (perInstance) glVertexAttribDivisor(location, 1);
 }
 
+// A texture every texel of which is white, so the UNTEXTURED programs can skip reading it.
+bool IsWhite(std::string_view texture) {
+    return texture.empty() || texture == "white";
+}
+
 void SetColor(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
@@ -75,7 +81,7 @@ void SetColor(GLint location, const Color& c) {
 } // namespace
 
 struct GlRenderer::Gpu {
-    std::unique_ptr<GlProgram> lit, sky, blob, text, particle, ui;
+    std::unique_ptr<GlProgram> lit, litWhite, sky, blob, text, particle, uiImage, uiWhite, uiText;
     std::map<const MeshData*, GpuMesh> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     std::map<const FontAtlas*, GLuint> fonts;
@@ -105,11 +111,16 @@ struct GlRenderer::Gpu {
 
     void Create() {
         lit = std::make_unique<GlProgram>(shaders::kLitVertex, shaders::kLitFragment);
+        litWhite = std::make_unique<GlProgram>(shaders::kLitVertex,
+                                               shaders::Untextured(shaders::kLitFragment).c_str());
         sky = std::make_unique<GlProgram>(shaders::kSkyVertex, shaders::kSkyFragment);
         blob = std::make_unique<GlProgram>(shaders::kBlobVertex, shaders::kBlobFragment);
         text = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kTextFragment);
         particle = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kParticleFragment);
-        ui = std::make_unique<GlProgram>(shaders::kUiVertex, shaders::kUiFragment);
+        uiImage = std::make_unique<GlProgram>(shaders::kUiVertex, shaders::kUiImageFragment);
+        uiWhite = std::make_unique<GlProgram>(shaders::kUiVertex,
+                                              shaders::Untextured(shaders::kUiImageFragment).c_str());
+        uiText = std::make_unique<GlProgram>(shaders::kUiVertex, shaders::kUiTextFragment);
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &emptyVao);
 
@@ -142,13 +153,13 @@ struct GlRenderer::Gpu {
         Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
         Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
         Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
-        Attribute(3, 1, sizeof(UiVertex), offsetof(UiVertex, text));
         glBindVertexArray(0);
     }
 
     // Forgets every name; the objects went with their context.
     void Abandon() {
-        for (GlProgram* p : {lit.get(), sky.get(), blob.get(), text.get(), particle.get(), ui.get()})
+        for (GlProgram* p : {lit.get(), litWhite.get(), sky.get(), blob.get(), text.get(), particle.get(),
+                             uiImage.get(), uiWhite.get(), uiText.get()})
             if (p) p->Abandon();
         meshes.clear();
         textures.clear();
@@ -264,17 +275,19 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        g.lit->Use();
-        glUniformMatrix4fv(g.lit->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-        glUniform3f(g.lit->Uniform("u_lightDirection"), frame.lightDirection.x, frame.lightDirection.y,
-                    frame.lightDirection.z);
-        SetColor(g.lit->Uniform("u_lightColor"), frame.lightColor);
-        SetColor(g.lit->Uniform("u_sky"), frame.skyColor);
-        SetColor(g.lit->Uniform("u_horizon"), frame.horizonColor);
-        glUniform3f(g.lit->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
-                    frame.cameraPosition.z);
-        glUniform2f(g.lit->Uniform("u_fog"), frame.fogStart, frame.fogEnd);
-        glUniform1i(g.lit->Uniform("u_texture"), 0);
+        for (GlProgram* p : {g.lit.get(), g.litWhite.get()}) {
+            p->Use();
+            glUniformMatrix4fv(p->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+            glUniform3f(p->Uniform("u_lightDirection"), frame.lightDirection.x, frame.lightDirection.y,
+                        frame.lightDirection.z);
+            SetColor(p->Uniform("u_lightColor"), frame.lightColor);
+            SetColor(p->Uniform("u_sky"), frame.skyColor);
+            SetColor(p->Uniform("u_horizon"), frame.horizonColor);
+            glUniform3f(p->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
+                        frame.cameraPosition.z);
+            glUniform2f(p->Uniform("u_fog"), frame.fogStart, frame.fogEnd);
+            glUniform1i(p->Uniform("u_texture"), 0);
+        }
         std::vector<InstanceData> instances;
         auto drawBatches = [&](const std::vector<MeshBatch>& batches) {
             for (const MeshBatch& b : batches) {
@@ -288,6 +301,7 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
                     std::copy_n(&in.uvTransform[0], 4, instances[i].uvTransform);
                 }
                 const GpuMesh& mesh = g.Mesh(assets_.Meshes().Get(b.mesh));
+                (IsWhite(b.texture) ? g.litWhite : g.lit)->Use();
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, g.Texture(assets_.Textures(), b.texture));
                 glBindVertexArray(mesh.vao);
@@ -335,7 +349,6 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
             glEnable(GL_CULL_FACE);
         }
 
-        g.lit->Use();
         drawBatches(frame.transparent);
 
         glDisable(GL_CULL_FACE);
@@ -358,12 +371,15 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
+    for (GlProgram* p : {g.uiImage.get(), g.uiWhite.get(), g.uiText.get()}) {
+        p->Use();
+        glUniform2f(p->Uniform("u_screen"), frame.screenWidth, frame.screenHeight);
+        glUniform1i(p->Uniform("u_texture"), 0);
+        glUniform1i(p->Uniform("u_font"), 1);
+    }
+    // Each batch's runs of images and of text in turn, each with its own program, so the order of
+    // what overlaps stays as painted.
     auto drawUi = [&](size_t from, size_t to) {
-        if (from >= to) return;
-        g.ui->Use();
-        glUniform2f(g.ui->Uniform("u_screen"), frame.screenWidth, frame.screenHeight);
-        glUniform1i(g.ui->Uniform("u_texture"), 0);
-        glUniform1i(g.ui->Uniform("u_font"), 1);
         for (size_t i = from; i < to; ++i) {
             const UiBatch& b = frame.ui[i];
             if (b.triangles.empty()) continue;
@@ -375,8 +391,16 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
             glBindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.triangles.size() * sizeof(UiVertex)),
                          b.triangles.data(), GL_STREAM_DRAW);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.triangles.size()));
-            ++drawCalls_;
+            const bool white = IsWhite(b.texture);
+            for (size_t start = 0; start < b.triangles.size();) {
+                const bool text = b.triangles[start].text > 0.5f;
+                size_t end = start;
+                while (end < b.triangles.size() && (b.triangles[end].text > 0.5f) == text) end += 3;
+                (text ? g.uiText : white ? g.uiWhite : g.uiImage)->Use();
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
+                ++drawCalls_;
+                start = end;
+            }
         }
     };
     const size_t split = std::min(frame.topParticlesAfterUi, frame.ui.size());

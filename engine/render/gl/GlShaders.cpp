@@ -32,7 +32,8 @@ void main() {
 )";
 
 // Wrapped diffuse with a sky-to-ground ambient and a faint rim keep every face bright and
-// readable; fog blends far things into the horizon.
+// readable; fog blends far things into the horizon. Built UNTEXTURED for white batches, which
+// are most of the screen: a software rasteriser pays for every texel fetch, even of white.
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D u_texture;
@@ -48,7 +49,11 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
+#ifdef UNTEXTURED
+    vec4 base = v_color;
+#else
     vec4 base = texture(u_texture, v_uv) * v_color;
+#endif
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 toLight = -normalize(u_lightDirection);
@@ -169,36 +174,51 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in float a_text;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
-out float v_text;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    v_text = a_text;
     gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* const kUiFragment = R"(#version 300 es
+// Images and text have a program each (white images one more, UNTEXTURED): a software rasteriser
+// runs both sides of a branch on a varying, so one shared program paid for the font's sampling and
+// derivatives on every image pixel.
+const char* const kUiImageFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D u_texture;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+#ifdef UNTEXTURED
+    o_color = v_color;
+#else
+    o_color = texture(u_texture, v_uv) * v_color;
+#endif
+}
+)";
+
+const char* const kUiTextFragment = R"(#version 300 es
+precision mediump float;
 uniform sampler2D u_font;
 in vec2 v_uv;
 in vec4 v_color;
-in float v_text;
 out vec4 o_color;
 void main() {
-    if (v_text > 0.5) {
-        float d = texture(u_font, v_uv).r;
-        float w = max(fwidth(d) * 0.7, 1e-3);
-        o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
-    } else {
-        o_color = texture(u_texture, v_uv) * v_color;
-    }
+    float d = texture(u_font, v_uv).r;
+    float w = max(fwidth(d) * 0.7, 1e-3);
+    o_color = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
 }
 )";
+
+std::string Untextured(const char* source) {
+    std::string s(source);
+    s.insert(s.find('\n') + 1, "#define UNTEXTURED\n");
+    return s;
+}
 
 } // namespace engine::shaders

@@ -1,5 +1,7 @@
 #pragma once
 // GLSL ES 3.00 sources of the renderer's programs.
+#include <string>
+
 namespace engine::shaders {
 
 extern const char* const kLitVertex;
@@ -12,6 +14,10 @@ extern const char* const kQuadVertex;
 extern const char* const kTextFragment;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
-extern const char* const kUiFragment;
+extern const char* const kUiImageFragment;
+extern const char* const kUiTextFragment;
+
+// The source with UNTEXTURED defined: the variant for white, which reads no texture.
+std::string Untextured(const char* source);
 
 } // namespace engine::shaders

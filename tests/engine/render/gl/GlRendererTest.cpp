@@ -249,3 +249,38 @@ TEST_F(GlRendererTest, SeeThroughSurfacesAreDenserAtTheirOutline) {
     EXPECT_LT(sum(pic.At(mid.x, mid.y)), clear) << "the ball's middle does not tint the sky";
     EXPECT_LT(sum(pic.At(edge.x, edge.y)), sum(pic.At(mid.x, mid.y)) - 30) << "the outline is no denser";
 }
+
+// Images and text in one batch are drawn with programs of their own; what overlaps keeps the order
+// it was painted in, and a textured image still shows its texture.
+TEST_F(GlRendererTest, ImagesAndTextInOneBatchOverlapInTheOrderPainted) {
+    RenderFrame frame;
+    frame.screenWidth = kWidth;
+    frame.screenHeight = kHeight;
+    UiPainter paint(frame.ui, assets->Fonts());
+    const Color red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    paint.Image(Rect{{0, 0}, {kWidth, kHeight}}, Color::White());
+    paint.Text(Rect{{0, 380}, {kWidth, 580}}, "HHHH", 240, red);
+    paint.Image(Rect{{270, 0}, {kWidth, kHeight}}, Color::White()); // hides the right half of the red
+    paint.Text(Rect{{270, 380}, {kWidth, 580}}, "HH", 200, blue);
+    ASSERT_EQ(frame.ui.size(), 1u) << "one batch with both kinds in turn";
+    paint.Image(Rect{{0, 0}, {100, 100}}, Color::White(), "checker");
+    renderer->Render(frame, kWidth, kHeight);
+    Picture pic{renderer->ReadPixels(kWidth, kHeight)};
+
+    auto count = [&](int x0, int x1, int y0, int y1, auto&& is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is(pic.At(x, y));
+        return n;
+    };
+    auto isRed = [](Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+    auto isBlue = [](Pixel p) { return p.b > 200 && p.r < 60 && p.g < 60; };
+    auto isDark = [](Pixel p) { return p.r < 235; }; // the checker's greys are 215 and 255
+    EXPECT_GT(count(0, 265, 380, 580, isRed), 1000) << "the first text over the panel";
+    EXPECT_EQ(count(275, kWidth, 380, 580, isRed), 0) << "the second image over the first text";
+    EXPECT_GT(count(275, kWidth, 380, 580, isBlue), 1000) << "the second text over the second image";
+    EXPECT_EQ(count(0, 265, 380, 580, isBlue), 0);
+    const int dark = count(0, 100, kHeight - 100, kHeight, isDark);
+    EXPECT_GT(dark, 1000) << "the checker's dark squares";
+    EXPECT_LT(dark, 9000) << "and its light ones";
+}
