@@ -34,10 +34,10 @@ namespace {
 // A few seconds of play: enough to press the screens' buttons and meet the track, few enough that an input
 // takes milliseconds.
 constexpr size_t kMaxFrames = 300;
-// Scenes that load in a moment, the first for any other name. The test levels (tests/data/level) are short
-// runs with the game's screens; the splash brings the services up and goes on into the first of them.
 // Every session starts with the money for a few upgrades, so that presses on the start screen can buy.
 constexpr int kStartingMoney = 1000;
+// Scenes that load in a moment, the first for any other name. The test levels (tests/data/level) are short
+// runs with the game's screens; the splash brings the services up and goes on into the first of them.
 constexpr std::array<std::string_view, 7> kScenes = {"SnakeDemo", "TestRun", "TestObstacle", "TestWater",
                                                      "Splash",    "Launch",  "Demo"};
 
