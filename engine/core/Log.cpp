@@ -5,9 +5,15 @@
 
 namespace engine {
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
-void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (echo_ && (level != LogLevel::Debug || verbose_)) {
@@ -20,7 +26,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (capture_) lines_.push_back(std::move(line));
 }
 
-bool Log::Contains(std::string_view text) const { return Count(text) > 0; }
+bool Log::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 size_t Log::Count(std::string_view text) const {
     return static_cast<size_t>(

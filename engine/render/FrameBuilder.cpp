@@ -280,7 +280,8 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& 
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
     // Scaled like the screens' canvases, so a turned phone does not blow the labels up.
-    float k = std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
+    float k =
+        std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
     for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
 }
 

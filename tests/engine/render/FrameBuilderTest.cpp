@@ -173,7 +173,8 @@ TEST(FrameBuilder, WidgetsOutsideACanvasHangFromTheirPointInTheWorld) {
     Vec2 tlo(1e9f), thi(-1e9f);
     for (const UiBatch& batch : b.Build().ui)
         for (const UiVertex& v : batch.triangles)
-            if (v.color == Color(1, 0, 1, 1)) tlo = glm::min(tlo, v.position), thi = glm::max(thi, v.position);
+            if (v.color == Color(1, 0, 1, 1))
+                tlo = glm::min(tlo, v.position), thi = glm::max(thi, v.position);
     EXPECT_NEAR(thi.x - tlo.x, 100 * 1080.0f / 1920.0f, 0.5f);
     b.scene.runner.GetEngine().Provide<Screen>(nullptr);
     anchor.GetTransform().SetPosition({0, 0, -10}); // behind the camera: not drawn
