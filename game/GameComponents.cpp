@@ -54,7 +54,6 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<BodyPart>("BodyPart");
     r.Register<BodyCountTextSnake>("BodyCountTextSnake");
     r.Register<FollowHead>("FollowHead");
-    r.Register<CameraPullBack>("CameraPullBack");
 
     // Track objects.
     r.Register<GateObstacle>("GateObstacle");

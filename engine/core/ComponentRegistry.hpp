@@ -74,6 +74,24 @@ private:
     std::map<std::string, ComponentType*, std::less<>> byName_;
 };
 
+// A registration every registry applies when it is made, so each component type
+// registers beside its class and no list has to know them all. Define one as a
+// static data member of the class: its lambda then has the class's access.
+//
+//     const engine::AutoRegistration Foo::registration{[](engine::ComponentRegistry& r) {
+//         r.Register<Foo>("Foo").Op("Bar", &Foo::Bar);
+//     }};
+//
+// The libraries holding them link whole (WHOLE_ARCHIVE), or the linker would
+// drop an object file nothing else refers to.
+class AutoRegistration {
+public:
+    using Fn = void (*)(ComponentRegistry&);
+    explicit AutoRegistration(Fn fn);
+    // Applies every registration made so far, in the order they were made.
+    static void ApplyAll(ComponentRegistry& registry);
+};
+
 template <class T> TypeBuilder<T> ComponentRegistry::Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
     auto key = std::type_index(typeid(T));

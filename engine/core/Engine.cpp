@@ -28,6 +28,7 @@ Engine::Engine(EngineOptions options)
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
     RegisterEngineComponents(registry_);
+    AutoRegistration::ApplyAll(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
     if (!options_.contentOverlay.empty()) resources_->AddOverlay(options_.contentOverlay);

@@ -9,6 +9,9 @@
 
 namespace game {
 
+const engine::AutoRegistration CameraPullBack::registration{
+    [](engine::ComponentRegistry& r) { r.Register<CameraPullBack>("CameraPullBack"); }};
+
 void CameraPullBack::Fields(engine::FieldVisitor& v) {
     v.Visit("partsInView", partsInView);
     v.Visit("pullBackPerPart", pullBackPerPart);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace game {
@@ -24,6 +25,7 @@ public:
     float framedPartsSpeed = 0;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void LateUpdate() override;
 
