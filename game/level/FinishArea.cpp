@@ -14,7 +14,19 @@
 
 namespace game {
 
+const engine::AutoRegistration SnakeAnimPositioner::registration{
+    [](engine::ComponentRegistry& r) { r.Register<SnakeAnimPositioner>("SnakeAnimPositioner"); }};
+
+const engine::AutoRegistration MakePlayerMoveToCenter::registration{
+    [](engine::ComponentRegistry& r) { r.Register<MakePlayerMoveToCenter>("MakePlayerMoveToCenter"); }};
+
+const engine::AutoRegistration ConfettiSensor::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ConfettiSensor>("ConfettiSensor"); }};
+
 using engine::Vec3;
+
+const engine::AutoRegistration LevelEndSpawner::registration{
+    [](engine::ComponentRegistry& r) { r.Register<LevelEndSpawner>("LevelEndSpawner"); }};
 
 void LevelEndSpawner::Fields(engine::FieldVisitor& v) {
     v.Visit("spawnThisCountOfLevelEnds", spawnThisCountOfLevelEnds);
@@ -44,6 +56,9 @@ void LevelEndSpawner::Start() {
         }
     }
 }
+
+const engine::AutoRegistration FinishLine::registration{
+    [](engine::ComponentRegistry& r) { r.Register<FinishLine>("FinishLine"); }};
 
 void FinishLine::Fields(engine::FieldVisitor& v) {
     v.Visit("textAnim", textAnim);
@@ -84,6 +99,9 @@ bool FinishLine::IsLastPiece() const {
     const engine::Transform* spawner = piece ? piece->Parent() : nullptr;
     return !spawner || static_cast<size_t>(piece->SiblingIndex()) + 1 >= spawner->ChildCount();
 }
+
+const engine::AutoRegistration FinishGroundColorChanger::registration{
+    [](engine::ComponentRegistry& r) { r.Register<FinishGroundColorChanger>("FinishGroundColorChanger"); }};
 
 void FinishGroundColorChanger::Fields(engine::FieldVisitor& v) {
     v.Visit("groundMats", groundMats);

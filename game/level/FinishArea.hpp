@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/render/Material.hpp"
 
 namespace engine {
@@ -21,12 +22,14 @@ public:
     float spacing = 0;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
 };
 
 class FinishLine : public engine::Component {
 public:
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
     int UsedHoles() const { return tempHoldeIndex; }
@@ -45,21 +48,25 @@ public:
     std::vector<engine::MaterialRef> groundMats;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
 };
 
 class ConfettiSensor : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 class MakePlayerMoveToCenter : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 class SnakeAnimPositioner : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 

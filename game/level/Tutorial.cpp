@@ -9,6 +9,19 @@
 
 namespace game {
 
+const engine::AutoRegistration SetTextureSeamlessly::registration{
+    [](engine::ComponentRegistry& r) { r.Register<SetTextureSeamlessly>("SetTextureSeamlessly"); }};
+
+const engine::AutoRegistration LookAtMainCamera::registration{
+    [](engine::ComponentRegistry& r) { r.Register<LookAtMainCamera>("LookAtMainCamera"); }};
+
+const engine::AutoRegistration TutorialBoxSensor::registration{
+    [](engine::ComponentRegistry& r) { r.Register<TutorialBoxSensor>("TutorialBoxSensor"); }};
+
+const engine::AutoRegistration TutorialBox::registration{[](engine::ComponentRegistry& r) {
+    r.Register<TutorialBox>("TutorialBox").Op("HideTutorialBox", &TutorialBox::HideTutorialBox);
+}};
+
 TutorialBox* TutorialBox::Instance = nullptr;
 
 void TutorialBox::OnCreate() {

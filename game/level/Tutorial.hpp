@@ -3,6 +3,7 @@
 // sensors that open it, and two helpers of the track's look: a billboard for
 // labels and a texture tiling that follows an object's length.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class Animation;
@@ -18,6 +19,7 @@ public:
     TutorialType tutorialType = TutorialType::EatSnake;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("tutorialType", tutorialType); }
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void Start() override;
@@ -37,12 +39,14 @@ public:
         v.Visit("typeOfTutorialToShow", typeOfTutorialToShow);
         v.Visit("tutorialShowDuration", tutorialShowDuration);
     }
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
 class LookAtMainCamera : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void Start() override;
     void LateUpdate() override;
 
@@ -61,6 +65,7 @@ public:
         v.Visit("tilingOnY", tilingOnY);
         v.Visit("textureOffsetOnY", textureOffsetOnY);
     }
+    static const engine::AutoRegistration registration;
     void Start() override;
 };
 

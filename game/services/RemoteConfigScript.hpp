@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "sdk/RemoteConfig.hpp"
 
 namespace game {
@@ -27,6 +28,7 @@ public:
         bool CanShowAppOpen = true;
 
         void Fields(engine::FieldVisitor& v);
+        static const engine::AutoRegistration registration;
         std::string ToJson() const;
         // nullopt when text is not such a document (see RecordJson.hpp).
         static std::optional<CheckBools> FromJson(std::string_view text);

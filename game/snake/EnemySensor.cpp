@@ -10,7 +10,14 @@
 
 namespace game {
 
+const engine::AutoRegistration TransparentSensorEnemyStop::registration{[](engine::ComponentRegistry& r) {
+    r.Register<TransparentSensorEnemyStop>("TransparentSensorEnemyStop");
+}};
+
 using engine::Vec3;
+
+const engine::AutoRegistration EnemySensor::registration{
+    [](engine::ComponentRegistry& r) { r.Register<EnemySensor>("EnemySensor"); }};
 
 void EnemySensor::Fields(engine::FieldVisitor& v) {
     v.Visit("mask", mask);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
 
@@ -20,6 +21,7 @@ public:
     SnakeController* snakeController = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void LateUpdate() override;
     void ChooseRandomPosOnX();
 
@@ -31,6 +33,7 @@ private:
 // An invisible volume on the track that stops every enemy head entering it.
 class TransparentSensorEnemyStop : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -13,6 +13,10 @@
 
 namespace game {
 
+const engine::AutoRegistration SnakeHolder::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SnakeHolder>("SnakeHolder").Op("SetPlayerFree", &SnakeHolder::SetPlayerFree);
+}};
+
 using engine::Vec3;
 
 namespace {
@@ -23,6 +27,10 @@ float RestHeight(float groundY, const engine::Transform& t) {
     return groundY + 0.5f * t.LocalScale().y + 0.1f;
 }
 } // namespace
+
+const engine::AutoRegistration HeadOfSnake::registration{[](engine::ComponentRegistry& r) {
+    r.Register<HeadOfSnake>("HeadOfSnake").Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
+}};
 
 void HeadOfSnake::Fields(engine::FieldVisitor& v) {
     v.Visit("enemyHorizontalSpeed", enemyHorizontalSpeed);

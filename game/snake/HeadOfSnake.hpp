@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Routine.hpp"
 
 namespace game {
@@ -22,6 +23,7 @@ public:
     bool canMove = true;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void Update() override;
     // Tries again the player's heads that touched this enemy head before they were close enough.
@@ -56,6 +58,7 @@ private:
 // Releases the player's head from a carrier; bound in levels to a clip event or a control.
 class SnakeHolder : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void SetPlayerFree();
 };
 
