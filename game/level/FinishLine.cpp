@@ -1,61 +1,14 @@
-#include "game/level/FinishArea.hpp"
+#include "game/level/FinishLine.hpp"
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/physics/Collider.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "game/Names.hpp"
-#include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
-
-const engine::AutoRegistration SnakeAnimPositioner::registration{
-    [](engine::ComponentRegistry& r) { r.Register<SnakeAnimPositioner>("SnakeAnimPositioner"); }};
-
-const engine::AutoRegistration MakePlayerMoveToCenter::registration{
-    [](engine::ComponentRegistry& r) { r.Register<MakePlayerMoveToCenter>("MakePlayerMoveToCenter"); }};
-
-const engine::AutoRegistration ConfettiSensor::registration{
-    [](engine::ComponentRegistry& r) { r.Register<ConfettiSensor>("ConfettiSensor"); }};
-
-using engine::Vec3;
-
-const engine::AutoRegistration LevelEndSpawner::registration{
-    [](engine::ComponentRegistry& r) { r.Register<LevelEndSpawner>("LevelEndSpawner"); }};
-
-void LevelEndSpawner::Fields(engine::FieldVisitor& v) {
-    v.Visit("spawnThisCountOfLevelEnds", spawnThisCountOfLevelEnds);
-    v.Visit("levelEndPrefab", levelEndPrefab);
-    v.Visit("spacing", spacing);
-}
-
-void LevelEndSpawner::Start() {
-    engine::Engine& e = GetEngine();
-    engine::Transform& t = GetTransform();
-    const Vec3 p = t.Position();
-    const Vec3 f = t.Forward();
-    if (auto hit = e.Physics().Raycast(Vec3(p.x, -0.5f, p.z - 10), -f, 100000.0f);
-        hit && names::NameHas(hit->collider->Object(), names::kGround))
-        t.SetPosition(Vec3(hit->point.x, p.y, hit->point.z + 7.03f));
-    if (!levelEndPrefab) return;
-    for (int i = 0; i < spawnThisCountOfLevelEnds; ++i) {
-        engine::SceneObject& piece = e.Instantiate(*levelEndPrefab, &t);
-        piece.GetTransform().SetLocalPosition(Vec3(0, 0, static_cast<float>(i) * spacing));
-        engine::Transform& pt = piece.GetTransform();
-        if (engine::Transform* label = pt.Find(names::kMultiplierText))
-            if (auto* text = label->Object().GetComponent<engine::TextLabel3D>())
-                text->text = "X" + engine::FormatInt(i + 1);
-        if (i > 0) {
-            if (engine::Transform* g = pt.Find(names::kFinishLineGround)) g->Object().SetActive(false);
-            if (engine::Transform* c = pt.Find(names::kMakePlayerMoveToCenter)) c->Object().SetActive(false);
-        }
-    }
-}
 
 const engine::AutoRegistration FinishLine::registration{
     [](engine::ComponentRegistry& r) { r.Register<FinishLine>("FinishLine"); }};
@@ -98,39 +51,6 @@ bool FinishLine::IsLastPiece() const {
     const engine::Transform* piece = GetTransform().Parent();
     const engine::Transform* spawner = piece ? piece->Parent() : nullptr;
     return !spawner || static_cast<size_t>(piece->SiblingIndex()) + 1 >= spawner->ChildCount();
-}
-
-const engine::AutoRegistration FinishGroundColorChanger::registration{
-    [](engine::ComponentRegistry& r) { r.Register<FinishGroundColorChanger>("FinishGroundColorChanger"); }};
-
-void FinishGroundColorChanger::Fields(engine::FieldVisitor& v) {
-    v.Visit("groundMats", groundMats);
-}
-
-void FinishGroundColorChanger::Start() {
-    if (groundMats.empty()) return;
-    engine::Transform* parent = GetTransform().Parent();
-    const size_t s = parent ? static_cast<size_t>(parent->SiblingIndex()) : 0;
-    if (auto* r = GetComponent<engine::MeshRenderer>())
-        r->SetSharedMaterial(groundMats[s % groundMats.size()]);
-}
-
-void ConfettiSensor::OnTriggerEnter(engine::Collider& other) {
-    if (!names::IsPlayerHead(other.Object())) return;
-    if (auto* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
-    if (auto* ps = GetComponent<engine::ParticleSystem>()) ps->Play();
-}
-
-void MakePlayerMoveToCenter::OnTriggerEnter(engine::Collider& other) {
-    if (!names::IsPlayerHead(other.Object())) return;
-    if (auto* h = other.Object().GetComponent<HeadOfSnake>())
-        h->StartMovingToCenter(GetTransform().Position().x);
-    GetEngine().Destroy(Object());
-}
-
-void SnakeAnimPositioner::OnTriggerEnter(engine::Collider& other) {
-    if (!names::IsPlayerHead(other.Object())) return;
-    if (auto* h = other.Object().GetComponent<HeadOfSnake>()) h->MoveToAnimPositioner(&GetTransform());
 }
 
 } // namespace game

@@ -1,30 +1,15 @@
 #pragma once
-// The finish of a track: the spawner that lays out the row of level-end pieces,
-// each piece's finish line that shoots the passing head into its next hole, and
-// the small triggers of the finish and the track (confetti, centring, the
-// animation positioner of pipe rides).
-#include <vector>
-
+// On each level-end piece: the player's head passing plays the piece's
+// multiplier label and is shot into the piece's next hole; the last piece of the
+// row takes every part that is left.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "engine/render/Material.hpp"
 
 namespace engine {
 class Animation;
 }
 
 namespace game {
-
-class LevelEndSpawner : public engine::Component {
-public:
-    int spawnThisCountOfLevelEnds = 10;
-    const engine::Template* levelEndPrefab = nullptr;
-    float spacing = 0;
-
-    void Fields(engine::FieldVisitor& v) override;
-    static const engine::AutoRegistration registration;
-    void Start() override;
-};
 
 class FinishLine : public engine::Component {
 public:
@@ -41,33 +26,6 @@ private:
     engine::Animation* textAnim = nullptr;
     engine::Transform* holes = nullptr;
     int tempHoldeIndex = 0;
-};
-
-class FinishGroundColorChanger : public engine::Component {
-public:
-    std::vector<engine::MaterialRef> groundMats;
-
-    void Fields(engine::FieldVisitor& v) override;
-    static const engine::AutoRegistration registration;
-    void Start() override;
-};
-
-class ConfettiSensor : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void OnTriggerEnter(engine::Collider& other) override;
-};
-
-class MakePlayerMoveToCenter : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void OnTriggerEnter(engine::Collider& other) override;
-};
-
-class SnakeAnimPositioner : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void OnTriggerEnter(engine::Collider& other) override;
 };
 
 } // namespace game

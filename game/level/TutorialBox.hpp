@@ -1,7 +1,6 @@
 #pragma once
-// The hint box that teaches eating a snake and eating a sphere, the invisible
-// sensors that open it, and two helpers of the track's look: a billboard for
-// labels and a texture tiling that follows an object's length.
+// The hint box that teaches eating a snake and eating a sphere: a sensor on the
+// track shows it with one of the two pictures, and it hides again after a while.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 
@@ -28,45 +27,6 @@ public:
 
 private:
     engine::Animation* anim = nullptr;
-};
-
-class TutorialBoxSensor : public engine::Component {
-public:
-    TutorialType typeOfTutorialToShow = TutorialType::EatSnake;
-    float tutorialShowDuration = 5;
-
-    void Fields(engine::FieldVisitor& v) override {
-        v.Visit("typeOfTutorialToShow", typeOfTutorialToShow);
-        v.Visit("tutorialShowDuration", tutorialShowDuration);
-    }
-    static const engine::AutoRegistration registration;
-    void OnCreate() override;
-    void OnTriggerEnter(engine::Collider& other) override;
-};
-
-class LookAtMainCamera : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void Start() override;
-    void LateUpdate() override;
-
-private:
-    engine::Transform* mainCam = nullptr;
-};
-
-class SetTextureSeamlessly : public engine::Component {
-public:
-    float fixTilingAmountOnX = 0.5f;
-    float tilingOnY = 2;
-    float textureOffsetOnY = 0;
-
-    void Fields(engine::FieldVisitor& v) override {
-        v.Visit("fixTilingAmountOnX", fixTilingAmountOnX);
-        v.Visit("tilingOnY", tilingOnY);
-        v.Visit("textureOffsetOnY", textureOffsetOnY);
-    }
-    static const engine::AutoRegistration registration;
-    void Start() override;
 };
 
 } // namespace game

@@ -30,12 +30,4 @@ private:
     std::optional<engine::RaycastHit> hitInfo;
 };
 
-// An invisible volume on the track that stops every enemy head entering it.
-class TransparentSensorEnemyStop : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void OnCreate() override;
-    void OnTriggerEnter(engine::Collider& other) override;
-};
-
 } // namespace game

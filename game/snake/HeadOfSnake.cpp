@@ -13,10 +13,6 @@
 
 namespace game {
 
-const engine::AutoRegistration SnakeHolder::registration{[](engine::ComponentRegistry& r) {
-    r.Register<SnakeHolder>("SnakeHolder").Op("SetPlayerFree", &SnakeHolder::SetPlayerFree);
-}};
-
 using engine::Vec3;
 
 namespace {
@@ -201,10 +197,6 @@ engine::Routine HeadOfSnake::MoveToCenter(float posOnX) {
         t.SetPosition(Vec3(p.x + (posOnX - p.x) * engine::Clamp01(10 * GetTime().deltaTime), p.y, p.z));
         co_await engine::EndOfFrame{};
     }
-}
-
-void SnakeHolder::SetPlayerFree() {
-    if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
 }
 
 } // namespace game

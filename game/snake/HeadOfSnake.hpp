@@ -55,11 +55,4 @@ private:
     std::vector<engine::Weak<engine::Collider>> eaters_;
 };
 
-// Releases the player's head from a carrier; bound in levels to a clip event or a control.
-class SnakeHolder : public engine::Component {
-public:
-    static const engine::AutoRegistration registration;
-    void SetPlayerFree();
-};
-
 } // namespace game

@@ -17,7 +17,7 @@
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/level/Tutorial.hpp"
+#include "game/level/TutorialBox.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
