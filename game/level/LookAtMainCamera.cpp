@@ -1,5 +1,6 @@
 #include "game/level/LookAtMainCamera.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/render/Camera.hpp"
 
 namespace game {

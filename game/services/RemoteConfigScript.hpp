@@ -28,7 +28,6 @@ public:
         bool CanShowAppOpen = true;
 
         void Fields(engine::FieldVisitor& v);
-        static const engine::AutoRegistration registration;
         std::string ToJson() const;
         // nullopt when text is not such a document (see RecordJson.hpp).
         static std::optional<CheckBools> FromJson(std::string_view text);
@@ -45,6 +44,7 @@ public:
     static RemoteConfigScript* Instance;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
 
