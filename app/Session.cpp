@@ -2,7 +2,6 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/PlayerSettings.hpp"
 
@@ -33,7 +32,6 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     e.GetPlatform().reachability = services_->Reachability();
     e.Provide<sdk::Services>(services_.get());
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-    game::RegisterGameComponents(e.Registry());
     if (options_.sounds)
         e.GetAudio().DefineAll(*options_.sounds);
     else

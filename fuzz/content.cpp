@@ -28,7 +28,6 @@
 #include "engine/render/Material.hpp"
 #include "fuzz/Fault.hpp"
 #include "fuzz/ScratchFolder.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 
 namespace {
@@ -40,7 +39,6 @@ std::unique_ptr<engine::Engine> MakeEngine(const std::string& overlay = {}) {
     o.echoLog = false;
     o.contentOverlay = overlay;
     auto e = std::make_unique<engine::Engine>(o);
-    game::RegisterGameComponents(e->Registry());
     return e;
 }
 

@@ -3,6 +3,7 @@
 // it that many segments from the tail. The first pass of the player's head
 // consumes the whole group.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/render/Material.hpp"
 
 namespace engine {
@@ -22,6 +23,7 @@ public:
     engine::MaterialRef gateBadMat;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -12,6 +12,9 @@
 
 namespace game {
 
+const engine::AutoRegistration ParabolicJump::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ParabolicJump>("ParabolicJump"); }};
+
 using engine::Vec3;
 
 void ParabolicJump::Start() {

@@ -12,6 +12,9 @@
 
 namespace game {
 
+const engine::AutoRegistration PlusBodyPart::registration{
+    [](engine::ComponentRegistry& r) { r.Register<PlusBodyPart>("PlusBodyPart"); }};
+
 void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     auto* taker = other.Object().GetComponent<HeadOfSnake>();
     if (!taker || names::NameHas(other.Object(), names::kEnemy)) return;

@@ -21,6 +21,15 @@ constexpr float kEnablePanelAfter = 2.0f;
 
 CompletedPanelManager* CompletedPanelManager::Instance = nullptr;
 
+const engine::AutoRegistration CompletedPanelManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<CompletedPanelManager>("CompletedPanelManager")
+        .Op("EnablePanel", &CompletedPanelManager::EnablePanel)
+        .Op("ClickedMultiplier", &CompletedPanelManager::ClickedMultiplier)
+        .Op("HandleReward", &CompletedPanelManager::HandleReward)
+        .Op("ClickedContinue", &CompletedPanelManager::ClickedContinue)
+        .Op("LoadNewLevel", &CompletedPanelManager::LoadNewLevel);
+}};
+
 void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("moneySpawnerUI", moneySpawnerUI);
     v.Visit("tempMoneyText", tempMoneyText);

@@ -4,6 +4,7 @@
 // after the time is up. Nothing else is told.
 #include "engine/anim/Gradient.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -19,6 +20,7 @@ public:
     engine::Gradient colorPalette; // the image's colour by its fill amount
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnEnable() override;
     void Start() override;
     void Update() override;

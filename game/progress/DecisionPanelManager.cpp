@@ -8,6 +8,11 @@ namespace game {
 
 DecisionPanelManager* DecisionPanelManager::Instance = nullptr;
 
+const engine::AutoRegistration DecisionPanelManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<DecisionPanelManager>("DecisionPanelManager")
+        .Op("EnableTimer", &DecisionPanelManager::EnableTimer);
+}};
+
 void DecisionPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("timer", timer);
     v.Visit("enableTimerAfterSeconds", enableTimerAfterSeconds);

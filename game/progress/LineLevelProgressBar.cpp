@@ -10,6 +10,9 @@ namespace game {
 
 LineLevelProgressBar* LineLevelProgressBar::Instance = nullptr;
 
+const engine::AutoRegistration LineLevelProgressBar::registration{
+    [](engine::ComponentRegistry& r) { r.Register<LineLevelProgressBar>("LineLevelProgressBar"); }};
+
 void LineLevelProgressBar::Fields(engine::FieldVisitor& v) {
     v.Visit("lineBar_ProgressBar", lineBar_ProgressBar);
     v.Visit("fillSpeed", fillSpeed);

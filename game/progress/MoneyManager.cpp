@@ -13,6 +13,9 @@ namespace game {
 
 MoneyManager* MoneyManager::Instance = nullptr;
 
+const engine::AutoRegistration MoneyManager::registration{
+    [](engine::ComponentRegistry& r) { r.Register<MoneyManager>("MoneyManager"); }};
+
 void MoneyManager::Fields(engine::FieldVisitor& v) {
     v.Visit("tempMoney", tempMoney);
     v.Visit("moneyText", moneyText);

@@ -16,6 +16,9 @@ constexpr float kTakeHeadAfter = 0.2f;
 
 ProgressBar* ProgressBar::Instance = nullptr;
 
+const engine::AutoRegistration ProgressBar::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ProgressBar>("ProgressBar"); }};
+
 void ProgressBar::Fields(engine::FieldVisitor& v) {
     v.Visit("playerTransform", playerTransform);
     v.Visit("im", im);

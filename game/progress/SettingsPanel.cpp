@@ -9,6 +9,14 @@
 
 namespace game {
 
+const engine::AutoRegistration SettingsPanel::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SettingsPanel>("SettingsPanel")
+        .Op("ShowOrHide", &SettingsPanel::ShowOrHide)
+        .Op("Close", &SettingsPanel::Close)
+        .Op("SwitchSound", &SettingsPanel::SwitchSound)
+        .Op("SwitchVibration", &SettingsPanel::SwitchVibration);
+}};
+
 void SettingsPanel::Fields(engine::FieldVisitor& v) {
     v.Visit("soundState", soundState);
     v.Visit("vibrationState", vibrationState);

@@ -62,6 +62,11 @@ void Paint(const std::vector<engine::ImageWidget*>& images, engine::Color first,
 
 UpgradablesManager* UpgradablesManager::Instance = nullptr;
 
+const engine::AutoRegistration UpgradablesManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<UpgradablesManager>("UpgradablesManager")
+        .Op("TryToUpgrade", &UpgradablesManager::TryToUpgrade);
+}};
+
 void UpgradablesManager::Fields(engine::FieldVisitor& v) {
     v.Visit("length", length);
     v.Visit("income", income);

@@ -36,6 +36,25 @@ std::string Paid(std::string_view what, const sdk::AdValue& value) {
 
 } // namespace
 
+const engine::AutoRegistration AdsManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<AdsManager>("AdsManager")
+        .Op("REDDOG", &AdsManager::REDDOG)
+        .Op("RequestBanner", &AdsManager::RequestBanner)
+        .Op("CloseBannerAd", &AdsManager::CloseBannerAd)
+        .Op("RequestBigBanner", &AdsManager::RequestBigBanner)
+        .Op("CloseBigBannerAd", &AdsManager::CloseBigBannerAd)
+        .Op("LoadInterstitialAd", &AdsManager::LoadInterstitialAd)
+        .Op("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
+        .Op("DestroyInterAd", &AdsManager::DestroyInterAd)
+        .Op("LogResponseInfo", &AdsManager::LogResponseInfo)
+        .Op("LoadAppOnenAd", &AdsManager::LoadAppOnenAd)
+        .Op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
+        .Op("DestroyAppOpenAd", &AdsManager::DestroyAppOpenAd)
+        .Op("LoadRewardAd", &AdsManager::LoadRewardAd)
+        .Op("DestroyRewardAd", &AdsManager::DestroyRewardAd)
+        .Op("LogRewardResponseInfo", &AdsManager::LogRewardResponseInfo);
+}};
+
 void AdsManager::Fields(engine::FieldVisitor& v) {
     v.Visit("AllIdsData", AllIdsData);
     v.Visit("BannerAdPosition", BannerAdPosition);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "game/services/IdInfo.hpp"
 #include "sdk/Ads.hpp"
 
@@ -60,6 +61,7 @@ public:
     std::function<TimePoint()> appOpenClock;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
     void OnDestroy() override;

@@ -6,6 +6,10 @@
 
 namespace game {
 
+const engine::AutoRegistration AdsShowcase::registration{[](engine::ComponentRegistry& r) {
+    r.Register<AdsShowcase>("AdsShowcase").Op("RewardGranted", &AdsShowcase::RewardGranted);
+}};
+
 void AdsShowcase::RewardGranted() {
     GetLog().Info("Showcase reward granted");
 }

@@ -5,6 +5,7 @@
 // closes each ad, watches the rewarded one to the end, and sends the game to the
 // background and back for the app-open ad.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Routine.hpp"
 #include "sdk/Ads.hpp"
 
@@ -20,6 +21,7 @@ public:
         v.Visit("startAfter", startAfter);
         v.Visit("watchFor", watchFor);
     }
+    static const engine::AutoRegistration registration;
     void Start() override { StartRoutine(Play()); }
 
     // The rewarded ad's callback.

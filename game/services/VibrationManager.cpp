@@ -6,6 +6,13 @@
 
 namespace game {
 
+const engine::AutoRegistration VibrationManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<VibrationManager>("VibrationManager")
+        .Op("Vibr_SoftImpact", &VibrationManager::Vibr_SoftImpact)
+        .Op("Vibr_Error", &VibrationManager::Vibr_Error)
+        .Op("CanVibrate", &VibrationManager::CanVibrate);
+}};
+
 VibrationManager* VibrationManager::Instance = nullptr;
 
 void VibrationManager::OnCreate() {

@@ -20,6 +20,9 @@ void HitEffect(engine::Engine& e, engine::Vec3 at) {
 
 } // namespace
 
+const engine::AutoRegistration BodyPart::registration{
+    [](engine::ComponentRegistry& r) { r.Register<BodyPart>("BodyPart"); }};
+
 void BodyPart::Fields(engine::FieldVisitor& v) {
     v.Visit("snakeController", snakeController);
 }

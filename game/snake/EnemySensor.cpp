@@ -3,14 +3,15 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/Collider.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
 
 using engine::Vec3;
+
+const engine::AutoRegistration EnemySensor::registration{
+    [](engine::ComponentRegistry& r) { r.Register<EnemySensor>("EnemySensor"); }};
 
 void EnemySensor::Fields(engine::FieldVisitor& v) {
     v.Visit("mask", mask);
@@ -40,15 +41,6 @@ void EnemySensor::ChooseRandomPosOnX() {
     engine::Transform& t = GetTransform();
     Vec3 p = t.Position();
     t.SetPosition(Vec3(GetRandom().Range(-c, c), p.y, p.z));
-}
-
-void TransparentSensorEnemyStop::OnCreate() {
-    if (auto* r = GetComponent<engine::MeshRenderer>()) r->SetEnabled(false);
-}
-
-void TransparentSensorEnemyStop::OnTriggerEnter(engine::Collider& other) {
-    if (!names::IsEnemyHead(other.Object())) return;
-    if (auto* h = other.Object().GetComponent<HeadOfSnake>()) h->canMove = false;
 }
 
 } // namespace game

@@ -24,6 +24,10 @@ float RestHeight(float groundY, const engine::Transform& t) {
 }
 } // namespace
 
+const engine::AutoRegistration HeadOfSnake::registration{[](engine::ComponentRegistry& r) {
+    r.Register<HeadOfSnake>("HeadOfSnake").Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
+}};
+
 void HeadOfSnake::Fields(engine::FieldVisitor& v) {
     v.Visit("enemyHorizontalSpeed", enemyHorizontalSpeed);
     v.Visit("isEnemy", isEnemy);
@@ -193,10 +197,6 @@ engine::Routine HeadOfSnake::MoveToCenter(float posOnX) {
         t.SetPosition(Vec3(p.x + (posOnX - p.x) * engine::Clamp01(10 * GetTime().deltaTime), p.y, p.z));
         co_await engine::EndOfFrame{};
     }
-}
-
-void SnakeHolder::SetPlayerFree() {
-    if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
 }
 
 } // namespace game

@@ -35,6 +35,15 @@ using engine::Vec3;
 
 SnakeController* SnakeController::Player = nullptr;
 
+const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SnakeController>("SnakeController")
+        .Op("StopEnemy", &SnakeController::StopEnemy)
+        .Op("ColorEnemies", &SnakeController::ColorEnemies)
+        .Op("Grow", &SnakeController::Grow)
+        .Op("SetPlayerFree", &SnakeController::SetPlayerFree)
+        .Op("GameOver", &SnakeController::GameOver);
+}};
+
 void SnakeController::Fields(engine::FieldVisitor& v) {
     v.Visit("bodyPartCountsAtStart", bodyPartCountsAtStart);
     v.Visit("stopEnemyAfterSeconds", stopEnemyAfterSeconds);

@@ -10,6 +10,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/render/Material.hpp"
 
 namespace game {
@@ -66,6 +67,7 @@ public:
     BodyCountTextSnake* bodyCountText = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
     void Update() override;

@@ -16,7 +16,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/level/FinishArea.hpp"
+#include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"

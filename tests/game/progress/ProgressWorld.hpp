@@ -19,7 +19,6 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/Services.hpp"
@@ -78,7 +77,6 @@ public:
         e.GetPlatform().reachability = services_->Reachability();
         e.Provide<sdk::Services>(services_.get());
         e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-        game::RegisterGameComponents(e.Registry());
         game::sounds::Define(e.GetAudio());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});

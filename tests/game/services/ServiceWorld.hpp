@@ -19,7 +19,6 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/Services.hpp"
@@ -98,7 +97,6 @@ public:
         e.GetPlatform().reachability = services_->Reachability();
         e.Provide<sdk::Services>(services_.get());
         e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-        game::RegisterGameComponents(e.Registry());
         game::sounds::Define(e.GetAudio());
     }
     ~ServiceWorld() {

@@ -53,6 +53,17 @@ inline std::vector<std::string> AnalyticsNames(const std::string& dataDir) {
     return names;
 }
 
+// A box-collider object centred at `at`; a trigger on request.
+inline json Box(const std::string& name, engine::Vec3 at, engine::Vec3 size, int layer = 0,
+                bool trigger = false) {
+    return {{"name", name},
+            {"layer", layer},
+            {"position", {at.x, at.y, at.z}},
+            {"components",
+             json::array(
+                 {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
+}
+
 // A player controller; extra fields go over these.
 inline json PlayerObject(json extra = json::object()) {
     json c = {{"type", "SnakeController"},

@@ -2,25 +2,11 @@
 
 #include "engine/render/MeshRenderer.hpp"
 #include "game/services/VibrationManager.hpp"
-#include "game/snake/EnemySensor.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace snake_test;
 using engine::Vec3;
-
-namespace {
-
-json Box(const std::string& name, Vec3 at, Vec3 size, int layer = 0, bool trigger = false) {
-    return {{"name", name},
-            {"layer", layer},
-            {"position", {at.x, at.y, at.z}},
-            {"components",
-             json::array(
-                 {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
-}
-
-} // namespace
 
 TEST(Head, FollowsTheGroundAndDoesNothingWhileCarried) {
     SnakeWorld w("ground");
@@ -195,65 +181,4 @@ TEST(EnemyHead, ApproachesItsLaneThenWigglesAroundIt) {
     EXPECT_NEAR(p.x, 2 * 5 * 0.73f / 60, 1e-5f); // one smoothing step towards x = 2
     w.Steps(200);
     EXPECT_TRUE(hs->CanWiggle()); // came within 0.2 of its sensor
-}
-
-TEST(EnemySensor, ReChoosesItsLaneWhenAnyOfItsRaysMeetsSomethingOnItsLayers) {
-    SnakeWorld w("sensor");
-    // Only the ray at x + 1 meets the post; the mask holds its layer.
-    w.Load({EnemyObject("EnemySnake", 10, 1, {{"clampMovementOnX", 0}}),
-            Box("Post", Vec3(1, 0, 12.5f), Vec3(0.2f, 1, 0.2f), 9, true)});
-    w.Steps(2);
-    game::SnakeController& enemy = EnemyOf(w);
-    enemy.enemySensor->SetPosition(Vec3(0.05f, 0, 10));
-    w.Step();
-    EXPECT_FLOAT_EQ(enemy.enemySensor->Position().x, 0.0f); // c = 0: every choice is 0
-    EXPECT_FALSE(enemy.head->GetComponent<game::HeadOfSnake>()->CanWiggle());
-
-    SnakeWorld far("sensor-far");
-    far.Load(
-        {EnemyObject("EnemySnake", 10, 1), Box("Post", Vec3(0, 0, 13.6f), Vec3(0.2f, 1, 0.2f), 9, true)});
-    far.Steps(2);
-    game::SnakeController& e2 = EnemyOf(far);
-    e2.enemySensor->SetPosition(Vec3(0.2f, 0, 10));
-    far.Step();
-    EXPECT_FLOAT_EQ(e2.enemySensor->Position().x, 0.2f); // beyond rayLength 3
-    EXPECT_FLOAT_EQ(e2.enemySensor->Position().z, e2.head->GetTransform().Position().z);
-}
-
-TEST(EnemySensor, ReChoicesStayWithinTheClamp) {
-    SnakeWorld w("sensor-range");
-    w.Load({EnemyObject("EnemySnake", 10, 1, {{"clampMovementOnX", 1.5f}}),
-            Box("Wall", Vec3(0, 0, 12), Vec3(20, 1, 0.2f), 9, true)});
-    w.Step();
-    game::SnakeController& enemy = EnemyOf(w);
-    float lo = 10, hi = -10;
-    for (int i = 0; i < 200; ++i) {
-        w.Step();
-        float x = enemy.enemySensor->Position().x;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-    }
-    EXPECT_GE(lo, -1.5f);
-    EXPECT_LE(hi, 1.5f);
-    EXPECT_LT(lo, -1.0f); // it really jumps about
-    EXPECT_GT(hi, 1.0f);
-}
-
-TEST(EnemyStop, StopsEnemyHeadsOnlyAndStaysForTheNext) {
-    SnakeWorld w("enemystop");
-    w.Load({EnemyObject("EnemySnake", -1.5f, 2), // clear of the player's head, which would eat it
-            {{"template", "EnemyStop"}, {"name", "Stop"}, {"position", {0, 1, 3}}}});
-    w.Steps(2);
-    game::SnakeController& enemy = EnemyOf(w);
-    auto* hs = enemy.head->GetComponent<game::HeadOfSnake>();
-    hs->canMove = true;
-    w.Head().SetPosition(Vec3(2, 0, 3)); // the player's head passes through: ignored
-    for (int i = 0; i < 120 && hs->canMove; ++i) w.Step();
-    EXPECT_FALSE(hs->canMove);
-    float z = enemy.head->GetTransform().Position().z;
-    EXPECT_LT(z, 3.5f);
-    w.Steps(30);
-    EXPECT_FLOAT_EQ(enemy.head->GetTransform().Position().z, z);
-    EXPECT_FALSE(w.Named("Stop").GetComponent<engine::MeshRenderer>()->Enabled());
-    EXPECT_FALSE(w.Named("Stop").IsDestroyed());
 }

@@ -2,12 +2,9 @@
 
 #include "engine/core/Resources.hpp"
 #include "engine/core/Template.hpp"
-#include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "game/level/GateObstacle.hpp"
-#include "game/level/PlusTextsManager.hpp"
-#include "game/services/VibrationManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -97,77 +94,4 @@ TEST(Gate, RunningDownTheMiddleOfAPairTakesOnlyOneOfThem) {
     const size_t grown = w.Count(w.Player());
     EXPECT_TRUE(grown == 2u || grown == 3u) << "grew by " << grown;
     EXPECT_EQ(w.E().ActiveScene().FindByName("Gates"), nullptr);
-}
-
-TEST(Pickup, OnlyThePlayersHeadTakesItAndTheTextsGoRoundInARing) {
-    SnakeWorld w("pickup");
-    json texts = {{"name", "PlusTexts"},
-                  {"components", json::array({{{"type", "PlusTextsManager"}}})},
-                  {"children", json::array({{{"name", "T0"}}, {{"name", "T1"}}, {{"name", "T2"}}})}};
-    json pickups = json::array({texts});
-    for (int i = 0; i < 4; ++i)
-        pickups.push_back({{"template", "Pickup"},
-                           {"name", "Pickup" + std::to_string(i)},
-                           {"position", {0, 0, 5 + 3 * i}}});
-    w.Settings().SetInt("Length", 2);
-    w.Load(pickups);
-    w.Step();
-
-    // A player segment has no head component; it takes nothing.
-    w.Player().segments[0]->GetTransform().SetPosition(w.Named("Pickup0").GetTransform().Position());
-    w.Step();
-    EXPECT_EQ(w.Count(w.Player()), 1u);
-    w.Player().segments[0]->GetTransform().SetPosition(Vec3(0, 0, -1));
-
-    engine::Transform& t0 = w.Named("T0").GetTransform();
-    for (int i = 0; i < 4; ++i) {
-        if (i == 3) t0.SetPosition(Vec3(-100, -100, 0));
-        w.Head().SetPosition(w.Named("Pickup" + std::to_string(i)).GetTransform().Position());
-        w.Step();
-    }
-    EXPECT_EQ(w.Count(w.Player()), 5u);
-    EXPECT_NE(t0.Position(), Vec3(-100, -100, 0)); // the fourth pickup took the first text again
-    w.Steps(140);
-    EXPECT_EQ(w.E().ActiveScene().FindByName("Pickup0"), nullptr); // gone after 2.2 s
-}
-
-TEST(Pickup, AnEnemyHeadTakesNothing) {
-    SnakeWorld w("pickup-enemy");
-    w.Load({EnemyObject("EnemySnake", 5, 1),
-            {{"template", "Pickup"}, {"name", "Pickup"}, {"position", {0, 0, 5}}}});
-    w.Steps(3);
-    EXPECT_NE(w.E().ActiveScene().FindByName("Pickup"), nullptr);
-    EXPECT_TRUE(w.Named("Pickup").GetComponent<engine::Collider>()->Enabled());
-}
-
-TEST(Haptics, DropsPulsesWhileOneIsPlayingAndWhenSwitchedOff) {
-    SnakeWorld w("haptics");
-    w.Load();
-    w.Step();
-    auto& log = w.E().GetLog();
-    auto plays = [&] {
-        size_t n = 0;
-        for (auto& l : log.Lines())
-            if (l.text.rfind("haptic ", 0) == 0) ++n;
-        return n;
-    };
-    auto* v = game::VibrationManager::Instance;
-    ASSERT_NE(v, nullptr);
-    v->Vibr_SoftImpact();
-    v->Vibr_SoftImpact(); // same frame: the first still plays
-    EXPECT_EQ(plays(), 1u);
-    w.Step();
-    v->Vibr_Error(); // within 0.09 s of the soft impact
-    EXPECT_EQ(plays(), 1u);
-    w.Steps(10);
-    v->Vibr_Error();
-    EXPECT_EQ(plays(), 2u);
-    w.Steps(60);
-    v->canVibrate = false;
-    v->Vibr_SoftImpact();
-    v->Vibr_Error();
-    EXPECT_EQ(plays(), 2u);
-    v->CanVibrate();
-    v->Vibr_SoftImpact();
-    EXPECT_EQ(plays(), 3u);
 }

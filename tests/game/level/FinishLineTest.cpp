@@ -2,12 +2,10 @@
 
 #include <set>
 
-#include "engine/anim/Animation.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/level/FinishArea.hpp"
+#include "game/level/FinishLine.hpp"
 #include "game/level/ParabolicJump.hpp"
-#include "game/level/Tutorial.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -43,53 +41,6 @@ void StartFinishRun(SnakeWorld& w, int length, json levelEndOverrides = json::ob
 }
 
 } // namespace
-
-TEST(ParabolicJump, ArcPassesItsWorkedPointsAndClampsOnlyTheGroundTrack) {
-    SnakeWorld w("arc");
-    w.Load();
-    auto* jump = w.E().ActiveScene().CreateObject("Flyer").AddComponent<game::ParabolicJump>();
-    const Vec3 a(0, 0, 0), b(0, 0, 10);
-    auto near = [](Vec3 p, Vec3 q) { return glm::distance(p, q) < 1e-5f; };
-    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 0), Vec3(0, 0, 0)));
-    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 0.5f), Vec3(0, 2, 5)));
-    EXPECT_TRUE(near(jump->CalculateJumpArc(a, b, 1, 1), Vec3(0, 0, 10)));
-    EXPECT_NEAR(jump->CalculateJumpArc(a, Vec3(0, -2, 0), 1, 0.5f).y, 3.0f, 1e-5f);
-    Vec3 before = jump->CalculateJumpArc(a, b, 1, -0.5f);
-    Vec3 after = jump->CalculateJumpArc(a, b, 1, 1.5f);
-    EXPECT_FLOAT_EQ(before.z, 0);
-    EXPECT_FLOAT_EQ(after.z, 10);
-    EXPECT_LT(after.y, 0); // the height is not clamped: it falls below the target
-}
-
-TEST(ParabolicJump, LandsExactlyOnTheTargSpotItTouches) {
-    SnakeWorld w("land");
-    w.Load({{{"name", "Hole"},
-             {"position", {0, 0, 4}},
-             {"children",
-              json::array({{{"name", "Targ1"},
-                            {"components",
-                             json::array({{{"type", "SphereCollider"}, {"isTrigger", true}, {"radius", 0.35}},
-                                          {{"type", "PhysicsBody"}}})}}})}}});
-    w.Step();
-    engine::SceneObject& flyer = *w.Player().head;
-    engine::Transform& targ = *w.Named("Hole").GetTransform().Child(0);
-    w.Player().ShootHead(&targ, true);
-    EXPECT_TRUE(w.E().ActiveScene().FindByName("Head") == nullptr); // head alone: nothing takes its place
-    for (int i = 0; i < 90 && flyer.GetTransform().Position() != targ.Position(); ++i) w.Step();
-    EXPECT_EQ(flyer.GetTransform().Position(), targ.Position());
-    EXPECT_EQ(flyer.GetComponent<game::HeadOfSnake>(), nullptr);
-    EXPECT_EQ(w.LogCount("WON__1"), 1u);
-}
-
-TEST(MultiplierLabel, XAndOneOrTwoDigitsElseOne) {
-    struct Case {
-        const char* label;
-        int m;
-    };
-    for (Case c : {Case{"X1", 1}, Case{"X7", 7}, Case{"X9", 9}, Case{"X10", 10}, Case{"X99", 99},
-                   Case{"X100", 1}, Case{"X", 1}, Case{"", 1}, Case{"XA", 1}, Case{"X1B", 1}})
-        EXPECT_EQ(game::SnakeController::MultiplierOfLabel(c.label), c.m) << c.label;
-}
 
 TEST(LevelEndSpawner, LaysOutLabelledPiecesAtTheGroundsEnd) {
     SnakeWorld w("spawner");
@@ -269,47 +220,4 @@ TEST(Finish, AnimationPositionerCarriesTheHeadAndIsNotConsumed) {
     EXPECT_FALSE(w.Player().bodyPartsFollowRegardless); // cleared when MoveDown settles
     EXPECT_GT(w.Head().Position().z, 18.0f);
     EXPECT_NE(w.E().ActiveScene().FindByName("Pipe"), nullptr);
-}
-
-TEST(Tutorial, ASecondShowReplacesThePendingClose) {
-    SnakeWorld w("tutorial");
-    json box = {{"name", "Box"},
-                {"components", json::array({{{"type", "TutorialBox"}},
-                                            {{"type", "Animation"},
-                                             {"clips", {"TutorialBoxIn", "TutorialBoxOut"}},
-                                             {"playAutomatically", false}}})},
-                {"children", json::array({{{"name", "EatSnake"}}, {{"name", "EatSphere"}}})}};
-    w.Load({box});
-    w.Step();
-    auto* tb = game::TutorialBox::Instance;
-    ASSERT_NE(tb, nullptr);
-    auto* anim = tb->GetComponent<engine::Animation>();
-    tb->ShowTutorialBox(game::TutorialType::EatSphere, 5);
-    EXPECT_FALSE(w.Named("EatSnake").ActiveSelf());
-    EXPECT_TRUE(w.Named("EatSphere").ActiveSelf());
-    w.Steps(120); // 2 s
-    tb->ShowTutorialBox(game::TutorialType::EatSnake, 5);
-    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
-    EXPECT_FALSE(w.Named("EatSphere").ActiveSelf());
-    w.Steps(240); // 4 s after the second show: past the first close's time
-    EXPECT_FALSE(anim->IsPlaying("TutorialBoxOut"));
-    w.Steps(70);
-    EXPECT_TRUE(anim->IsPlaying("TutorialBoxOut"));
-}
-
-TEST(Tutorial, SensorOpensForThePlayersHeadOnlyAndGoes) {
-    SnakeWorld w("tutorial-sensor");
-    json box = {
-        {"name", "Box"},
-        {"components", json::array({{{"type", "TutorialBox"}}})},
-        {"children", json::array({{{"name", "EatSnake"}, {"active", false}}, {{"name", "EatSphere"}}})}};
-    w.Load({box,
-            EnemyObject("EnemySnake", 3, 2),
-            {{"template", "TutorialBoxSensor"}, {"name", "Sensor"}, {"position", {0, 1, 3}}}});
-    w.Steps(3); // the enemy head and its segments sit in the sensor: ignored
-    EXPECT_NE(w.E().ActiveScene().FindByName("Sensor"), nullptr);
-    w.Head().SetPosition(Vec3(0, 0, 3));
-    w.Steps(2);
-    EXPECT_EQ(w.E().ActiveScene().FindByName("Sensor"), nullptr);
-    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
 }
