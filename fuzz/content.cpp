@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckError(err, overlay);
     }
     try {
-        engine::ReadMaterial(doc, kFile, "");
+        engine::ReadMaterial(engine::JsonCursor(doc, kFile));
     } catch (const engine::ContentError& err) {
         CheckError(err, overlay);
     }
