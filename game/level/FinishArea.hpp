@@ -3,6 +3,7 @@
 // each piece's finish line that shoots the passing head into its next hole, and
 // the small triggers of the finish and the track (confetti, centring, the
 // animation positioner of pipe rides).
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -31,6 +32,10 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     int UsedHoles() const { return tempHoldeIndex; }
     engine::Transform* Holes() const { return holes; }
+    // The multiplier of the level-end piece a hole sits in: its label's, two levels up; 1 without one.
+    static int MultiplierOfHole(const engine::Transform& hole);
+    // The multiplier a level-end piece's label stands for ("X7" is 7, "X10" is 10).
+    static int MultiplierOfLabel(const std::string& label);
 
 private:
     bool IsLastPiece() const;

@@ -88,7 +88,7 @@ TEST(MultiplierLabel, XAndOneOrTwoDigitsElseOne) {
     };
     for (Case c : {Case{"X1", 1}, Case{"X7", 7}, Case{"X9", 9}, Case{"X10", 10}, Case{"X99", 99},
                    Case{"X100", 1}, Case{"X", 1}, Case{"", 1}, Case{"XA", 1}, Case{"X1B", 1}})
-        EXPECT_EQ(game::SnakeController::MultiplierOfLabel(c.label), c.m) << c.label;
+        EXPECT_EQ(game::FinishLine::MultiplierOfLabel(c.label), c.m) << c.label;
 }
 
 TEST(LevelEndSpawner, LaysOutLabelledPiecesAtTheGroundsEnd) {

@@ -53,14 +53,13 @@ inline std::vector<std::string> AnalyticsNames(const std::string& dataDir) {
     return names;
 }
 
-// A player controller; extra fields go over these.
-inline json PlayerObject(json extra = json::object()) {
-    json c = {{"type", "SnakeController"},
-              {"headPrefab", "SnakeHead"},
-              {"segmentPrefab", "SnakeSegment"},
-              {"startPanel", "StartPanel"}};
+// A player controller and its level outcome; extra fields go over these.
+inline json PlayerObject(json extra = json::object(), json outcomeExtra = json::object()) {
+    json c = {{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}};
     c.update(extra);
-    return {{"name", "Player"}, {"components", json::array({c})}};
+    json outcome = {{"type", "LevelOutcome"}, {"startPanel", "StartPanel"}};
+    outcome.update(outcomeExtra);
+    return {{"name", "Player"}, {"components", json::array({c, outcome})}};
 }
 
 // An enemy controller at z, facing +z, with count parts.
