@@ -335,8 +335,7 @@ void SnakeController::GameOver() {
     VibrationManager::Error();
     if (LevelOutcome* outcome = Outcome())
         outcome->Lost(head ? std::optional(head->GetTransform().Position()) : std::nullopt);
-    // Again on a repeat: destroying twice is the same as once.
-    GetEngine().Destroy(*this);
+    if (!IsDestroyed()) GetEngine().Destroy(*this);
 }
 
 void SnakeController::ColorEnemies() {
