@@ -169,7 +169,7 @@ struct LaneWeights {
     float headLength = 0.7f;   // from the head's centre to its tail end: a hazard counts until it is past
     float laneStep = 0.1f;     // between the lanes tried, across the track
     float edgeMargin = 0.1f;   // inside the clamp, so the outermost lane is one the head can reach
-    float nearBonus = 2.0f; // nearness runs from 1 at the horizon to 1 + this at the head: nearer weighs more
+    float nearBonus = 2.0f;    // nearness: 1 at the horizon, 1 + this at the head; nearer weighs more
     // Moving.
     float stayPut = 0.6f;      // per unit moved: a lane change is never free, ties keep the lane
     float keepOffEdges = 0.2f; // per unit off the centre: the edges leave no room to dodge
@@ -182,11 +182,10 @@ struct LaneWeights {
     float harmlessCut = -1.0f;        // a cut longer than the snake leaves the gate as it is
     float bothGatesOfAGroup = 200.0f; // a lane between two gates of a group touches both, which no one means
     // Pickups and pipe rides.
-    float pickupReach =
-        0.2f;               // either side of a pickup's centre: it counts only where the head surely takes it
-    float pickup = 6.0f;    // one part, a little less sure than a gate's
-    float pipeInset = 0.2f; // inside each side of the ride's entrance
-    float pipeRide = 150.0f; // a ride carries the snake over the water below it: worth more than any gate
+    float pickupReach = 0.2f; // either side of a pickup's centre: only where the head surely takes it
+    float pickup = 6.0f;      // one part, a little less sure than a gate's
+    float pipeInset = 0.2f;   // inside each side of the ride's entrance
+    float pipeRide = 150.0f;  // it carries the snake over the water below: worth more than any gate
     // Other snakes: what is to be eaten counts only where the head surely touches it, what is to be
     // avoided wherever it might.
     float eatReach = 0.2f;
@@ -199,11 +198,12 @@ struct LaneWeights {
     float obstacle = -1000.0f; // within dodge: the head ends the level there
     float water = -300.0f;     // within dodge: a loss too, but a pipe ride over it makes up for it
     float farHazard = -60.0f;  // further off it only leans the choice: the lane is left as late as is safe
-    float hazardRow = 2.0f; // only hazards this close behind the nearest count: later ones come one at a time
+    float hazardRow = 2.0f;    // only hazards this close behind the nearest count: later ones come later
     // Obstacles the head has passed and the body has not: its lane now decides how much of the tail they cut.
     float passedMargin = 0.1f; // past each side of the obstacle the tail surely misses it
-    float tailCatchUp =
-        2.0f; // segments chase the x of the part ahead: segment k crosses z where the head was at z + k / 2
+    // Segments chase the x of the part ahead faster than they travel: segment k crosses z where the
+    // head was at z + k / 2.
+    float tailCatchUp = 2.0f;
     float cutSlack = 1.0f;        // one part more than the body, so the last segment still counts
     float passedCutPart = -40.0f; // per part it would cut, below any loss ahead
     float passedCutCap = 6.0f;    // parts counted at most: a deep cut is no worse than a few
