@@ -47,6 +47,25 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
     SnakeController::Player->ShootHead(hole, last);
 }
 
+int FinishLine::MultiplierOfHole(const engine::Transform& hole) {
+    if (const engine::Transform* group = hole.Parent())
+        if (const engine::Transform* piece = group->Parent())
+            if (auto* label = piece->Object().GetComponentInChildren<engine::TextLabel3D>())
+                return MultiplierOfLabel(label->text);
+    return 1;
+}
+
+int FinishLine::MultiplierOfLabel(const std::string& label) {
+    // Labels are "X" and one or two digits; anything else counts as 1.
+    if (label.size() != 2 && label.size() != 3) return 1;
+    int m = 0;
+    for (size_t i = 1; i < label.size(); ++i) {
+        if (label[i] < '0' || label[i] > '9') return 1;
+        m = m * 10 + (label[i] - '0');
+    }
+    return m;
+}
+
 bool FinishLine::IsLastPiece() const {
     const engine::Transform* piece = GetTransform().Parent();
     const engine::Transform* spawner = piece ? piece->Parent() : nullptr;

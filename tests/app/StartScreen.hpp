@@ -20,6 +20,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
+#include "game/progress/LevelOutcome.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/Services.hpp"
@@ -124,7 +125,9 @@ struct StartScreen {
     }
 
     bool RunStarted() { return game::SnakeController::Player->canMove; }
-    bool StartPanelShown() { return game::SnakeController::Player->startPanel->ActiveSelf(); }
+    bool StartPanelShown() {
+        return game::SnakeController::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
+    }
     float HeadX() { return game::SnakeController::Player->head->GetTransform().Position().x; }
     long Started() {
         auto names = snake_test::AnalyticsNames(data);

@@ -42,6 +42,16 @@ void StartFinishRun(SnakeWorld& w, int length, json levelEndOverrides = json::ob
 
 } // namespace
 
+TEST(MultiplierLabel, XAndOneOrTwoDigitsElseOne) {
+    struct Case {
+        const char* label;
+        int m;
+    };
+    for (Case c : {Case{"X1", 1}, Case{"X7", 7}, Case{"X9", 9}, Case{"X10", 10}, Case{"X99", 99},
+                   Case{"X100", 1}, Case{"X", 1}, Case{"", 1}, Case{"XA", 1}, Case{"X1B", 1}})
+        EXPECT_EQ(game::FinishLine::MultiplierOfLabel(c.label), c.m) << c.label;
+}
+
 TEST(LevelEndSpawner, LaysOutLabelledPiecesAtTheGroundsEnd) {
     SnakeWorld w("spawner");
     w.Load({Ground(-10, 50), {{"template", "LevelEnd"}, {"name", "LevelEnd"}, {"position", {0, 0, 100}}}});

@@ -39,7 +39,7 @@ TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
     w.Load({Box("Water", Vec3(0, -4, 0), Vec3(8, 1, 8)),
             EnemyObject("EnemySnake", 3, 1), // clear of the player's head, which would eat it
             {{"name", "Failed"}, {"active", false}}},
-           PlayerObject({{"failedPanel", "Failed"}}));
+           PlayerObject(json::object(), {{"failedPanel", "Failed"}}));
     w.Step();
     game::SnakeController& snake = c.enemy ? EnemyOf(w) : w.Player();
     snake.head->GetTransform().SetPosition(Vec3(0, c.height, 0));
@@ -56,7 +56,7 @@ TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
     SnakeWorld w("gameover");
     w.Load({{{"name", "Failed"}, {"active", false}},
             {{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, 2}}}},
-           PlayerObject({{"failedPanel", "Failed"}}));
+           PlayerObject(json::object(), {{"failedPanel", "Failed"}}));
     w.Step();
     w.StartRun();
     for (int i = 0; i < 60 && !w.Named("Failed").ActiveSelf(); ++i) w.Step(true, 0);

@@ -257,12 +257,3 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstFrameCase{"R pressed while dragging", "Level1", true, true}),
     [](const auto& info) { return CaseName(info.param.what); });
 
-TEST(MultiplierLabel, XAndOneOrTwoDigitsElseOne) {
-    struct Case {
-        const char* label;
-        int m;
-    };
-    for (Case c : {Case{"X1", 1}, Case{"X7", 7}, Case{"X9", 9}, Case{"X10", 10}, Case{"X99", 99},
-                   Case{"X100", 1}, Case{"X", 1}, Case{"", 1}, Case{"XA", 1}, Case{"X1B", 1}})
-        EXPECT_EQ(game::SnakeController::MultiplierOfLabel(c.label), c.m) << c.label;
-}

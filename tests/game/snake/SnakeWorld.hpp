@@ -64,14 +64,13 @@ inline json Box(const std::string& name, engine::Vec3 at, engine::Vec3 size, int
                  {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
 }
 
-// A player controller; extra fields go over these.
-inline json PlayerObject(json extra = json::object()) {
-    json c = {{"type", "SnakeController"},
-              {"headPrefab", "SnakeHead"},
-              {"segmentPrefab", "SnakeSegment"},
-              {"startPanel", "StartPanel"}};
+// A player controller and its level outcome; extra fields go over these.
+inline json PlayerObject(json extra = json::object(), json outcomeExtra = json::object()) {
+    json c = {{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}};
     c.update(extra);
-    return {{"name", "Player"}, {"components", json::array({c})}};
+    json outcome = {{"type", "LevelOutcome"}, {"startPanel", "StartPanel"}};
+    outcome.update(outcomeExtra);
+    return {{"name", "Player"}, {"components", json::array({c, outcome})}};
 }
 
 // An enemy controller at z, facing +z, with count parts.
