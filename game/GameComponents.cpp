@@ -23,7 +23,6 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AdsShowcase.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/GDPRScript.hpp"
@@ -132,7 +131,6 @@ void RegisterGameComponents(engine::ComponentRegistry& r) {
     r.Register<RemoteConfigScript>("RemoteConfigScript");
     r.Register<FirebaseMngr>("FirebaseMngr");
     r.Register<GDPRScript>("GDPRScript").Op("LoadConsentForm", &GDPRScript::LoadConsentForm);
-    r.Register<AdsShowcase>("AdsShowcase").Op("RewardGranted", &AdsShowcase::RewardGranted);
 }
 
 } // namespace game

@@ -22,7 +22,7 @@
 #include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 namespace progress_test {
@@ -73,11 +73,9 @@ public:
         sdk::ServiceOverrides overrides;
         overrides.haptics = &haptics;
         overrides.analytics = &analytics;
-        services_ = std::make_unique<sdk::Services>(options.behaviour, DataDir(), e.GetLog(),
-                                                    e.GetMainThreadQueue(), overrides);
-        e.GetPlatform().reachability = services_->Reachability();
-        e.Provide<sdk::Services>(services_.get());
-        e.SetServiceTick([this](float dt) { services_->Tick(dt); });
+        services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, DataDir(), e.GetLog(),
+                                                           e.GetMainThreadQueue(), overrides);
+        sdk::AttachServices(e, *services_);
         game::RegisterGameComponents(e.Registry());
         game::sounds::Define(e.GetAudio());
         if (options.contentOverlay.empty())
@@ -137,7 +135,7 @@ private:
     }
 
     std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 // Scene pieces.
