@@ -1,8 +1,7 @@
 #pragma once
 // One running game: the engine stepped by the headless runner, the desktop
 // platform's services (the stand-ins) behind the game's contracts, and the game's
-// component types. The executable and the
-// end-to-end tests both build one.
+// component types. The executable and the end-to-end tests both build one.
 #include <memory>
 #include <string>
 
