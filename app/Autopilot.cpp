@@ -20,7 +20,7 @@
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/snake/SnakeController.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {
 
@@ -58,7 +58,7 @@ std::pair<float, float> XExtent(const engine::SceneObject& o) {
 } // namespace
 
 Autopilot::Autopilot(Session& session, float dt, engine::Screen screen)
-    : session_(session), overlay_(session.Services()), dt_(dt), screen_(screen) {}
+    : session_(session), overlay_(session.StandIns()), dt_(dt), screen_(screen) {}
 
 FrameSample Autopilot::Press(Vec2 point) {
     FrameSample s;
@@ -72,7 +72,7 @@ FrameSample Autopilot::Press(Vec2 point) {
 }
 
 std::optional<Vec2> Autopilot::OverlayControl() {
-    sdk::Services& services = session_.Services();
+    sdk::DesktopServices& services = session_.StandIns();
     std::string wanted;
     if (services.GetDesktopConsent().DialogOpen()) {
         wanted = "Accept";

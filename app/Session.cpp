@@ -27,11 +27,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
     runner_ = std::make_unique<engine::HeadlessRunner>(RunnerOptionsOf(options_));
     engine::Engine& e = runner_->GetEngine();
-    services_ =
-        std::make_unique<sdk::Services>(behaviour, options_.dataDir, e.GetLog(), e.GetMainThreadQueue());
-    e.GetPlatform().reachability = services_->Reachability();
-    e.Provide<sdk::Services>(services_.get());
-    e.SetServiceTick([this](float dt) { services_->Tick(dt); });
+    services_ = std::make_unique<sdk::DesktopServices>(behaviour, options_.dataDir, e.GetLog(),
+                                                       e.GetMainThreadQueue());
+    sdk::AttachServices(e, *services_);
+    // The desktop-only components (the ads showcase) play the stand-ins' controls.
+    e.Provide<sdk::DesktopServices>(services_.get());
     if (options_.sounds)
         e.GetAudio().DefineAll(*options_.sounds);
     else

@@ -1,12 +1,12 @@
 #pragma once
-// One running game: the engine stepped by the headless runner, the service
-// stand-ins, and the game's component types. The executable and the
-// end-to-end tests both build one.
+// One running game: the engine stepped by the headless runner, the desktop
+// platform's services (the stand-ins) behind the game's contracts, and the game's
+// component types. The executable and the end-to-end tests both build one.
 #include <memory>
 #include <string>
 
 #include "engine/core/HeadlessRunner.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace engine {
 class Audio;
@@ -35,7 +35,10 @@ public:
 
     engine::HeadlessRunner& Runner() { return *runner_; }
     engine::Engine& GetEngine() { return runner_->GetEngine(); }
-    sdk::Services& Services() { return *services_; }
+    // The services as the game sees them.
+    sdk::Services& Services() { return services_->GetServices(); }
+    // The stand-ins behind them, for the host, the overlay and the autopilot.
+    sdk::DesktopServices& StandIns() { return *services_; }
 
     // Loads the first scene: the named one, or build index 0.
     void Start(const std::string& scene = {});
@@ -43,7 +46,7 @@ public:
 private:
     SessionOptions options_;
     std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 } // namespace app

@@ -11,9 +11,7 @@ std::optional<FrameSample> WindowSource::Next(uint64_t) {
     s.input = std::move(f.input);
     s.dt = f.dt;
     s.screen = {static_cast<float>(f.width), static_cast<float>(f.height)};
-    s.event = f.event == engine::WindowEvent::Background   ? AppEvent::Background
-              : f.event == engine::WindowEvent::Foreground ? AppEvent::Foreground
-                                                           : AppEvent::None;
+    s.event = f.event;
     return s;
 }
 

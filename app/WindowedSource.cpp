@@ -5,11 +5,11 @@ namespace app {
 std::optional<FrameSample> WindowedSource::Next(uint64_t frame) {
     std::optional<FrameSample> window = window_.Next(frame);
     if (!window) return std::nullopt;
-    if (window->event == AppEvent::Foreground) away_ = false;
+    if (window->event == engine::AppLifecycle::Foreground) away_ = false;
     if (away_) return FrameSample{};
-    if (window->event == AppEvent::Background) away_ = true;
+    if (window->event == engine::AppLifecycle::Background) away_ = true;
     std::optional<FrameSample> s = inner_.Next(++innerFrames_);
-    if (s && window->event != AppEvent::None) s->event = window->event;
+    if (s && window->event != engine::AppLifecycle::None) s->event = window->event;
     return s;
 }
 

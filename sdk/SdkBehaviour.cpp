@@ -1,6 +1,6 @@
 #include "sdk/SdkBehaviour.hpp"
 
-#include "sdk/DesktopAds.hpp"
+#include "sdk/desktop/DesktopAds.hpp"
 
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Excerpt.hpp"

@@ -5,20 +5,19 @@
 // kSensitivity, is the axis "Mouse X"; keys R, M, Escape, Space and Return; the
 // real frame time, limited to 0.1 s; the window going to the background (minimised
 // or hidden) and back.
+#include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
 
 namespace engine {
 
 class GlWindow;
 
-enum class WindowEvent { None, Background, Foreground };
-
 struct WindowFrame {
     FrameInput input; // pointer in drawable pixels, origin bottom left
     float dt = 1.0f / 60.0f;
     int width = 0; // drawable pixels
     int height = 0;
-    WindowEvent event = WindowEvent::None;
+    AppLifecycle event = AppLifecycle::None;
     bool quit = false; // the window was closed
 };
 

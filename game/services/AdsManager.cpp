@@ -75,7 +75,7 @@ void AdsManager::OnCreate() {
 void AdsManager::OnDestroy() {
     if (instance != this) return;
     if (appStateListener_)
-        if (sdk::Ads* ads = Sdk()) ads->RemoveAppStateListener(*appStateListener_);
+        if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
     appStateListener_.reset();
     instance = nullptr;
     // The next manager subscribes again on its first app-open load.
@@ -103,10 +103,14 @@ sdk::Ads* AdsManager::Sdk() const {
     return services ? &services->GetAds() : nullptr;
 }
 
-AdsManager::TimePoint AdsManager::Now() const {
-    if (appOpenClock) return appOpenClock();
+sdk::AppStateSource* AdsManager::AppState() const {
     auto* services = GetEngine().Service<sdk::Services>();
-    return services ? services->Now() : TimePoint{};
+    return services ? &services->GetAppState() : nullptr;
+}
+
+AdsManager::TimePoint AdsManager::Now() const {
+    auto* services = GetEngine().Service<sdk::Services>();
+    return services ? services->GetClock().Now() : TimePoint{};
 }
 
 void AdsManager::Event(std::string_view name) {
@@ -320,9 +324,9 @@ void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional
 
     if (isFirstOpen) {
         isFirstOpen = false;
-        if (sdk::Ads* ads = Sdk())
-            appStateListener_ = ads->AddAppStateListener(
-                WeakHandler(*this, [](AdsManager& m, sdk::AppState state) { m.OnAppStateChanged(state); }));
+        if (sdk::AppStateSource* appState = AppState())
+            appStateListener_ = appState->AddAppStateListener(WeakHandler(
+                *this, [](AdsManager& m, engine::AppLifecycle state) { m.OnAppStateChanged(state); }));
     }
 }
 
@@ -346,9 +350,9 @@ void AdsManager::DestroyAppOpenAd() {
     _appOpenAd.reset();
 }
 
-void AdsManager::OnAppStateChanged(sdk::AppState state) {
-    ELogs("App State changed to : " + std::string(sdk::AppStateName(state)));
-    if (state == sdk::AppState::Foreground) Invoke("ShowAppOpenAd", 1.0f);
+void AdsManager::OnAppStateChanged(engine::AppLifecycle state) {
+    ELogs("App State changed to : " + std::string(engine::AppLifecycleName(state)));
+    if (state == engine::AppLifecycle::Foreground) Invoke("ShowAppOpenAd", 1.0f);
 }
 
 // ---- rewarded ----

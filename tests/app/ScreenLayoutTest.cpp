@@ -29,7 +29,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TempFolder.hpp"
 
 // The screens as a player meets them on phones and tablets of every shape, either way
@@ -92,7 +92,7 @@ struct PlayedLevel {
     engine::Screen screen;
     app::Autopilot pilot;
     app::RunLoop loop;
-    app::ServiceOverlay overlay{session.Services()};
+    app::ServiceOverlay overlay{session.StandIns()};
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
     explicit PlayedLevel(engine::Screen s)
@@ -148,7 +148,7 @@ struct PlayedLevel {
 
     // The anchored adaptive banner on screen, if it is up.
     std::optional<sdk::DesktopAds::BannerOnScreen> Banner() {
-        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+        for (const auto& b : session.StandIns().GetDesktopAds().VisibleBanners())
             if (b.format == sdk::AdFormat::Banner) return b;
         return std::nullopt;
     }

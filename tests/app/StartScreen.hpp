@@ -23,7 +23,7 @@
 #include "game/progress/LevelOutcome.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/snake/SnakeController.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace start_screen {
@@ -102,7 +102,7 @@ struct StartScreen {
     Vec2 OnButton(int upgrade) { return OnButton("TryToUpgrade", upgrade); }
     // The centre of the services' control that reads text; an ad's close control reads "X".
     Vec2 OnOverlay(const std::string& text) {
-        for (const auto& e : app::ServiceOverlay(session.Services()).Layout(kWindow))
+        for (const auto& e : app::ServiceOverlay(session.StandIns()).Layout(kWindow))
             if (e.text == text) return e.rect.Center();
         ADD_FAILURE() << "no control '" << text << "' on screen";
         return {};
@@ -111,7 +111,7 @@ struct StartScreen {
     Vec2 OffControls() {
         const Vec2 p(kWindow.width * 0.5f, kWindow.height * 0.42f);
         EXPECT_EQ(engine::Button::FindAt(E(), p), nullptr);
-        for (const auto& e : app::ServiceOverlay(session.Services()).Layout(kWindow))
+        for (const auto& e : app::ServiceOverlay(session.StandIns()).Layout(kWindow))
             EXPECT_FALSE(e.rect.Contains(p));
         return p;
     }
@@ -121,7 +121,7 @@ struct StartScreen {
         for (int i = 0; i < 10 && !ad; ++i) Frame(false, pointer);
         ASSERT_TRUE(ad);
         ad->Show();
-        ASSERT_TRUE(session.Services().GetDesktopAds().FullScreen());
+        ASSERT_TRUE(session.StandIns().GetDesktopAds().FullScreen());
     }
 
     bool RunStarted() { return game::SnakeController::Player->canMove; }

@@ -12,7 +12,7 @@ namespace {
 // The window's side: an event a poll, then closed.
 class Window final : public InputSource {
 public:
-    explicit Window(std::vector<AppEvent> events) : events_(std::move(events)) {}
+    explicit Window(std::vector<engine::AppLifecycle> events) : events_(std::move(events)) {}
     std::optional<FrameSample> Next(uint64_t) override {
         if (polled_ >= events_.size()) return std::nullopt;
         FrameSample s;
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    std::vector<AppEvent> events_;
+    std::vector<engine::AppLifecycle> events_;
     size_t polled_ = 0;
 };
 
@@ -40,7 +40,8 @@ public:
 } // namespace
 
 TEST(WindowedSource, WhileTheWindowIsAwayTheOtherSourceIsNotAskedAndTheRunEndsWithTheWindow) {
-    const AppEvent N = AppEvent::None, B = AppEvent::Background, F = AppEvent::Foreground;
+    const engine::AppLifecycle N = engine::AppLifecycle::None, B = engine::AppLifecycle::Background,
+                               F = engine::AppLifecycle::Foreground;
     Window window({N, B, N, N, F, N});
     Counting inner;
     WindowedSource source(window, inner);
@@ -50,7 +51,7 @@ TEST(WindowedSource, WhileTheWindowIsAwayTheOtherSourceIsNotAskedAndTheRunEndsWi
     // Its own samples, numbered as it gave them, with the window's trips on them.
     EXPECT_EQ(inner.asked, (std::vector<uint64_t>{1, 2, 3, 4}));
     const struct {
-        AppEvent event;
+        engine::AppLifecycle event;
         float fromInner; // its sample's number, 0 for a stand-in
     } expected[] = {{N, 1}, {B, 2}, {N, 0}, {N, 0}, {F, 3}, {N, 4}};
     for (size_t i = 0; i < 6; ++i) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AdsShowcase.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/HeadlessRunner.hpp"
@@ -45,7 +46,6 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AdsShowcase.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/GDPRScript.hpp"
@@ -128,7 +128,7 @@ const std::vector<Registered>& Expected() {
         Type<RemoteConfigScript>("RemoteConfigScript"),
         Type<FirebaseMngr>("FirebaseMngr"),
         Type<GDPRScript>("GDPRScript", {"LoadConsentForm"}),
-        Type<AdsShowcase>("AdsShowcase", {"RewardGranted"}),
+        Type<app::AdsShowcase>("AdsShowcase", {"RewardGranted"}),
     };
     return all;
 }

@@ -229,7 +229,7 @@ struct Lost : Play {
     }
     size_t BigBanners() {
         size_t n = 0;
-        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+        for (const auto& b : session.StandIns().GetDesktopAds().VisibleBanners())
             n += b.format == sdk::AdFormat::BigBanner;
         return n;
     }

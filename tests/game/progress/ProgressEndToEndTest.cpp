@@ -105,7 +105,7 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Title"), "Level 2\nCompleted!");
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "180");
     ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/MultiplierButton"));
-    sdk::DesktopAds& ads = g.session.Services().GetDesktopAds();
+    sdk::DesktopAds& ads = g.session.StandIns().GetDesktopAds();
     ASSERT_TRUE(g.RunUntil([&] { return ads.FullScreen() && ads.FullScreen()->rewardGranted; }, 600));
     EXPECT_TRUE(ads.Close());
     ASSERT_TRUE(g.ReachScene("2-Loading"));

@@ -21,7 +21,7 @@
 #include "engine/ui/TextWidget.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 namespace progress_test {
@@ -72,11 +72,9 @@ public:
         sdk::ServiceOverrides overrides;
         overrides.haptics = &haptics;
         overrides.analytics = &analytics;
-        services_ = std::make_unique<sdk::Services>(options.behaviour, DataDir(), e.GetLog(),
-                                                    e.GetMainThreadQueue(), overrides);
-        e.GetPlatform().reachability = services_->Reachability();
-        e.Provide<sdk::Services>(services_.get());
-        e.SetServiceTick([this](float dt) { services_->Tick(dt); });
+        services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, DataDir(), e.GetLog(),
+                                                           e.GetMainThreadQueue(), overrides);
+        sdk::AttachServices(e, *services_);
         game::sounds::Define(e.GetAudio());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});
@@ -135,7 +133,7 @@ private:
     }
 
     std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 // Scene pieces.

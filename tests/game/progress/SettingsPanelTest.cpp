@@ -26,7 +26,7 @@ game::SettingsPanel* OpenPanel(StartScreen& s) {
 }
 
 int Haptics(StartScreen& s) {
-    return s.session.Services().GetDesktopHaptics().Plays();
+    return s.session.StandIns().GetDesktopHaptics().Plays();
 }
 
 Played Sounds(StartScreen& s) {

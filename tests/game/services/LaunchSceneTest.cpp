@@ -69,16 +69,16 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
                "\"CanShowAdAtRestartBtn\":true,\"CanShowAdAtHomeBtn\":true,\"CanShowAdAtResumeBtn\":true,"
                "\"CanShowAppOpen\":true}",
                "## Fetching data..."}));
-    EXPECT_EQ(launch.session->Services().GetDesktopRemoteConfig().FetchCount(), 1);
+    EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 1);
 
     // First frame: each asks its SDK without waiting for the others.
     launch.session->Runner().Step();
-    EXPECT_TRUE(launch.session->Services().GetDesktopConsent().LastRequest());
+    EXPECT_TRUE(launch.session->StandIns().GetDesktopConsent().LastRequest());
     launch.session->Runner().Run(299);
     EXPECT_TRUE(launch.Log().Contains("$$ Admob Initialized"));
     EXPECT_TRUE(launch.Log().Contains("## Firebase initialized"));
     EXPECT_TRUE(FirebaseMngr::isInitialized);
-    EXPECT_EQ(launch.session->Services().GetDesktopRemoteConfig().FetchCount(), 2);
+    EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 2);
     EXPECT_EQ(AdsManager::instance->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
     EXPECT_FALSE(launch.Log().Contains("## Firebase not initialized"));
 

@@ -21,7 +21,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace testing_support {
 
@@ -70,6 +70,13 @@ private:
     std::function<void(sdk::DependencyStatus)> pending_;
 };
 
+// A wall clock that stands where the test puts it.
+class TestClock final : public sdk::Clock {
+public:
+    TimePoint now = sdk::DesktopClock::kStart;
+    TimePoint Now() const override { return now; }
+};
+
 struct ServiceWorldOptions {
     sdk::SdkBehaviour behaviour;
     sdk::ServiceOverrides overrides;
@@ -92,11 +99,9 @@ public:
         ro.dt = options.dt;
         runner_ = std::make_unique<engine::HeadlessRunner>(ro);
         engine::Engine& e = E();
-        services_ = std::make_unique<sdk::Services>(options.behaviour, dataDir_, e.GetLog(),
-                                                    e.GetMainThreadQueue(), options.overrides);
-        e.GetPlatform().reachability = services_->Reachability();
-        e.Provide<sdk::Services>(services_.get());
-        e.SetServiceTick([this](float dt) { services_->Tick(dt); });
+        services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, dataDir_, e.GetLog(),
+                                                           e.GetMainThreadQueue(), options.overrides);
+        sdk::AttachServices(e, *services_);
         game::sounds::Define(e.GetAudio());
     }
     ~ServiceWorld() {
@@ -110,7 +115,7 @@ public:
 
     engine::Engine& E() { return runner_->GetEngine(); }
     engine::HeadlessRunner& Runner() { return *runner_; }
-    sdk::Services& Services() { return *services_; }
+    sdk::DesktopServices& Services() { return *services_; }
     sdk::DesktopAds& Ads() { return services_->GetDesktopAds(); }
 
     // Replaces the active scene with one built from text, as a scene load does.
@@ -148,7 +153,7 @@ private:
     std::filesystem::path dataDir_ =
         std::filesystem::temp_directory_path() / ("snakedash-services-" + std::to_string(::getpid()));
     std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 } // namespace testing_support

@@ -1,4 +1,4 @@
-#include "sdk/FrameScheduler.hpp"
+#include "sdk/desktop/FrameScheduler.hpp"
 
 #include <algorithm>
 

@@ -1,15 +1,19 @@
 #pragma once
 // For the launch scene only: plays each full-screen ad format once, so that a
 // headless run shows their paths in its log (fill, no fill, show failure, reward).
-// It acts as the player would, through the desktop stand-in's host controls: it
-// closes each ad, watches the rewarded one to the end, and sends the game to the
-// background and back for the app-open ad.
+// It acts as the player would, through the desktop stand-ins' host controls: it
+// closes each ad, watches the rewarded one to the end, and sends the app to the
+// background and back for the app-open ad. Without the stand-ins it only asks.
+#include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Routine.hpp"
-#include "sdk/Ads.hpp"
 
-namespace game {
+namespace sdk {
+class DesktopServices;
+}
+
+namespace app {
 
 class AdsShowcase : public engine::Component {
 public:
@@ -29,9 +33,10 @@ public:
 
 private:
     engine::Routine Play();
+    sdk::DesktopServices* StandIns() const;
     bool CountdownRunning() const;
     void Close();
-    void SendApp(sdk::AppState state);
+    void SendApp(engine::AppLifecycle state);
 };
 
-} // namespace game
+} // namespace app

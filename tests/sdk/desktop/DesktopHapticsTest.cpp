@@ -1,4 +1,4 @@
-#include "sdk/DesktopHaptics.hpp"
+#include "sdk/desktop/DesktopHaptics.hpp"
 #include "engine/core/Log.hpp"
 
 #include <gtest/gtest.h>

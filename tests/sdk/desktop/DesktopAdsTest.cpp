@@ -1,4 +1,4 @@
-#include "sdk/DesktopAds.hpp"
+#include "sdk/desktop/DesktopAds.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 
 #include <gtest/gtest.h>
@@ -364,27 +364,6 @@ TEST_F(BannerTest, EachBannerFormatFailsOnItsOwn) {
     big->Load({});
     Frames(kDefaultLatencyFrames);
     EXPECT_EQ(TakeEvents(), Events{"big failed Code: 2, Message: Network error."});
-}
-
-TEST_F(AdsTest, AppStateChangesReachTheListenersStillSubscribedAtTheDrain) {
-    Events seen;
-    const ListenerId a =
-        Ads().AddAppStateListener([&](AppState s) { seen.push_back("a " + std::string(AppStateName(s))); });
-    const ListenerId b =
-        Ads().AddAppStateListener([&](AppState s) { seen.push_back("b " + std::string(AppStateName(s))); });
-    Ads().RaiseAppState(AppState::Background);
-    EXPECT_TRUE(seen.empty());
-    queue.Drain();
-    EXPECT_EQ(seen, (Events{"a Background", "b Background"}));
-
-    Ads().RemoveAppStateListener(a);
-    Ads().RaiseAppState(AppState::Foreground);
-    queue.Drain();
-    Ads().RaiseAppState(AppState::Background);
-    Ads().RemoveAppStateListener(b);
-    Ads().RemoveAppStateListener(12345);
-    queue.Drain();
-    EXPECT_EQ(seen, (Events{"a Background", "b Background", "b Foreground"}));
 }
 
 TEST_F(AdsTest, InitializationCompletesAfterItsLatency) {

@@ -3,10 +3,10 @@
 // behaviour's frames, succeeding with the behaviour's values or failing; Activate
 // makes the fetched values the ones GetString reads.
 #include "engine/core/MainThreadQueue.hpp"
-#include "sdk/DesktopNetwork.hpp"
-#include "sdk/FrameScheduler.hpp"
 #include "sdk/RemoteConfig.hpp"
 #include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/DesktopNetwork.hpp"
+#include "sdk/desktop/FrameScheduler.hpp"
 
 #include <chrono>
 #include <functional>
@@ -19,12 +19,12 @@ namespace sdk {
 
 class DesktopRemoteConfig final : public RemoteConfig {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using TimeSource = std::function<std::chrono::system_clock::time_point()>;
 
-    // clock gives fetch times and ages the cache; the bundle passes one driven by
-    // frames so that headless runs repeat. network and queue must outlive this.
+    // clock gives fetch times and ages the cache; the bundle passes its frame-driven
+    // clock so that headless runs repeat. network and queue must outlive this.
     DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour, const DesktopNetwork& network,
-                        engine::MainThreadQueue& queue, Clock clock = std::chrono::system_clock::now);
+                        engine::MainThreadQueue& queue, TimeSource clock = std::chrono::system_clock::now);
 
     FetchTask Fetch(std::chrono::seconds cacheExpiration,
                     std::function<void(const FetchTask&)> onDone) override;
@@ -46,7 +46,7 @@ private:
     RemoteConfigBehaviour behaviour_;
     const DesktopNetwork& network_;
     engine::MainThreadQueue& queue_;
-    Clock clock_;
+    TimeSource clock_;
     FrameScheduler scheduler_;
     // Fetch may come from the dependency check's worker thread.
     mutable std::mutex mutex_;

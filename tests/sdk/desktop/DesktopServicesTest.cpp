@@ -1,7 +1,7 @@
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
+#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
-#include "engine/core/Platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class ServicesTest : public ::testing::Test {
+class DesktopServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() / ("snakedash_sdk_services_" + std::to_string(::getpid()));
@@ -26,8 +26,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dataDir); }
 
-    void Frame(Services& services, float dt = 1.0f / 60.0f) {
-        services.Tick(dt);
+    void Frame(DesktopServices& host, float dt = 1.0f / 60.0f) {
+        host.Tick(dt);
         queue.Drain();
     }
 
@@ -37,12 +37,13 @@ protected:
     SdkBehaviour behaviour;
 };
 
-TEST_F(ServicesTest, EachTickAdvancesEveryStandInOneFrame) {
+TEST_F(DesktopServicesTest, EachTickAdvancesEveryStandInOneFrame) {
     behaviour.ads.interstitial.latency = 2;
     behaviour.remoteConfig.latency = 2;
     behaviour.consent.latency = 2;
     behaviour.analytics.latency = 2;
-    Services services(behaviour, dataDir, log, queue);
+    DesktopServices host(behaviour, dataDir, log, queue);
+    Services& services = host.GetServices();
 
     std::vector<std::string> done;
     services.GetAds().LoadInterstitial("unit", {}, [&](auto, auto) { done.push_back("ad"); });
@@ -52,20 +53,21 @@ TEST_F(ServicesTest, EachTickAdvancesEveryStandInOneFrame) {
     services.GetAnalytics().CheckDependencies([&](DependencyStatus) { checked = true; });
     services.GetHaptics().PlayConstant(0.3f, 0.3f, 2.0f / 60);
 
-    Frame(services);
+    Frame(host);
     EXPECT_TRUE(done.empty());
     EXPECT_FALSE(checked);
     EXPECT_TRUE(services.GetHaptics().IsPlaying());
-    Frame(services);
+    Frame(host);
     EXPECT_EQ(done, (std::vector<std::string>{"ad", "fetch", "consent"}));
     EXPECT_TRUE(checked);
     EXPECT_FALSE(services.GetHaptics().IsPlaying());
 }
 
-TEST_F(ServicesTest, AFetchStartedFromTheCheckWorkerCountsItsFramesFromTheNextTick) {
+TEST_F(DesktopServicesTest, AFetchStartedFromTheCheckWorkerCountsItsFramesFromTheNextTick) {
     behaviour.analytics.latency = 2;
     behaviour.remoteConfig.latency = 3;
-    Services services(behaviour, dataDir, log, queue);
+    DesktopServices host(behaviour, dataDir, log, queue);
+    Services& services = host.GetServices();
 
     // The game's start-up continuation: set the ready flag and start a fetch.
     std::atomic<bool> ready = false;
@@ -79,7 +81,7 @@ TEST_F(ServicesTest, AFetchStartedFromTheCheckWorkerCountsItsFramesFromTheNextTi
     });
     while (frame < 10 && !fetchedAtFrame) {
         ++frame;
-        Frame(services);
+        Frame(host);
         if (frame == 2) {
             EXPECT_TRUE(ready);
         }
@@ -95,37 +97,51 @@ public:
     std::vector<std::string> played;
 };
 
-TEST_F(ServicesTest, ADoubleReplacesOnlyItsOwnStandIn) {
+TEST_F(DesktopServicesTest, ADoubleReplacesOnlyItsOwnStandIn) {
     RecordingHaptics haptics;
     ServiceOverrides overrides;
     overrides.haptics = &haptics;
-    Services services(behaviour, dataDir, log, queue, overrides);
+    DesktopServices host(behaviour, dataDir, log, queue, overrides);
+    Services& services = host.GetServices();
     services.GetHaptics().PlayPreset(HapticPreset::Failure);
     EXPECT_EQ(haptics.played, std::vector<std::string>{"Failure"});
     EXPECT_TRUE(log.Lines().empty()) << "the stand-in was not asked";
-    EXPECT_EQ(&services.GetAds(), &services.GetDesktopAds());
-    EXPECT_EQ(&services.GetAnalytics(), &services.GetDesktopAnalytics());
-    EXPECT_EQ(&services.GetRemoteConfig(), &services.GetDesktopRemoteConfig());
-    EXPECT_EQ(&services.GetConsent(), &services.GetDesktopConsent());
+    EXPECT_EQ(&services.GetAds(), &host.GetDesktopAds());
+    EXPECT_EQ(&services.GetAnalytics(), &host.GetDesktopAnalytics());
+    EXPECT_EQ(&services.GetRemoteConfig(), &host.GetDesktopRemoteConfig());
+    EXPECT_EQ(&services.GetConsent(), &host.GetDesktopConsent());
+    EXPECT_EQ(&services.GetClock(), &host.GetDesktopClock());
+    EXPECT_EQ(&services.GetAppState(), &host.GetAppState());
 }
 
-TEST_F(ServicesTest, ReachabilityFollowsTheBehaviourAndTheHostsSwitch) {
+TEST_F(DesktopServicesTest, AttachedTheyServeTheGameAndFollowTheNetworkSwitch) {
     behaviour.network = false;
-    Services services(behaviour, dataDir, log, queue);
-    engine::Platform platform;
-    platform.reachability = services.Reachability();
-    EXPECT_EQ(platform.Reachability(), engine::NetworkReachability::NotReachable);
-    services.GetNetwork().SetOnline(true);
-    EXPECT_EQ(platform.Reachability(), engine::NetworkReachability::ViaLocalArea);
+    behaviour.consent.latency = 1;
+    engine::HeadlessRunner runner;
+    engine::Engine& e = runner.GetEngine();
+    DesktopServices host(behaviour, dataDir, log, e.GetMainThreadQueue());
+    AttachServices(e, host);
+    EXPECT_EQ(e.Service<Services>(), &host.GetServices());
+    EXPECT_EQ(e.GetPlatform().Reachability(), engine::NetworkReachability::NotReachable);
+    host.GetNetwork().SetOnline(true);
+    EXPECT_EQ(e.GetPlatform().Reachability(), engine::NetworkReachability::ViaLocalArea);
+
+    // Ticked at frame step 2: what ends then is delivered in the same frame.
+    bool updated = false;
+    host.GetServices().GetConsent().RequestInfoUpdate({}, [&](auto) { updated = true; });
+    runner.Step();
+    EXPECT_TRUE(updated);
 }
 
-TEST_F(ServicesTest, FetchTimesComeFromTheFrameClock) {
+TEST_F(DesktopServicesTest, FetchTimesComeFromTheFrameClock) {
     behaviour.remoteConfig.latency = 4;
-    Services services(behaviour, dataDir, log, queue);
-    EXPECT_EQ(services.Now(), Services::kClockStart);
+    DesktopServices host(behaviour, dataDir, log, queue);
+    Services& services = host.GetServices();
+    EXPECT_EQ(services.GetClock().Now(), DesktopClock::kStart);
     services.GetRemoteConfig().Fetch(0s, {});
-    for (int i = 0; i < 4; ++i) Frame(services, 0.25f);
-    EXPECT_EQ(services.GetRemoteConfig().Info().fetchTime, Services::kClockStart + 1s);
+    for (int i = 0; i < 4; ++i) Frame(host, 0.25f);
+    EXPECT_EQ(services.GetRemoteConfig().Info().fetchTime, DesktopClock::kStart + 1s);
+    EXPECT_EQ(services.GetClock().Now(), DesktopClock::kStart + 1s);
 }
 
 } // namespace

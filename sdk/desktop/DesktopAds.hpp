@@ -5,8 +5,8 @@
 // reward when its countdown runs out before the close, unless the behaviour skips it.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/Ads.hpp"
-#include "sdk/DesktopNetwork.hpp"
 #include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/DesktopNetwork.hpp"
 
 #include <memory>
 #include <optional>
@@ -18,7 +18,8 @@ namespace sdk {
 
 class DesktopAds final : public Ads {
 public:
-    // The stand-in's own units, clearly test values; every unit fills the same way.
+    // The stand-in's own units, clearly test values (sdk::TestAdUnits() on the
+    // desktop); every unit fills the same way.
     static constexpr std::string_view kTestBannerUnit = "desktop-test/banner";
     static constexpr std::string_view kTestInterstitialUnit = "desktop-test/interstitial";
     static constexpr std::string_view kTestAppOpenUnit = "desktop-test/app-open";
@@ -48,8 +49,6 @@ public:
                      LoadCompletion<AppOpenAd> onDone) override;
     void LoadRewarded(std::string_view unitId, const AdRequest& request,
                       LoadCompletion<RewardedAd> onDone) override;
-    ListenerId AddAppStateListener(std::function<void(AppState)> listener) override;
-    void RemoveAppStateListener(ListenerId id) override;
 
     // One frame: ends due loads, counts down the full-screen ad. frameTime (seconds)
     // only converts frames left to seconds for display.
@@ -80,8 +79,6 @@ public:
     bool Close();
     // A tap on the full-screen ad; false when none is up.
     bool Click();
-    // The host's window went to the background or came back.
-    void RaiseAppState(AppState state);
     // Screen width the adaptive banner spans, density-independent pixels.
     void SetScreenWidth(int width);
 

@@ -1,10 +1,10 @@
-#include "sdk/DesktopRemoteConfig.hpp"
+#include "sdk/desktop/DesktopRemoteConfig.hpp"
 
 namespace sdk {
 
 DesktopRemoteConfig::DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour,
                                          const DesktopNetwork& network, engine::MainThreadQueue& queue,
-                                         Clock clock)
+                                         TimeSource clock)
     : behaviour_(behaviour), network_(network), queue_(queue), clock_(std::move(clock)) {}
 
 FetchTask DesktopRemoteConfig::Fetch(std::chrono::seconds cacheExpiration,

@@ -1,4 +1,4 @@
-#include "sdk/DesktopHaptics.hpp"
+#include "sdk/desktop/DesktopHaptics.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sdk/DesktopAnalytics.hpp"
+#include "sdk/desktop/DesktopAnalytics.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 

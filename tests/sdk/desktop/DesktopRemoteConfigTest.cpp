@@ -1,4 +1,4 @@
-#include "sdk/DesktopRemoteConfig.hpp"
+#include "sdk/desktop/DesktopRemoteConfig.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 
 #include <gtest/gtest.h>

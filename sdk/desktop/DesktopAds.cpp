@@ -1,9 +1,8 @@
-#include "sdk/DesktopAds.hpp"
+#include "sdk/desktop/DesktopAds.hpp"
 
-#include "sdk/FrameScheduler.hpp"
+#include "sdk/desktop/FrameScheduler.hpp"
 
 #include <algorithm>
-#include <map>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +12,13 @@
 // notification queued before the stand-in went away still runs safely.
 
 namespace sdk {
+
+const AdUnits& TestAdUnits() {
+    static const AdUnits units{DesktopAds::kTestBannerUnit,       DesktopAds::kTestBannerUnit,
+                               DesktopAds::kTestInterstitialUnit, DesktopAds::kTestAppOpenUnit,
+                               DesktopAds::kTestRewardedUnit,     DesktopAds::kTestRewardedUnit};
+    return units;
+}
 
 namespace {
 
@@ -73,8 +79,6 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
     std::vector<std::shared_ptr<BannerState>> banners;
     std::shared_ptr<FullScreenState> showing;
     int framesLeft = 0;
-    std::map<ListenerId, std::shared_ptr<std::function<void(AppState)>>> listeners;
-    ListenerId nextListener = 1;
     std::vector<LoadRecord> loads;
 
     void LoadBanner(const std::shared_ptr<BannerState>& state) {
@@ -269,16 +273,6 @@ void DesktopAds::LoadRewarded(std::string_view unitId, const AdRequest&, LoadCom
     impl_->LoadFullScreen<DesktopRewarded>(AdFormat::Rewarded, unitId, std::move(onDone));
 }
 
-ListenerId DesktopAds::AddAppStateListener(std::function<void(AppState)> listener) {
-    ListenerId id = impl_->nextListener++;
-    impl_->listeners[id] = std::make_shared<std::function<void(AppState)>>(std::move(listener));
-    return id;
-}
-
-void DesktopAds::RemoveAppStateListener(ListenerId id) {
-    impl_->listeners.erase(id);
-}
-
 void DesktopAds::Tick(float frameTime) {
     impl_->Tick(frameTime);
 }
@@ -314,15 +308,6 @@ bool DesktopAds::Click() {
     if (!impl_->showing) return false;
     Notify(impl_->queue, impl_->showing, &FullScreenCallbacks::onClicked);
     return true;
-}
-
-void DesktopAds::RaiseAppState(AppState state) {
-    for (const auto& [id, listener] : impl_->listeners) {
-        // A listener removed before the drain is not called.
-        impl_->queue.Post([weak = std::weak_ptr(listener), state] {
-            if (auto fn = weak.lock(); fn && *fn) (*fn)(state);
-        });
-    }
 }
 
 void DesktopAds::SetScreenWidth(int width) {

@@ -1,10 +1,12 @@
-#include "game/services/AdsShowcase.hpp"
+#include "app/AdsShowcase.hpp"
 
 #include "engine/core/Engine.hpp"
 #include "game/services/AdsManager.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
-namespace game {
+namespace app {
+
+using game::AdsManager;
 
 const engine::AutoRegistration AdsShowcase::registration{[](engine::ComponentRegistry& r) {
     r.Register<AdsShowcase>("AdsShowcase").Op("RewardGranted", &AdsShowcase::RewardGranted);
@@ -26,27 +28,31 @@ engine::Routine AdsShowcase::Play() {
     while (CountdownRunning()) co_await engine::NextFrame{};
     Close();
 
-    SendApp(sdk::AppState::Background);
+    SendApp(engine::AppLifecycle::Background);
     co_await engine::WaitSeconds{watchFor};
-    SendApp(sdk::AppState::Foreground);
+    SendApp(engine::AppLifecycle::Foreground);
     // The manager shows the app-open ad a second after the return.
     co_await engine::WaitSeconds{1.0f + watchFor};
     Close();
 }
 
+sdk::DesktopServices* AdsShowcase::StandIns() const {
+    return GetEngine().Service<sdk::DesktopServices>();
+}
+
 bool AdsShowcase::CountdownRunning() const {
-    auto* services = GetEngine().Service<sdk::Services>();
-    if (!services) return false;
-    auto shown = services->GetDesktopAds().FullScreen();
+    sdk::DesktopServices* standIns = StandIns();
+    if (!standIns) return false;
+    auto shown = standIns->GetDesktopAds().FullScreen();
     return shown && shown->framesLeft > 0;
 }
 
 void AdsShowcase::Close() {
-    if (auto* services = GetEngine().Service<sdk::Services>()) services->GetDesktopAds().Close();
+    if (sdk::DesktopServices* standIns = StandIns()) standIns->GetDesktopAds().Close();
 }
 
-void AdsShowcase::SendApp(sdk::AppState state) {
-    if (auto* services = GetEngine().Service<sdk::Services>()) services->GetDesktopAds().RaiseAppState(state);
+void AdsShowcase::SendApp(engine::AppLifecycle state) {
+    if (sdk::DesktopServices* standIns = StandIns()) standIns->GetAppState().Raise(state);
 }
 
-} // namespace game
+} // namespace app

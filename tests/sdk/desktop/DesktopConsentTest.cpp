@@ -1,4 +1,4 @@
-#include "sdk/DesktopConsent.hpp"
+#include "sdk/desktop/DesktopConsent.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 
 #include <gtest/gtest.h>
