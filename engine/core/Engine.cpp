@@ -69,6 +69,8 @@ void Engine::Step(const FrameInput& input, float dt) {
     input_.SetFrame(input);
 
     if (serviceTick_) serviceTick_(dt);
+    // Settings writes commit off this thread; the lines of any that failed are logged here.
+    settings_->PassOnReports();
     queue_.Drain();
 
     RunStarts();
