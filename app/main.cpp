@@ -21,7 +21,7 @@
 #include "engine/host/GlWindow.hpp"
 #include "engine/host/SdlAudioOutput.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // reward when its countdown runs out before the close, unless the behaviour skips it.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/Ads.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 
 #include <memory>

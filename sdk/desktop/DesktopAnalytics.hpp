@@ -4,7 +4,7 @@
 // per line. The dependency check ends after the behaviour's frames with its status.
 #include "engine/core/Log.hpp"
 #include "sdk/Analytics.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
 
 #include <filesystem>

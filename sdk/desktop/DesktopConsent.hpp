@@ -4,7 +4,7 @@
 // the autopilot answers it. Nothing is stored between runs.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/Consent.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
 

@@ -4,7 +4,7 @@
 // makes the fetched values the ones GetString reads.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/RemoteConfig.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
 

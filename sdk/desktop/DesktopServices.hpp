@@ -6,7 +6,7 @@
 // own doubles behind any contract.
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/ServiceHost.hpp"
 #include "sdk/desktop/DesktopAds.hpp"
 #include "sdk/desktop/DesktopAnalytics.hpp"

@@ -16,7 +16,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 namespace fs = std::filesystem;
 

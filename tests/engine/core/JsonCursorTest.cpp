@@ -11,7 +11,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/render/Material.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
