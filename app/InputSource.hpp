@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/core/Input.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace app {
 

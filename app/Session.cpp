@@ -35,9 +35,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     e.SetServiceTick([this](float dt) { services_->Tick(dt); });
     game::RegisterGameComponents(e.Registry());
     if (options_.sounds)
-        e.GetAudio().DefineAll(*options_.sounds);
+        e.Get<engine::Audio>().DefineAll(*options_.sounds);
     else
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
     game::PlayerSettings::ApplySound(e);
     e.GetScenes().LoadBuildList();
 }

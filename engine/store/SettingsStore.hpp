@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Registration.hpp"
 #include "engine/store/FolderLock.hpp"
 
 struct sqlite3;
@@ -17,6 +18,7 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class Engine;
 class Log;
 struct WalCheck;
 
@@ -28,6 +30,10 @@ public:
 
 class SettingsStore {
 public:
+    // Every engine adopts an in-memory store; whoever knows the data folder adopts an opened one in its
+    // place.
+    static const Registration<Engine> registration;
+
     // Where the session's values come from and go to.
     enum class Mode {
         Memory,   // never opened, or no file can be used: values last for the session only
@@ -137,5 +143,8 @@ private:
     long killAtWrite_ = 0;
     long writes_ = 0;
 };
+
+// The engine's settings store.
+SettingsStore& Settings(Engine& engine);
 
 } // namespace engine

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace engine {
 class Animation;

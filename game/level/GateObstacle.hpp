@@ -3,7 +3,7 @@
 // it that many segments from the tail. The first pass of the player's head
 // consumes the whole group.
 #include "engine/core/Component.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace engine {
 class MeshRenderer;

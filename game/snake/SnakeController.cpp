@@ -121,7 +121,7 @@ void SnakeController::Start() {
         }
     } else {
         if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
-        bodyPartCountsAtStart = StoredProgress::Read(GetSettings(), StoredProgress::kLength);
+        bodyPartCountsAtStart = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
     segments.clear();
@@ -153,7 +153,8 @@ void SnakeController::Update() {
             if (std::abs(step) <= 0.01f) return;
             canMove = true;
             if (startPanel) startPanel->SetActive(false);
-            const int n = StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel) + 1;
+            const int n =
+                StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel) + 1;
             LevelEvent("Level_Started_", n);
             GetLog().Info("Current_Level " + engine::FormatInt(n));
             for (HeadOfSnake* h : e.FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
@@ -165,7 +166,7 @@ void SnakeController::Update() {
         const Vec3 p = h.Position();
         const float reach = h.LossyScale().x / 1.5f;
         auto blocked = [&](Vec3 from, Vec3 dir) {
-            auto hit = e.Physics().Raycast(from, dir, reach);
+            auto hit = engine::Physics(e).Raycast(from, dir, reach);
             return hit && hit->collider->Object().CompareTag(names::kCannotGoThrough);
         };
         const Vec3 ahead = p + Vec3(0, 0, 0.15f);
@@ -329,7 +330,8 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
     if (completedPanel) completedPanel->SetActive(true);
     if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
-    LevelEvent("Level_Completed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
+    LevelEvent("Level_Completed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
     if (completedPanel)
         if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
             screen->offerMoneyAmountMulitplierGround = m;
@@ -346,7 +348,8 @@ void SnakeController::GameOver() {
                       engine::IdentityQuat());
     // The failed screen asks for the big banner when it comes up, a beat later: now it would cover the hit.
     if (failedPanel) failedPanel->SetActive(true);
-    LevelEvent("Level_Failed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
+    LevelEvent("Level_Failed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
     e.Destroy(*this);
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace game {
 

@@ -91,7 +91,7 @@ void StoreInFile(UpgradeWorld& u, const std::string& dir, engine::Log& log, cons
     auto store = std::make_unique<engine::SettingsStore>();
     ASSERT_TRUE(store->Open(dir, log));
     for (const auto& [key, value] : stored) store->SetInt(key, value);
-    u.w.E().SetSettings(std::move(store));
+    u.w.E().Adopt(std::move(store));
 }
 
 size_t CommitsInJournal(const std::string& dir) {

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -99,7 +99,7 @@ public:
         e.Provide<sdk::Services>(services_.get());
         e.SetServiceTick([this](float dt) { services_->Tick(dt); });
         game::RegisterGameComponents(e.Registry());
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
     }
     ~ServiceWorld() {
         // The scenes go before the services their components hold.
