@@ -18,6 +18,7 @@ class AnimationSystem final {
 public:
     // Adopted by every engine, stepped at FramePhase::Animation.
     static const SystemRegistration registration;
+
     AnimationSystem();
     ~AnimationSystem();
 

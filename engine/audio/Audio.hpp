@@ -26,7 +26,7 @@ class Log;
 
 class Audio final : public SoundPlayer {
 public:
-    static const Registration<Engine> registration;
+    static const Registration<Engine> registration; // a SystemRegistration: every engine adopts one
     static constexpr int kSampleRate = 48000;
 
     explicit Audio(Log& log);

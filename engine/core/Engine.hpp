@@ -49,7 +49,6 @@ class Resources;
 class Scene;
 class SceneManager;
 class SceneObject;
-class SoundPlayer;
 class Template;
 
 // The points of the frame order above that a system takes a turn at.
@@ -218,7 +217,7 @@ private:
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<DestroyEntry> destroyQueue_;
-    std::vector<std::function<void(Engine&)>> phases_[2];
+    std::vector<std::function<void(Engine&)>> phases_[2]; // by FramePhase
     std::vector<std::function<void(Scene&)>> unloadNotices_;
     bool needsCompact_ = false;
     uint64_t serial_ = 0;
