@@ -7,7 +7,7 @@
 
 #include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace app {
 

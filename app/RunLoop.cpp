@@ -99,7 +99,7 @@ uint64_t RunLoop::Run(const RunLimits& limits) {
 }
 
 std::string RunLoop::Summary() {
-    const engine::SettingsStore& store = session_.GetEngine().GetSettings();
+    const engine::SettingsStore& store = engine::Settings(session_.GetEngine());
     using game::StoredProgress;
     return "run: " + std::to_string(levels_.Won()) + " levels won, " + std::to_string(levels_.Lost()) +
            " lost, money " + std::to_string(StoredProgress::Read(store, StoredProgress::kMoney)) +

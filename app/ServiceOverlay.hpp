@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Color.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {

@@ -33,9 +33,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     // The desktop-only components (the ads showcase) play the stand-ins' controls.
     e.Provide<sdk::DesktopServices>(services_.get());
     if (options_.sounds)
-        e.GetAudio().DefineAll(*options_.sounds);
+        e.Get<engine::Audio>().DefineAll(*options_.sounds);
     else
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
     game::PlayerSettings::ApplySound(e);
     e.GetScenes().LoadBuildList();
 }

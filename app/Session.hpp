@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 
 namespace engine {

@@ -16,6 +16,7 @@
 #include "app/Session.hpp"
 #include "app/WindowSource.hpp"
 #include "app/WindowedSource.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
         bool windowed = display && !display->Offscreen();
         // Headless runs go faster than sound plays; they stay silent.
         if (windowed)
-            engine::SdlAudioOutput::Attach(session.GetEngine().GetAudio(), session.GetEngine().GetLog());
+            engine::SdlAudioOutput::Attach(session.GetEngine().Get<engine::Audio>(),
+                                           session.GetEngine().GetLog());
 
         // Any InputSource drives the run: a replay, the autopilot, the window or nothing.
         std::unique_ptr<app::InputSource> player;

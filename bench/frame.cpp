@@ -30,7 +30,7 @@ class Level {
 public:
     Level(int segments, int enemies) : session_(app::SessionOptions{}) {
         engine::Engine& e = session_.GetEngine();
-        e.GetSettings().SetInt(game::keys::kLength, segments);
+        engine::Settings(e).SetInt(game::keys::kLength, segments);
         e.GetScenes().LoadSceneFromDocument("BenchLevel", bench::LevelScene(segments, enemies),
                                             "BenchLevel.json");
         // The snakes are built on the first frame; the player starts moving once it steers.

@@ -44,7 +44,7 @@ std::vector<double> PlayOnce(int n, int length) {
     app::SessionOptions options;
     options.seed = 7;
     app::Session session(options);
-    engine::SettingsStore& store = session.GetEngine().GetSettings();
+    engine::SettingsStore& store = engine::Settings(session.GetEngine());
     store.SetInt(game::keys::kCurrentLevel, n - 1);
     store.SetInt(game::keys::kLevel, n);
     if (length > 0) store.SetInt(game::keys::kLength, length);

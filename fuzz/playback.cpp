@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game::FirebaseMngr::isInitialized = false; // process-wide: the input before may have set it
     app::Session session(options);
     session.GetEngine().GetLog().SetCapture(false);
-    game::StoredProgress::Write(session.GetEngine().GetSettings(), game::StoredProgress::kMoney,
+    game::StoredProgress::Write(engine::Settings(session.GetEngine()), game::StoredProgress::kMoney,
                                 kStartingMoney);
     app::RunLoop loop(session, frames);
     session.Start(SceneOf(*header));

@@ -29,10 +29,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "engine/ui/ImageWidget.hpp"
-#include "engine/ui/TextLabel3D.hpp"
-#include "engine/ui/TextWidget.hpp"
+#include "engine/core/Tinted.hpp"
 
 namespace engine {
 
@@ -174,14 +171,7 @@ struct TransformWrite {
 void SetAlpha(SceneObject& o, float alpha) {
     for (auto& c : o.Components()) {
         if (c->IsDestroyed()) continue;
-        if (auto* image = dynamic_cast<ImageWidget*>(c.get()))
-            image->color.a = alpha;
-        else if (auto* text = dynamic_cast<TextWidget*>(c.get()))
-            text->color.a = alpha;
-        else if (auto* label = dynamic_cast<TextLabel3D*>(c.get()))
-            label->color.a = alpha;
-        else if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()))
-            mesh->GetMaterial()->color.a = alpha;
+        if (auto* tinted = dynamic_cast<Tinted*>(c.get())) tinted->SetAlpha(alpha);
     }
 }
 

@@ -35,13 +35,10 @@ Log& Component::GetLog() const {
 Random& Component::GetRandom() const {
     return GetEngine().GetRandom();
 }
-SettingsStore& Component::GetSettings() const {
-    return GetEngine().GetSettings();
-}
 SceneManager& Component::GetScenes() const {
     return GetEngine().GetScenes();
 }
-Audio& Component::GetAudio() const {
+SoundPlayer& Component::GetAudio() const {
     return GetEngine().GetAudio();
 }
 

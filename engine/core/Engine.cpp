@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/anim/AnimationSystem.hpp"
-#include "engine/audio/Audio.hpp"
-#include "engine/core/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/store/SettingsStore.hpp"
 
 namespace engine {
 
@@ -22,21 +17,15 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
-Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), random_(std::make_unique<Random>()),
-      settings_(std::make_unique<SettingsStore>()), audio_(std::make_unique<Audio>(log_)) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(std::make_unique<Random>()) {
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
-    RegisterEngineComponents(registry_);
     AutoRegistration::ApplyAll(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
     if (!options_.contentOverlay.empty()) resources_->AddOverlay(options_.contentOverlay);
     scenes_ = std::make_unique<SceneManager>(*this);
-    physics_ = std::make_unique<PhysicsSystem>();
-    AddSystem(physics_.get());
-    animation_ = std::make_unique<AnimationSystem>();
-    AddSystem(animation_.get());
+    SystemRegistration::ApplyAll(*this);
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);
@@ -52,10 +41,19 @@ Engine::~Engine() {
     templates_.reset();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
+    while (!owned_.empty()) owned_.pop_back();
 }
 
-void Engine::SetSettings(std::unique_ptr<SettingsStore> store) {
-    settings_ = std::move(store);
+void Engine::AddPhase(FramePhase phase, std::function<void(Engine&)> step) {
+    phases_[static_cast<size_t>(phase)].push_back(std::move(step));
+}
+
+void Engine::OnSceneUnloading(std::function<void(Scene&)> notice) {
+    unloadNotices_.push_back(std::move(notice));
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    for (auto& step : phases_[static_cast<size_t>(phase)]) step(*this);
 }
 
 std::vector<Scene*> Engine::LoadedScenes() {
@@ -69,13 +67,12 @@ void Engine::Step(const FrameInput& input, float dt) {
     input_.SetFrame(input);
 
     if (serviceTick_) serviceTick_(dt);
-    // Settings writes commit off this thread; the lines of any that failed are logged here.
-    settings_->PassOnReports();
+    RunPhase(FramePhase::Begin);
     queue_.Drain();
 
     RunStarts();
 
-    for (FrameSystem* s : systems_) s->StepPhysics(*this);
+    RunPhase(FramePhase::Physics);
 
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
         Component* c = updates_[i];
@@ -84,7 +81,7 @@ void Engine::Step(const FrameInput& input, float dt) {
 
     RunInvokes();
     ResumeRoutines(RoutineWait::Seconds);
-    for (FrameSystem* s : systems_) s->StepAnimation(*this);
+    RunPhase(FramePhase::Animation);
 
     for (size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Component* c = lateUpdates_[i];
@@ -449,7 +446,7 @@ SceneObject* Engine::Find(std::string_view name) {
 
 void Engine::ForgetScene(Scene& scene) {
     auto inScene = [&](Component* c) { return c->Object().GetScene() == &scene; };
-    for (FrameSystem* s : systems_) s->SceneUnloading(scene);
+    for (auto& notice : unloadNotices_) notice(scene);
     for (auto& r : routines_)
         if (r.owner && inScene(r.owner)) {
             if (r.handle) r.handle.destroy();

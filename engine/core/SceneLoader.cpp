@@ -7,16 +7,16 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/anim/Curve.hpp"
-#include "engine/anim/Gradient.hpp"
 #include "engine/core/ContentError.hpp"
+#include "engine/core/Curve.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Excerpt.hpp"
+#include "engine/core/Gradient.hpp"
+#include "engine/core/Material.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
-#include "engine/render/Material.hpp"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 // position, rotation and scale. While enabled on an active object it takes
 // part in ray casts and trigger contacts; otherwise it counts as absent.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/physics/LocalShape.hpp"
 #include "engine/physics/Pose.hpp"
@@ -42,6 +43,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     Vec3 size{1, 1, 1};
     void Fields(FieldVisitor& v) override;
     LocalShape Shape() const override;
@@ -50,6 +52,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     float radius = 0.5f;
     void Fields(FieldVisitor& v) override;
     LocalShape Shape() const override;
@@ -58,6 +61,7 @@ public:
 
 class CapsuleCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1; // axis: 0 x, 1 y, 2 z
@@ -69,6 +73,7 @@ public:
 // Marks an object whose colliders (and its descendants') report contacts.
 class PhysicsBody : public Component {
 public:
+    static const AutoRegistration registration;
     void OnEnable() override;
     void OnDisable() override;
     bool IsLive() const { return live_; }

@@ -42,6 +42,15 @@ void Notify(SceneObject& object, Collider& other) {
 
 } // namespace
 
+const SystemRegistration PhysicsSystem::registration{[](Engine& e) {
+    PhysicsSystem& physics = e.Adopt(std::make_unique<PhysicsSystem>());
+    e.AddPhase(FramePhase::Physics, [&physics](Engine&) { physics.Step(); });
+}};
+
+PhysicsSystem& Physics(Engine& engine) {
+    return engine.Get<PhysicsSystem>();
+}
+
 PhysicsSystem::PhysicsSystem() = default;
 PhysicsSystem::~PhysicsSystem() = default;
 
@@ -88,7 +97,7 @@ void PhysicsSystem::Sync(Collider& c) {
     if (c.Object().Layer() != c.lastLayer_ || c.isTrigger != c.lastTrigger_) SetFlags(c);
 }
 
-void PhysicsSystem::StepPhysics(Engine&) {
+void PhysicsSystem::Step() {
     for (Collider* c : colliders_) Sync(*c);
     std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
     for (const auto& p : pairs) {

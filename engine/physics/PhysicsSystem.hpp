@@ -27,12 +27,13 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
-class PhysicsSystem final : public FrameSystem {
+class PhysicsSystem final {
 public:
+    static const SystemRegistration registration; // adopted by every engine, stepped at FramePhase::Physics
     static constexpr uint32_t kAllLayers = 0xffffffffu;
 
     PhysicsSystem();
-    ~PhysicsSystem() override;
+    ~PhysicsSystem();
 
     // Nearest hit within maxDistance along direction (normalised here); nothing when none.
     // A collider whose inside holds the origin is not hit: a ray cast from inside an
@@ -47,7 +48,8 @@ public:
     bool Touching(const Collider& a, const Collider& b) const;
     int ColliderCount() const { return world_.ProxyCount(); }
 
-    void StepPhysics(Engine& engine) override;
+    // Syncs the poses and sends the new contacts.
+    void Step();
 
     // Internal: colliders register while enabled on an active object.
     void Add(Collider& c);
@@ -62,5 +64,8 @@ private:
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
 };
+
+// The engine's physics.
+PhysicsSystem& Physics(Engine& engine);
 
 } // namespace engine

@@ -4,9 +4,11 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace engine {
+
+const AutoRegistration Camera::registration{[](ComponentRegistry& r) { r.Register<Camera>("Camera"); }};
 
 void Camera::Fields(FieldVisitor& v) {
     v.Visit("fieldOfView", fieldOfView);

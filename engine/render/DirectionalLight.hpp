@@ -2,12 +2,14 @@
 // Light from far away along its object's forward axis.
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Transform.hpp"
 
 namespace engine {
 
 class DirectionalLight : public Component {
 public:
+    static const AutoRegistration registration;
     Color color = Color::White();
     float intensity = 1.0f;
 

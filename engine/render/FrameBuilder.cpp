@@ -7,13 +7,13 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderAssets.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/render/ShadowBlob.hpp"
 #include "engine/render/UiPainter.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -147,8 +147,8 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         // From just above the object, so one sunk into the ground still finds its surface.
         float top = pos.y + 0.5f * b.size.y * s.y + 0.05f;
         float ground = bottom;
-        if (auto hit = engine.Physics().Raycast(Vec3(pos.x, top, pos.z), Vec3(0, -1, 0), 30.0f,
-                                                PhysicsSystem::kAllLayers, false))
+        if (auto hit = Physics(engine).Raycast(Vec3(pos.x, top, pos.z), Vec3(0, -1, 0), 30.0f,
+                                               PhysicsSystem::kAllLayers, false))
             ground = hit->point.y;
         float height = std::max(0.0f, bottom - ground);
         float fade = Clamp01(1.0f - height / 3.0f);

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+const AutoRegistration MeshRenderer::registration{
+    [](ComponentRegistry& r) { r.Register<MeshRenderer>("MeshRenderer"); }};
+
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Component(other), mesh(other.mesh), sharedMaterial(other.sharedMaterial) {}
 

@@ -3,11 +3,13 @@
 // segments and pickups carry one), while its mesh renderer, if it has one, is on.
 // Objects whose names contain "Head" cast one without it.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 
 class ShadowBlob : public Component {
 public:
+    static const AutoRegistration registration;
     float size = 1.0f;      // diameter as a share of the object's mesh footprint
     float strength = 0.35f; // darkness at the middle, 0..1
 

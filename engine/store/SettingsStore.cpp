@@ -1,5 +1,6 @@
 #include "engine/store/SettingsStore.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Excerpt.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Log.hpp"
@@ -232,6 +233,17 @@ long KillAtWriteFromEnvironment() {
 }
 
 } // namespace
+
+const SystemRegistration SettingsStore::registration{[](Engine& e) {
+    e.Adopt(std::make_unique<SettingsStore>());
+    // Writes commit off the frame thread; the lines of any that failed are logged here. Looked up
+    // each frame: a session replaces the in-memory store with its folder's.
+    e.AddPhase(FramePhase::Begin, [](Engine& engine) { Settings(engine).PassOnReports(); });
+}};
+
+SettingsStore& Settings(Engine& engine) {
+    return engine.Get<SettingsStore>();
+}
 
 FolderInUse::FolderInUse(const fs::path& dataDir)
     : std::runtime_error("the data folder " + dataDir.string() + " is in use by another game (it holds " +

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Registration.hpp"
 #include "engine/store/FolderLock.hpp"
 #include "engine/store/SettingsWriter.hpp"
 
@@ -19,6 +20,7 @@ struct sqlite3;
 
 namespace engine {
 
+class Engine;
 class Log;
 struct WalCheck;
 
@@ -30,6 +32,10 @@ public:
 
 class SettingsStore {
 public:
+    // Every engine adopts an in-memory store; whoever knows the data folder adopts an opened one in its
+    // place.
+    static const Registration<Engine> registration;
+
     // Where the session's values come from and go to.
     enum class Mode {
         Memory,   // never opened, or no file can be used: values last for the session only
@@ -132,5 +138,8 @@ private:
     // For the crash tests: SNAKEDASH_KILL_AT_WRITE=k kills the process right after its k-th write.
     long killAtWrite_ = 0;
 };
+
+// The engine's settings store.
+SettingsStore& Settings(Engine& engine);
 
 } // namespace engine

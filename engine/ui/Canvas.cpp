@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
+
+const AutoRegistration Canvas::registration{[](ComponentRegistry& r) { r.Register<Canvas>("Canvas"); }};
 
 void Canvas::Fields(FieldVisitor& v) {
     v.Visit("referenceResolution", referenceResolution);

@@ -6,8 +6,10 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Tinted.hpp"
 
 namespace engine {
 
@@ -18,11 +20,14 @@ enum class FillMethod {
     Radial      // clockwise from the top
 };
 
-class ImageWidget : public Component {
+class ImageWidget : public Component, public Tinted {
 public:
+    static const AutoRegistration registration;
     Color color = Color::White();
     std::string sprite; // texture resource name; empty draws the colour alone
     FillMethod fillMethod = FillMethod::None;
+
+    void SetAlpha(float alpha) override { color.a = alpha; }
 
     void Fields(FieldVisitor& v) override {
         v.Visit("color", color);

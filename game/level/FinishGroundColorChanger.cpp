@@ -1,5 +1,8 @@
 #include "game/level/FinishGroundColorChanger.hpp"
 
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
+
 #include "engine/render/MeshRenderer.hpp"
 
 namespace game {

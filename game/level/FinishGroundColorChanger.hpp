@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // consumes the whole group.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace engine {
 class MeshRenderer;

@@ -25,7 +25,7 @@ void LevelEndSpawner::Start() {
     engine::Transform& t = GetTransform();
     const Vec3 p = t.Position();
     const Vec3 f = t.Forward();
-    if (auto hit = e.Physics().Raycast(Vec3(p.x, -0.5f, p.z - 10), -f, 100000.0f);
+    if (auto hit = engine::Physics(e).Raycast(Vec3(p.x, -0.5f, p.z - 10), -f, 100000.0f);
         hit && names::NameHas(hit->collider->Object(), names::kGround))
         t.SetPosition(Vec3(hit->point.x, p.y, hit->point.z + 7.03f));
     if (!levelEndPrefab) return;

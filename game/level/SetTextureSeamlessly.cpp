@@ -1,5 +1,7 @@
 #include "game/level/SetTextureSeamlessly.hpp"
 
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/render/MeshRenderer.hpp"
 
 namespace game {

@@ -58,7 +58,7 @@ void CompletedPanelManager::OnDestroy() {
 
 void CompletedPanelManager::Start() {
     // The win has set the ground multiplier by now: it shows the screen and sets it in one call.
-    engine::SettingsStore& store = GetSettings();
+    engine::SettingsStore& store = engine::Settings(GetEngine());
     // The level just completed names the screen and sets the offer.
     const int level = StoredProgress::Read(store, StoredProgress::kLevel);
     {

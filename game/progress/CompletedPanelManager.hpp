@@ -5,9 +5,9 @@
 // (continue) or five times it for a rewarded ad (multiplier), and the first choice
 // that goes through pays: the whole amount is stored at once, the coins fly into
 // the balance shown and the last to arrive loads "2-Loading".
-#include "engine/anim/Curve.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Curve.hpp"
 
 namespace engine {
 class TextWidget;

@@ -2,9 +2,9 @@
 // Counts down from startingTime, shows the whole seconds left, empties its image
 // in step and colours it from the palette, and hides its object on the frame
 // after the time is up. Nothing else is told.
-#include "engine/anim/Gradient.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Gradient.hpp"
 
 namespace engine {
 class ImageWidget;

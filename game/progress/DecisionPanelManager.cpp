@@ -1,6 +1,7 @@
 #include "game/progress/DecisionPanelManager.hpp"
 
 #include "engine/core/SceneObject.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/StoredProgress.hpp"
 
@@ -33,7 +34,7 @@ void DecisionPanelManager::OnDestroy() {
 void DecisionPanelManager::Start() {
     if (timer) timer->SetActive(false);
     Invoke("EnableTimer", enableTimerAfterSeconds);
-    const int level = StoredProgress::Read(GetSettings(), StoredProgress::kLevel);
+    const int level = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLevel);
     if (level < 1) return;
     const auto entry = static_cast<size_t>(level - 1);
     if (entry >= firstDecisions.size()) return;

@@ -4,6 +4,7 @@
 #include "engine/core/Format.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
@@ -27,7 +28,7 @@ void LevelOutcome::Fields(engine::FieldVisitor& v) {
 void LevelOutcome::RunStarted() {
     if (startPanel) startPanel->SetActive(false);
     // The stored level is the last one won: this run plays the next.
-    const int n = StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel) + 1;
+    const int n = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel) + 1;
     LevelEvent("Level_Started_", n);
     GetLog().Info("Current_Level " + engine::FormatInt(n));
 }
@@ -41,7 +42,8 @@ void LevelOutcome::Won(int multiplier, Vec3 head) {
     if (completedPanel) completedPanel->SetActive(true);
     if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
     // The complete screen stores the win on its first frame: the stored level is still the last one won.
-    LevelEvent("Level_Completed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
+    LevelEvent("Level_Completed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
     if (completedPanel)
         if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
             screen->offerMoneyAmountMulitplierGround = multiplier;
@@ -54,7 +56,8 @@ void LevelOutcome::Lost(std::optional<Vec3> head) {
     if (head) e.Instantiate(e.GetResources().Load(names::kHitParticle), *head, engine::IdentityQuat());
     // The failed screen asks for the big banner when it comes up, a beat later: now it would cover the hit.
     if (failedPanel) failedPanel->SetActive(true);
-    LevelEvent("Level_Failed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
+    LevelEvent("Level_Failed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
 }
 
 void LevelOutcome::LevelEvent(std::string_view prefix, int level) {

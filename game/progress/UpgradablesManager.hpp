@@ -5,10 +5,10 @@
 // rounded to the nearest integer (halves to even); levels have no upper bound.
 #include <vector>
 
-#include "engine/anim/Curve.hpp"
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Curve.hpp"
 
 namespace engine {
 class Animation;

@@ -124,13 +124,13 @@ void AdsManager::ELogs(std::string_view log) {
 // ---- ads-off switch ----
 
 void AdsManager::REDDOG() {
-    StoredProgress::Write(GetSettings(), StoredProgress::kAdsRemoved, 1);
-    GetSettings().Save();
+    StoredProgress::Write(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved, 1);
+    engine::Settings(GetEngine()).Save();
     CloseBannerAd();
 }
 
 bool AdsManager::GetRedDog() const {
-    return StoredProgress::Read(GetSettings(), StoredProgress::kAdsRemoved) == 1;
+    return StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved) == 1;
 }
 
 // ---- banners ----

@@ -1,6 +1,7 @@
 #include "game/services/VibrationManager.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "game/services/PlayerSettings.hpp"
 #include "sdk/Services.hpp"
 
@@ -18,7 +19,7 @@ VibrationManager* VibrationManager::Instance = nullptr;
 void VibrationManager::OnCreate() {
     Instance = this;
     // The player's switch, from the settings panel of an earlier run.
-    if (!PlayerSettings::VibrationOn(GetSettings())) canVibrate = false;
+    if (!PlayerSettings::VibrationOn(engine::Settings(GetEngine()))) canVibrate = false;
 }
 
 void VibrationManager::OnDestroy() {

@@ -122,7 +122,7 @@ void SnakeController::Start() {
         }
     } else {
         if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
-        bodyPartCountsAtStart = StoredProgress::Read(GetSettings(), StoredProgress::kLength);
+        bodyPartCountsAtStart = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
     segments.clear();
@@ -189,7 +189,7 @@ void SnakeController::ProbeObstacles() {
     const Vec3 p = h.Position();
     const float reach = h.LossyScale().x / 1.5f;
     auto blocked = [&](Vec3 from, Vec3 dir) {
-        auto hit = GetEngine().Physics().Raycast(from, dir, reach);
+        auto hit = engine::Physics(GetEngine()).Raycast(from, dir, reach);
         return hit && hit->collider->Object().CompareTag(names::kCannotGoThrough);
     };
     const Vec3 ahead = p + Vec3(0, 0, 0.15f);

@@ -13,7 +13,7 @@
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace game {
 

@@ -64,7 +64,7 @@ public:
     }
 
     const std::vector<LevelSeen>& Levels() const { return levels_; }
-    engine::SettingsStore& Store() { return session_.GetEngine().GetSettings(); }
+    engine::SettingsStore& Store() { return engine::Settings(session_.GetEngine()); }
 
     // "WON__" lines: one per win, with the multiplier.
     std::vector<std::string> WinLines() {

@@ -168,7 +168,7 @@ TEST(HostileStoredValues, AtTheTopOfBothUpgradesTheAutopilotSeesNothingToBuyAndS
                     {"IncomeLevel", std::to_string(StoredProgress::kMaxIncomeLevel)}});
     ASSERT_TRUE(run.PlayUntil([&] { return run.Started(); }, kFramesToSetOff))
         << "still in " << run.E().GetScenes().ActiveName();
-    EXPECT_EQ(run.E().GetSettings().GetInt("Money", 0), 1000000);
+    EXPECT_EQ(engine::Settings(run.E()).GetInt("Money", 0), 1000000);
     EXPECT_TRUE(run.StoreErrors().empty()) << testing::PrintToString(run.StoreErrors());
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessRunner.hpp"
 #include "app/LevelCounter.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
@@ -41,7 +41,7 @@ TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
                  {"Level2", 1, 1, 0}, {"2-Loading", 1, 1, 1}, {"Level2", 1, 1, 1}, {"Level2", 1, 1, 1},
                  {"Splash", 1, 1, 1}, {"2-Loading", 1, 1, 1}};
     for (const auto& s : steps) {
-        runner.GetEngine().GetSettings().SetInt("Current_Level", s.currentLevel);
+        engine::Settings(runner.GetEngine()).SetInt("Current_Level", s.currentLevel);
         scenes.LoadSceneNow(s.scene);
         runner.Step();
         counter.Observe(runner.GetEngine());

@@ -362,8 +362,8 @@ TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
     const LineCase& c = GetParam();
     app::Session session{app::SessionOptions{}};
     engine::Engine& e = session.GetEngine();
-    e.GetSettings().SetInt("Level", c.level);
-    e.GetSettings().SetInt("Current_Level", c.level - 1);
+    engine::Settings(e).SetInt("Level", c.level);
+    engine::Settings(e).SetInt("Current_Level", c.level - 1);
     session.Start("Level" + std::to_string(c.scene));
     SceneObject& canvas = *e.ActiveScene().FindByName("Canvas");
     auto lines = canvas.GetComponentsInChildren<game::LineLevelProgressBar>();

@@ -64,7 +64,7 @@ struct StartScreen {
         : own(dataDir.empty() ? std::make_unique<snake_test::TempFolder>("start-screen") : nullptr),
           data(own ? own->Path() : dataDir), session(Options(data, sdk)) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
-        E().GetSettings().SetInt("Money", 1000);
+        engine::Settings(E()).SetInt("Money", 1000);
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Frame(false, pointer);
         for (int i = 0; i < 30; ++i) Frame(false, pointer); // the banner loads, the screen settles
@@ -72,7 +72,7 @@ struct StartScreen {
     ~StartScreen() { game::FirebaseMngr::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
-    int Stored(const char* key) { return E().GetSettings().GetInt(key, 1); }
+    int Stored(const char* key) { return engine::Settings(E()).GetInt(key, 1); }
 
     // One frame of the window: the pointer at p, held or not; "Mouse X" is its movement.
     void Frame(bool down, Vec2 p) {

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AdsShowcase.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/HeadlessRunner.hpp"
 #include "engine/anim/Animation.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/ui/ImageWidget.hpp"

@@ -4,13 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "app/HeadlessRunner.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/JsonCursor.hpp"
+#include "engine/core/Material.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
-#include "engine/render/Material.hpp"
 #include "sdk/desktop/SdkBehaviour.hpp"
 #include "tests/engine/core/Linker.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"

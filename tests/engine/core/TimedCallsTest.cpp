@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "tests/engine/core/Recorder.hpp"

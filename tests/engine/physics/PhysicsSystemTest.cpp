@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
@@ -94,7 +94,7 @@ TEST(PhysicsContacts, DisabledInactiveOrDestroyedCountsAsSeparated) {
     w.runner.Step();
     w.runner.Step();
     EXPECT_TRUE(w.contacts.empty());
-    EXPECT_EQ(w.E().Physics().ColliderCount(), 1);
+    EXPECT_EQ(engine::Physics(w.E()).ColliderCount(), 1);
 }
 
 namespace {
@@ -151,7 +151,7 @@ TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
     SceneObject& far = w.Box("far", Vec3(0, 0, 6), false, false);
     near.SetLayer(4);
     w.runner.Step();
-    auto& physics = w.E().Physics();
+    auto& physics = engine::Physics(w.E());
     auto hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->Object(), &near);
@@ -190,7 +190,8 @@ TEST(PhysicsQueries, TouchingHoldsFromTheContactUntilThePairPartsOrASideGoes) {
     SceneObject& gate = w.Box("gate", Vec3(0, 0, 0), true, false);
     SceneObject& wall = w.Box("wall", Vec3(0.5f, 0, 0), false, false); // overlaps the gate: no body
     auto touching = [&](SceneObject& a, SceneObject& b) {
-        return w.E().Physics().Touching(*a.GetComponent<BoxCollider>(), *b.GetComponent<BoxCollider>());
+        return engine::Physics(w.E()).Touching(*a.GetComponent<BoxCollider>(),
+                                               *b.GetComponent<BoxCollider>());
     };
     w.runner.Step();
     EXPECT_FALSE(touching(mover, gate));

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/Screen.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/render/UiPainter.hpp"
 #include "tests/engine/render/RenderScene.hpp"
 

@@ -4,7 +4,7 @@
 // bottom of the screen filled to one half.
 #include <memory>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"

@@ -2,18 +2,18 @@
 
 #include <cmath>
 
-#include "engine/anim/Gradient.hpp"
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
-#include "engine/render/Screen.hpp"
 
 using namespace engine;
 

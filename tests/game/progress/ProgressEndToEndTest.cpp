@@ -31,7 +31,7 @@ struct Game {
     engine::Engine& E() { return session.GetEngine(); }
     std::string Active() { return E().GetScenes().ActiveName(); }
     int Stored(const char* key) {
-        return E().GetSettings().HasKey(key) ? E().GetSettings().GetInt(key, 0) : -1;
+        return engine::Settings(E()).HasKey(key) ? engine::Settings(E()).GetInt(key, 0) : -1;
     }
     bool RunUntil(const std::function<bool()>& done, int frames) {
         return session.Runner().RunUntil(done, static_cast<uint64_t>(frames));

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -75,7 +75,7 @@ public:
         services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, DataDir(), e.GetLog(),
                                                            e.GetMainThreadQueue(), overrides);
         sdk::AttachServices(e, *services_);
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});
         else
@@ -90,7 +90,7 @@ public:
     }
 
     engine::Engine& E() { return runner_->GetEngine(); }
-    engine::SettingsStore& Settings() { return E().GetSettings(); }
+    engine::SettingsStore& Settings() { return engine::Settings(E()); }
     sdk::DesktopAds& Ads() { return services_->GetDesktopAds(); }
     int Stored(const std::string& key) { return Settings().HasKey(key) ? Settings().GetInt(key, 0) : -1; }
 

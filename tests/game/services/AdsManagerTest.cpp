@@ -88,7 +88,7 @@ struct AdsWorld {
         world = std::make_unique<ServiceWorld>(o);
         FirebaseMngr::isInitialized = true;
         analytics.journal = &journal;
-        if (setup.storedAdsOff) world->E().GetSettings().SetInt("rrr", *setup.storedAdsOff);
+        if (setup.storedAdsOff) engine::Settings(world->E()).SetInt("rrr", *setup.storedAdsOff);
         world->Load(AdsScene(setup.fields));
     }
 
@@ -177,7 +177,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
 
     w.Manager().REDDOG();
     EXPECT_EQ(w.Take(), Lines{"$$ Destroying banner view."});
-    EXPECT_EQ(w.world->E().GetSettings().GetInt("rrr", 0), 1);
+    EXPECT_EQ(engine::Settings(w.world->E()).GetInt("rrr", 0), 1);
     ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u); // the big banner stays
     EXPECT_EQ(w.Sdk().VisibleBanners()[0].format, AdFormat::BigBanner);
 

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -102,7 +102,7 @@ public:
         services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, dataDir_, e.GetLog(),
                                                            e.GetMainThreadQueue(), options.overrides);
         sdk::AttachServices(e, *services_);
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
     }
     ~ServiceWorld() {
         // The scenes go before the services their components hold.

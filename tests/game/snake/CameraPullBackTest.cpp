@@ -38,7 +38,7 @@ std::vector<Seen> PlayLevel(int level, int length, engine::Screen screen) {
     app::Session session(o);
     app::Autopilot pilot(session, o.dt, screen);
     app::RunLoop loop(session, pilot);
-    engine::SettingsStore& store = session.GetEngine().GetSettings();
+    engine::SettingsStore& store = engine::Settings(session.GetEngine());
     store.SetInt("Length", length);
     store.SetInt("Current_Level", level - 1);
     store.SetInt("Level", level);

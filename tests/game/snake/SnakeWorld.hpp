@@ -95,7 +95,7 @@ struct SnakeWorld {
         : folder(name), data(folder.Path()), session(OptionsFor(data, dt)) {}
 
     engine::Engine& E() { return session.GetEngine(); }
-    engine::SettingsStore& Settings() { return E().GetSettings(); }
+    engine::SettingsStore& Settings() { return engine::Settings(E()); }
 
     void Load(json extraObjects = json::array(), json player = PlayerObject()) {
         json objects = json::array(

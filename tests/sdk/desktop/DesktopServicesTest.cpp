@@ -1,5 +1,5 @@
 #include "sdk/desktop/DesktopServices.hpp"
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 

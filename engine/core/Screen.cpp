@@ -1,4 +1,4 @@
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 #include "engine/core/Engine.hpp"
 

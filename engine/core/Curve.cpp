@@ -1,4 +1,4 @@
-#include "engine/anim/Curve.hpp"
+#include "engine/core/Curve.hpp"
 
 #include <algorithm>
 #include <cmath>

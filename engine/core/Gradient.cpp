@@ -1,4 +1,4 @@
-#include "engine/anim/Gradient.hpp"
+#include "engine/core/Gradient.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/HeadlessRunner.hpp"
 
 #include "engine/store/SettingsStore.hpp"
 
@@ -15,7 +15,7 @@ HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(optio
         auto store = std::make_unique<SettingsStore>();
         store->Open(options_.dataDir, engine_->GetLog());
         if (store->GetMode() == SettingsStore::Mode::InUse) throw FolderInUse(options_.dataDir);
-        engine_->SetSettings(std::move(store));
+        engine_->Adopt(std::move(store));
     }
 }
 
