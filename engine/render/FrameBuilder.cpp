@@ -48,6 +48,13 @@ float MaxAxisScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// The first camera tagged "MainCamera", as Camera::Main finds it, but from the list of enabled ones.
+Camera* MainCamera(Engine& engine) {
+    for (Camera* c : engine.Lists().Of<Camera>().Items())
+        if (c->IsActiveAndEnabled() && c->Object().CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
 } // namespace
 
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
@@ -56,10 +63,10 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     out.screenWidth = screen.width;
     out.screenHeight = screen.height;
 
-    Camera* camera = Camera::Main(engine);
+    Camera* camera = MainCamera(engine);
     if (!camera)
-        for (Camera* c : engine.FindObjectsOfType<Camera>())
-            if (c->Enabled()) {
+        for (Camera* c : engine.Lists().Of<Camera>().Items())
+            if (c->IsActiveAndEnabled()) {
                 camera = c;
                 break;
             }
@@ -74,8 +81,8 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
         out.fogEnd = std::min(out.fogEnd, camera->farClipPlane);
         out.fogStart = std::min(out.fogStart, out.fogEnd * 0.5f);
     }
-    for (DirectionalLight* light : engine.FindObjectsOfType<DirectionalLight>()) {
-        if (!light->Enabled()) continue;
+    for (DirectionalLight* light : engine.Lists().Of<DirectionalLight>().Items()) {
+        if (!light->IsActiveAndEnabled()) continue;
         out.lightDirection = light->Direction();
         float k = light->intensity;
         out.lightColor = {light->color.r * k, light->color.g * k, light->color.b * k, 1};
@@ -102,7 +109,7 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
         MeshInstance instance;
     };
     std::vector<Far> transparent;
-    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items()) {
         if (!r->IsVisible()) continue;
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
         if (m.color.a <= 0) continue;
@@ -156,18 +163,19 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
         out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
     };
-    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>()) {
+    for (ShadowBlob* blob : engine.Lists().Of<ShadowBlob>().Items()) {
         // A hidden mesh (a pickup just taken) leaves no shadow behind.
         const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
-        if (blob->Enabled() && (!mesh || mesh->IsVisible())) cast(blob->Object(), blob->size, blob->strength);
+        if (blob->IsActiveAndEnabled() && (!mesh || mesh->IsVisible()))
+            cast(blob->Object(), blob->size, blob->strength);
     }
-    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
+    for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
         if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
 }
 
 void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
-    for (TextLabel3D* label : engine.FindObjectsOfType<TextLabel3D>()) {
-        if (!label->Enabled() || label->text.empty() || label->color.a <= 0) continue;
+    for (TextLabel3D* label : engine.Lists().Of<TextLabel3D>().Items()) {
+        if (!label->IsActiveAndEnabled() || label->text.empty() || label->color.a <= 0) continue;
         const FontAtlas& font = assets_.Fonts().Get(label->font);
         auto batch = std::find_if(out.worldText.begin(), out.worldText.end(),
                                   [&](const TextBatch& b) { return b.font == &font; });
@@ -188,8 +196,8 @@ void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
 void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     const Mat4& v = out.view;
     Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
-    for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->Enabled()) continue;
+    for (ParticleSystem* ps : engine.Lists().Of<ParticleSystem>().Items()) {
+        if (!ps->IsActiveAndEnabled()) continue;
         std::vector<QuadVertex>& quads = ps->drawOnTop ? out.topParticles : out.particles;
         for (const Particle& p : ps->Particles()) {
             Color c = ps->ColorOf(p);
@@ -258,16 +266,16 @@ void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painte
 } // namespace
 
 void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter) {
-    Camera* camera = Camera::Main(engine);
+    Camera* camera = MainCamera(engine);
     if (!camera) return;
     std::vector<const SceneObject*> anchors;
     auto note = [&](const Component& widget) {
-        if (!widget.Enabled() || UnderCanvas(widget.Object())) return;
+        if (!widget.IsActiveAndEnabled() || UnderCanvas(widget.Object())) return;
         const SceneObject* a = &WorldAnchor(widget.Object());
         if (std::find(anchors.begin(), anchors.end(), a) == anchors.end()) anchors.push_back(a);
     };
-    for (ImageWidget* w : engine.FindObjectsOfType<ImageWidget>()) note(*w);
-    for (TextWidget* w : engine.FindObjectsOfType<TextWidget>()) note(*w);
+    for (ImageWidget* w : engine.Lists().Of<ImageWidget>().Items()) note(*w);
+    for (TextWidget* w : engine.Lists().Of<TextWidget>().Items()) note(*w);
     struct Placed {
         const SceneObject* anchor;
         Vec3 screen;
@@ -289,10 +297,10 @@ void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
     UiPainter painter(out.ui, assets_.Fonts());
     AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+    for (Canvas* c : engine.Lists().Of<Canvas>().Items())
         // A canvas inside another one draws as part of it.
-        if (c->Enabled() && !(c->GetTransform().Parent() &&
-                              c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
+        if (c->IsActiveAndEnabled() && !(c->GetTransform().Parent() &&
+                                         c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
             canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });

@@ -23,6 +23,9 @@ public:
     MeshRenderer(const MeshRenderer& other);
 
     void Fields(FieldVisitor& v) override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // This renderer's own material, made on the first call as a copy of the shared one and named
     // "<shared name> (Instance)"; it then is the shared material. Later calls return the same copy

@@ -5,6 +5,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/ui/TextAlignment.hpp"
 
 namespace engine {
@@ -24,6 +25,9 @@ public:
         v.Visit("alignment", alignment);
         v.Visit("font", font);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 };
 
 } // namespace engine
