@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <limits>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -57,8 +56,16 @@ Camera* MainCamera(Engine& engine) {
 
 } // namespace
 
+uint32_t FrameBuilder::NameId(const std::string& name) {
+    if (auto it = nameIds_.find(std::string_view(name)); it != nameIds_.end()) return it->second;
+    const auto id = static_cast<uint32_t>(nameIds_.size());
+    nameIds_.emplace(name, id);
+    return id;
+}
+
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     out.Clear();
+    ++builds_;
     Screen screen = Screen::Of(engine);
     out.screenWidth = screen.width;
     out.screenHeight = screen.height;
@@ -101,7 +108,7 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
 
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
     Frustum frustum(out.projection * out.view);
-    std::map<std::pair<std::string, std::string>, size_t> opaqueIndex;
+    opaqueIndex_.clear();
     struct Far {
         float depth;
         size_t order;
@@ -124,8 +131,8 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
             transparent.push_back({depth, transparent.size(), r, instance});
             continue;
         }
-        auto key = std::make_pair(r->mesh, m.texture);
-        auto [it, added] = opaqueIndex.emplace(key, out.opaque.size());
+        const uint64_t key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
+        auto [it, added] = opaqueIndex_.emplace(key, out.opaque.size());
         if (added) out.opaque.push_back({r->mesh, m.texture, {}});
         out.opaque[it->second].instances.push_back(instance);
     }
@@ -143,9 +150,17 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
 }
 
 void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
-    std::set<const SceneObject*> seen;
+    PhysicsSystem& physics = engine.Physics();
+    if (raysFrom_ != &physics) groundRays_.clear(); // versions of another world say nothing of this one
+    raysFrom_ = &physics;
+    const uint64_t solid = physics.SolidVersion();
+    size_t casting = 0;
     auto cast = [&](const SceneObject& o, float size, float strength) {
-        if (!seen.insert(&o).second) return;
+        GroundRay& ray = groundRays_[&o];
+        if (ray.frame == builds_) return;
+        const bool fresh = ray.frame == 0;
+        ray.frame = builds_;
+        ++casting;
         const Transform& t = o.GetTransform();
         LocalBounds b = MeshRenderer::BoundsOf(o).value_or(LocalBounds{});
         Vec3 s = glm::abs(t.LossyScale());
@@ -153,10 +168,15 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         float bottom = pos.y - 0.5f * b.size.y * s.y;
         // From just above the object, so one sunk into the ground still finds its surface.
         float top = pos.y + 0.5f * b.size.y * s.y + 0.05f;
-        float ground = bottom;
-        if (auto hit = engine.Physics().Raycast(Vec3(pos.x, top, pos.z), Vec3(0, -1, 0), 30.0f,
-                                                PhysicsSystem::kAllLayers, false))
-            ground = hit->point.y;
+        // The same ray into the same solid world finds the same ground: cast again only when either moved.
+        const Vec3 origin(pos.x, top, pos.z);
+        if (fresh || ray.origin != origin || ray.solidVersion != solid) {
+            ray.origin = origin;
+            ray.solidVersion = solid;
+            auto hit = physics.Raycast(origin, Vec3(0, -1, 0), 30.0f, PhysicsSystem::kAllLayers, false);
+            ray.ground = hit ? hit->point.y : std::numeric_limits<float>::quiet_NaN();
+        }
+        float ground = std::isnan(ray.ground) ? bottom : ray.ground;
         float height = std::max(0.0f, bottom - ground);
         float fade = Clamp01(1.0f - height / 3.0f);
         if (fade <= 0) return;
@@ -171,6 +191,9 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
     }
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
         if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
+    // Objects gone or without a shadow now are forgotten once they outnumber the ones cast from.
+    if (groundRays_.size() > 2 * casting + 64)
+        std::erase_if(groundRays_, [&](const auto& entry) { return entry.second.frame != builds_; });
 }
 
 void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
