@@ -45,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 // Milliseconds per iteration of the last run of each benchmark, by its name.
 std::map<std::string, double> g_ms;
+std::map<std::string, double> g_medianMs; // the start-ups' median run
 
 void Record(benchmark::State& state, const std::string& name, double seconds) {
     g_ms[name] = seconds * 1000 / static_cast<double>(state.iterations());
@@ -111,6 +112,7 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
     std::optional<RenderedEnvironment> environment;
     if (drawn != Drawn::No) environment.emplace();
     double total = 0;
+    std::vector<double> runs;
     for (auto _ : state) {
         const auto start = Clock::now();
         const int status = RunGame(args);
@@ -121,8 +123,12 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
         }
         state.SetIterationTime(seconds);
         total += seconds;
+        runs.push_back(seconds);
     }
     Record(state, "startup:" + label, total);
+    // The ratios take medians: one run slowed by the machine's other work moves a mean a long way.
+    std::sort(runs.begin(), runs.end());
+    g_medianMs["startup:" + label] = runs.empty() ? 0 : runs[runs.size() / 2] * 1000;
 }
 
 double g_tenLevelsPeakMb = 0;
@@ -214,6 +220,7 @@ int main(int argc, char** argv) {
     auto startUp = [](const std::string& label, std::vector<std::string> args, Drawn drawn = Drawn::No) {
         benchmark::RegisterBenchmark(("BM_StartUp/" + label).c_str(), BM_StartUp, label, args, drawn)
             ->UseManualTime()
+            ->Iterations(drawn == Drawn::No ? 40 : 15)
             ->Unit(benchmark::kMillisecond);
     };
     startUp("BuildListFirst", {});
@@ -249,14 +256,15 @@ int main(int argc, char** argv) {
     print("startup_first_rendered_frame_ms", "startup:BuildListFirstInWindow", " (offscreen window)");
     print("startup_first_screenshot_ms", "startup:BuildListFirstAsScreenshot", " (offscreen, PNG written)");
     auto ratio = [](const char* line, const std::string& key, const char* note) {
-        auto rendered = g_ms.find(key), headless = g_ms.find("startup:BuildListFirst");
-        if (rendered != g_ms.end() && headless != g_ms.end() && headless->second > 0)
-            std::printf("%s: %.1f%s\n", line, rendered->second / headless->second, note);
+        auto rendered = g_medianMs.find(key), headless = g_medianMs.find("startup:BuildListFirst");
+        if (rendered != g_medianMs.end() && headless != g_medianMs.end() && headless->second > 0)
+            std::printf("%s: %.1f (medians %.1f / %.1f ms; %s)\n", line, rendered->second / headless->second,
+                        rendered->second, headless->second, note);
     };
     ratio("rendered_vs_headless_first_frame", "startup:BuildListFirstInWindow",
-          " (first frame drawn and shown in an offscreen window)");
+          "first frame drawn and shown in an offscreen window");
     ratio("rendered_screenshot_vs_headless_first_frame", "startup:BuildListFirstAsScreenshot",
-          " (first frame drawn offscreen and written as a PNG)");
+          "first frame drawn offscreen and written as a PNG");
     const std::string note = " (" + busiest + ", " + std::to_string(most) + " objects)";
     print("level_load_ms", "warm:" + busiest, note);
     print("level_load_cold_ms", "cold:" + busiest, note);
