@@ -155,14 +155,15 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
     raysFrom_ = &physics;
     const uint64_t solid = physics.SolidVersion();
     size_t casting = 0;
-    auto cast = [&](const SceneObject& o, float size, float strength) {
+    // mesh: the object's first mesh renderer, whose box the shadow is sized by; null for a unit box.
+    auto cast = [&](const SceneObject& o, const MeshRenderer* mesh, float size, float strength) {
         GroundRay& ray = groundRays_[&o];
         if (ray.frame == builds_) return;
         const bool fresh = ray.frame == 0;
         ray.frame = builds_;
         ++casting;
         const Transform& t = o.GetTransform();
-        LocalBounds b = MeshRenderer::BoundsOf(o).value_or(LocalBounds{});
+        LocalBounds b = mesh ? mesh->Bounds() : LocalBounds{};
         Vec3 s = glm::abs(t.LossyScale());
         Vec3 pos = t.TransformPoint(b.center);
         float bottom = pos.y - 0.5f * b.size.y * s.y;
@@ -187,10 +188,11 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         // A hidden mesh (a pickup just taken) leaves no shadow behind.
         const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
         if (blob->IsActiveAndEnabled() && (!mesh || mesh->IsVisible()))
-            cast(blob->Object(), blob->size, blob->strength);
+            cast(blob->Object(), mesh, blob->size, blob->strength);
     }
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
-        if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
+        if (r->IsVisible() && r->Object().NameContains("Head"))
+            cast(r->Object(), r->Object().GetComponent<MeshRenderer>(), 1.0f, 0.45f);
     // Objects gone or without a shadow now are forgotten once they outnumber the ones cast from.
     if (groundRays_.size() > 2 * casting + 64)
         std::erase_if(groundRays_, [&](const auto& entry) { return entry.second.frame != builds_; });
