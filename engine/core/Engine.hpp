@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
@@ -87,6 +88,8 @@ public:
     void Step(const FrameInput& input, float dt);
 
     ComponentRegistry& Registry() { return registry_; }
+    // The per-type lists of enabled components that systems walk every frame (see ComponentList.hpp).
+    ComponentLists& Lists() { return lists_; }
     Log& GetLog() { return log_; }
     const Time& GetTime() const { return time_; }
     Input& GetInput() { return input_; }
@@ -197,6 +200,7 @@ private:
 
     EngineOptions options_;
     ComponentRegistry registry_;
+    ComponentLists lists_; // outlives the scenes: their components leave as they unload
     Log log_;
     Time time_;
     Input input_;

@@ -62,6 +62,7 @@ void PhysicsSystem::Add(Collider& c) {
     c.lastTrigger_ = c.isTrigger;
     ProxyFlags flags{c.lastLayer_, c.lastTrigger_, c.lastBody_, true};
     c.proxy_ = world_.Add(PoseShape(c.Shape(), c.lastPose_), flags, reinterpret_cast<uintptr_t>(&c));
+    if (!c.lastTrigger_) ++solidVersion_;
     c.index_ = colliders_.size();
     colliders_.push_back(&c);
 }
@@ -69,6 +70,7 @@ void PhysicsSystem::Add(Collider& c) {
 void PhysicsSystem::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     world_.Remove(c.proxy_);
+    if (!c.lastTrigger_) ++solidVersion_;
     c.proxy_ = -1;
     Collider* last = colliders_.back();
     colliders_[c.index_] = last;
@@ -77,6 +79,7 @@ void PhysicsSystem::Remove(Collider& c) {
 }
 
 void PhysicsSystem::SetFlags(Collider& c) {
+    if (!c.lastTrigger_ || !c.isTrigger) ++solidVersion_;
     c.lastLayer_ = c.Object().Layer();
     c.lastTrigger_ = c.isTrigger;
     c.lastBody_ = OnBody(c);
@@ -93,6 +96,7 @@ void PhysicsSystem::Sync(Collider& c) {
     if (!SamePose(pose, c.lastPose_)) {
         c.lastPose_ = pose;
         world_.SetShape(c.proxy_, PoseShape(c.Shape(), pose));
+        if (!c.lastTrigger_) ++solidVersion_;
     }
     if (c.Object().Layer() != c.lastLayer_ || c.isTrigger != c.lastTrigger_) SetFlags(c);
 }

@@ -47,6 +47,9 @@ public:
     // the step that reported it until the step that finds them apart; false when either is absent.
     bool Touching(const Collider& a, const Collider& b) const;
     int ColliderCount() const { return world_.ProxyCount(); }
+    // Changes whenever a ray that skips triggers could see something new: a solid collider came, went,
+    // moved or changed. The same ray under the same value hits the same.
+    uint64_t SolidVersion() const { return solidVersion_; }
 
     // Syncs the poses and sends the new contacts.
     void Step();
@@ -63,6 +66,7 @@ private:
 
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
+    uint64_t solidVersion_ = 0;
 };
 
 // The engine's physics.

@@ -17,6 +17,14 @@ void Camera::Fields(FieldVisitor& v) {
     v.Visit("backgroundColor", backgroundColor);
 }
 
+void Camera::OnEnable() {
+    JoinList(*this);
+}
+
+void Camera::OnDisable() {
+    LeaveList(*this);
+}
+
 float Camera::Aspect() const {
     return Screen::Of(GetEngine()).Aspect();
 }

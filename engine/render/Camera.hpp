@@ -25,6 +25,9 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
     void Fields(FieldVisitor& v) override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Width over height of the screen.
     float Aspect() const;

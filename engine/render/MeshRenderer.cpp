@@ -15,6 +15,14 @@ void MeshRenderer::Fields(FieldVisitor& v) {
     v.Visit("sharedMaterial", sharedMaterial);
 }
 
+void MeshRenderer::OnEnable() {
+    JoinList(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    LeaveList(*this);
+}
+
 const MaterialRef& MeshRenderer::GetMaterial() {
     // Still ours only while nobody has put another material in its place.
     if (instance_ && instance_ == sharedMaterial) return instance_;

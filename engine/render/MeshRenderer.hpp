@@ -7,6 +7,7 @@
 
 #include "engine/core/BoundsProvider.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Material.hpp"
 #include "engine/core/Tinted.hpp"
@@ -26,6 +27,9 @@ public:
     MeshRenderer(const MeshRenderer& other);
 
     void Fields(FieldVisitor& v) override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // This renderer's own material, made on the first call as a copy of the shared one and named
     // "<shared name> (Instance)"; it then is the shared material. Later calls return the same copy

@@ -42,7 +42,12 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::OnEnable() {
+    JoinList(*this);
     if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    LeaveList(*this);
 }
 
 void ParticleSystem::Play() {

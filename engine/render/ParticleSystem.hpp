@@ -47,7 +47,9 @@ public:
     bool drawOnTop = false;
 
     void Fields(FieldVisitor& v) override;
+    // Plays when playOnAwake; in the frame builder's list while enabled on an active object.
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Starts a cycle from its beginning (with its burst); particles already out stay.

@@ -3,6 +3,7 @@
 // segments and pickups carry one), while its mesh renderer, if it has one, is on.
 // Objects whose names contain "Head" cast one without it.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
@@ -17,6 +18,9 @@ public:
         v.Visit("size", size);
         v.Visit("strength", strength);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 };
 
 } // namespace engine

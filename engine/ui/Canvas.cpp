@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
@@ -21,6 +22,14 @@ void Canvas::Fields(FieldVisitor& v) {
 
 void Canvas::OnCreate() {
     Relayout();
+}
+
+void Canvas::OnEnable() {
+    JoinList(*this);
+}
+
+void Canvas::OnDisable() {
+    LeaveList(*this);
 }
 
 float Canvas::ScaleFactor() const {

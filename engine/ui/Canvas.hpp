@@ -26,6 +26,9 @@ public:
     void Fields(FieldVisitor& v) override;
     // Places and scales itself and lays out every element below it from their authored values.
     void OnCreate() override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Screen pixels per reference pixel.
     float ScaleFactor() const;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -37,6 +38,9 @@ public:
         v.Visit("fillAmount", f);
         SetFillAmount(f);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 
     const std::string& Name() const { return Object().Name(); }
     // The shown fraction, in [0, 1].

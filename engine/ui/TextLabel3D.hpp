@@ -5,6 +5,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Tinted.hpp"
 #include "engine/ui/TextAlignment.hpp"
@@ -29,6 +30,9 @@ public:
         v.Visit("alignment", alignment);
         v.Visit("font", font);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 };
 
 } // namespace engine
