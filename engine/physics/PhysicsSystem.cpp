@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/physics/Collider.hpp"
@@ -55,12 +56,17 @@ void PhysicsSystem::Add(Collider& c) {
     c.proxy_ = world_.Add(PoseShape(c.Shape(), c.lastPose_), flags, reinterpret_cast<uintptr_t>(&c));
     c.index_ = colliders_.size();
     colliders_.push_back(&c);
+    // Synced at the next step though it may not move: a Start of this frame may still make it a trigger.
+    Transform& t = c.GetTransform();
+    t.Watch(*this);
+    t.TellWatcher();
 }
 
 void PhysicsSystem::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     world_.Remove(c.proxy_);
     c.proxy_ = -1;
+    if (c.GetTransform().Unwatch()) std::erase(moved_, &c.GetTransform());
     Collider* last = colliders_.back();
     colliders_[c.index_] = last;
     last->index_ = c.index_;
@@ -89,7 +95,18 @@ void PhysicsSystem::Sync(Collider& c) {
 }
 
 void PhysicsSystem::StepPhysics(Engine&) {
-    for (Collider* c : colliders_) Sync(*c);
+    // In the order of the collider list, as a pass over every collider would meet them: the world
+    // queues them in this order, and the contacts come out in it.
+    due_.clear();
+    for (Transform* t : moved_) {
+        t->MovedSeen();
+        for (auto& comp : t->Object().Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) due_.push_back(c);
+    }
+    moved_.clear();
+    std::sort(due_.begin(), due_.end(),
+              [](const Collider* a, const Collider* b) { return a->index_ < b->index_; });
+    for (Collider* c : due_) Sync(*c);
     std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
     for (const auto& p : pairs) {
         Collider* a = FromUser(p.userDataA);
@@ -100,6 +117,11 @@ void PhysicsSystem::StepPhysics(Engine&) {
         if (!Present(*a) || !Present(*b)) continue;
         Notify(b->Object(), *a);
     }
+}
+
+void PhysicsSystem::SceneUnloading(Scene& scene) {
+    // Its colliders were removed as its objects were destroyed; nothing of it may stay queued.
+    std::erase_if(moved_, [&](Transform* t) { return t->Object().GetScene() == &scene; });
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance,

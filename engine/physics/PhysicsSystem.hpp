@@ -27,7 +27,7 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
-class PhysicsSystem final : public FrameSystem {
+class PhysicsSystem final : public FrameSystem, private TransformWatcher {
 public:
     static constexpr uint32_t kAllLayers = 0xffffffffu;
 
@@ -56,11 +56,17 @@ public:
     void RefreshBodies(SceneObject& object);
 
 private:
+    void Moved(Transform& t) override { moved_.push_back(&t); }
+    void SceneUnloading(Scene& scene) override;
     void Sync(Collider& c);
     void SetFlags(Collider& c);
 
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
+    // Transforms of registered colliders that moved (or changed layer) since the last step, and those
+    // of colliders added since: only these can have a new pose or new flags to sync.
+    std::vector<Transform*> moved_;
+    std::vector<Collider*> due_;
 };
 
 } // namespace engine
