@@ -33,7 +33,7 @@ public:
     int Layer() const { return layer_; }
     void SetLayer(int layer) {
         layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
-        transform_.TellWatcher(); // colliders take their layer when they next sync
+        transform_.TellWatchers(); // colliders take their layer when they next sync
     }
 
     bool ActiveSelf() const { return activeSelf_; }

@@ -82,30 +82,27 @@ Mat4 Transform::WorldToLocal() const {
 
 void Transform::Invalidate() {
     // Nothing below a transform without kCached holds a cache, and a watched one lacks it only while
-    // its watcher has a change to see.
+    // its watchers have a change to see.
     if (!(cached_ & kCached)) return;
     cached_ = 0;
-    TellWatcher();
+    TellWatchers();
     for (Transform* c : children_) c->Invalidate();
 }
 
-void Transform::TellWatcher() {
-    if (watches_ == 0 || movedPending_) return;
+void Transform::TellWatchers() {
+    if (watchers_.empty() || movedPending_) return;
     movedPending_ = true;
-    watcher_->Moved(*this);
+    for (TransformWatcher* w : watchers_) w->Moved();
 }
 
 void Transform::Watch(TransformWatcher& watcher) {
-    watcher_ = &watcher;
-    ++watches_;
+    watchers_.push_back(&watcher);
     MarkCached(kCached);
 }
 
-bool Transform::Unwatch() {
-    if (watches_ == 0 || --watches_ > 0) return false;
-    const bool pending = movedPending_;
-    movedPending_ = false;
-    return pending;
+void Transform::Unwatch(TransformWatcher& watcher) {
+    std::erase(watchers_, &watcher);
+    if (watchers_.empty()) movedPending_ = false;
 }
 
 void Transform::MovedSeen() {

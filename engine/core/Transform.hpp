@@ -13,12 +13,14 @@ namespace engine {
 class SceneObject;
 class Transform;
 
-// Hears of the transforms it watches that their world pose may have changed (or their object's layer).
+// Hears that the world pose of a transform it watches may have changed, or its object's layer: once,
+// and not again until someone calls MovedSeen() on the transform.
 class TransformWatcher {
 public:
-    virtual ~TransformWatcher() = default;
-    // Once per change, until the watcher calls t.MovedSeen(); never from inside the watcher's own calls.
-    virtual void Moved(Transform& t) = 0;
+    virtual void Moved() = 0;
+
+protected:
+    ~TransformWatcher() = default;
 };
 
 class Transform {
@@ -86,15 +88,12 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 
-    // Watching (one watcher, counted): the watcher is told of the next change, then of none until
-    // MovedSeen. Unwatch is true when the last watch ends while a change it was told of is not yet
-    // seen: the watcher must drop the transform from wherever it queued it.
+    // The watchers are told of the next change, then of none until MovedSeen.
     void Watch(TransformWatcher& watcher);
-    bool Unwatch();
-    bool MovedPending() const { return movedPending_; }
+    void Unwatch(TransformWatcher& watcher);
     void MovedSeen();
-    // Tells the watcher as if the transform had moved: something else a watcher reads changed.
-    void TellWatcher();
+    // Tells the watchers as if the transform had moved: something else they read changed.
+    void TellWatchers();
 
 private:
     friend class SceneObject;
@@ -126,8 +125,7 @@ private:
 
     mutable uint8_t cached_ = 0;
     bool movedPending_ = false;
-    uint16_t watches_ = 0;
-    TransformWatcher* watcher_ = nullptr;
+    std::vector<TransformWatcher*> watchers_;
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_ = IdentityQuat();
     mutable Vec3 worldScale_{1, 1, 1};

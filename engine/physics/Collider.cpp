@@ -20,6 +20,10 @@ void Collider::OnDisable() {
     GetEngine().Physics().Remove(*this);
 }
 
+void Collider::Moved() {
+    system_->Queue(*this);
+}
+
 void Collider::Reset() {
     if (auto b = MeshRenderer::BoundsOf(Object())) FitTo(b->center, b->size);
 }

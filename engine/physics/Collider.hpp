@@ -4,6 +4,7 @@
 // part in ray casts and trigger contacts; otherwise it counts as absent.
 #include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/physics/LocalShape.hpp"
 #include "engine/physics/Pose.hpp"
 
@@ -11,7 +12,7 @@ namespace engine {
 
 class PhysicsSystem;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
 public:
     Vec3 center{0, 0, 0};
     bool isTrigger = false;
@@ -32,7 +33,11 @@ public:
 
 private:
     friend class PhysicsSystem;
+    void Moved() override;
+
+    PhysicsSystem* system_ = nullptr; // while registered
     int proxy_ = -1;
+    int queued_ = -1;  // in the system's list of colliders to sync
     size_t index_ = 0; // in the system's list
     Pose lastPose_;
     int lastLayer_ = -1;

@@ -56,17 +56,25 @@ void PhysicsSystem::Add(Collider& c) {
     c.proxy_ = world_.Add(PoseShape(c.Shape(), c.lastPose_), flags, reinterpret_cast<uintptr_t>(&c));
     c.index_ = colliders_.size();
     colliders_.push_back(&c);
+    c.system_ = this;
+    c.GetTransform().Watch(c);
     // Synced at the next step though it may not move: a Start of this frame may still make it a trigger.
-    Transform& t = c.GetTransform();
-    t.Watch(*this);
-    t.TellWatcher();
+    Queue(c);
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+    if (c.queued_ >= 0) return;
+    c.queued_ = static_cast<int>(moved_.size());
+    moved_.push_back(&c);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     world_.Remove(c.proxy_);
     c.proxy_ = -1;
-    if (c.GetTransform().Unwatch()) std::erase(moved_, &c.GetTransform());
+    c.GetTransform().Unwatch(c);
+    if (c.queued_ >= 0) moved_[c.queued_] = nullptr;
+    c.queued_ = -1;
     Collider* last = colliders_.back();
     colliders_[c.index_] = last;
     last->index_ = c.index_;
@@ -98,11 +106,12 @@ void PhysicsSystem::StepPhysics(Engine&) {
     // In the order of the collider list, as a pass over every collider would meet them: the world
     // queues them in this order, and the contacts come out in it.
     due_.clear();
-    for (Transform* t : moved_) {
-        t->MovedSeen();
-        for (auto& comp : t->Object().Components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ >= 0) due_.push_back(c);
-    }
+    for (Collider* c : moved_)
+        if (c) {
+            c->queued_ = -1;
+            c->GetTransform().MovedSeen();
+            due_.push_back(c);
+        }
     moved_.clear();
     std::sort(due_.begin(), due_.end(),
               [](const Collider* a, const Collider* b) { return a->index_ < b->index_; });
@@ -121,7 +130,11 @@ void PhysicsSystem::StepPhysics(Engine&) {
 
 void PhysicsSystem::SceneUnloading(Scene& scene) {
     // Its colliders were removed as its objects were destroyed; nothing of it may stay queued.
-    std::erase_if(moved_, [&](Transform* t) { return t->Object().GetScene() == &scene; });
+    for (Collider*& c : moved_)
+        if (c && c->Object().GetScene() == &scene) {
+            c->queued_ = -1;
+            c = nullptr;
+        }
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance,

@@ -27,7 +27,7 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
-class PhysicsSystem final : public FrameSystem, private TransformWatcher {
+class PhysicsSystem final : public FrameSystem {
 public:
     static constexpr uint32_t kAllLayers = 0xffffffffu;
 
@@ -54,18 +54,19 @@ public:
     void Remove(Collider& c);
     // A body came or went under object: its colliders' contact flags change.
     void RefreshBodies(SceneObject& object);
+    // The collider's pose or flags may have changed: it syncs at the next step.
+    void Queue(Collider& c);
 
 private:
-    void Moved(Transform& t) override { moved_.push_back(&t); }
     void SceneUnloading(Scene& scene) override;
     void Sync(Collider& c);
     void SetFlags(Collider& c);
 
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
-    // Transforms of registered colliders that moved (or changed layer) since the last step, and those
-    // of colliders added since: only these can have a new pose or new flags to sync.
-    std::vector<Transform*> moved_;
+    // Registered colliders whose transform moved (or object changed layer) since the last step, and
+    // those added since: only these can have a new pose or new flags. Removed ones leave a null.
+    std::vector<Collider*> moved_;
     std::vector<Collider*> due_;
 };
 
