@@ -169,7 +169,8 @@ double ThreadCpuNs() {
 int RunFresh(int segments, int trackColliders, int frames) {
     Level level(segments, 0, trackColliders);
     if (level.PlayerParts() != static_cast<size_t>(segments)) {
-        std::fprintf(stderr, "the level did not build the snake asked for (%zu parts)\n", level.PlayerParts());
+        std::fprintf(stderr, "the level did not build the snake asked for (%zu parts)\n",
+                     level.PlayerParts());
         return 1;
     }
     const int colliders = level.Colliders();
@@ -250,13 +251,11 @@ int main(int argc, char** argv) {
         frameNs[key] = FrameNs(runs);
         std::printf("%d segments, %d enemies: %.1f us/frame\n", key.first, key.second, frameNs[key] / 1000);
     }
-    if (!frameNs.count({1000, 0}) || !frameNs.count({10000, 0})) {
-        std::fprintf(stderr,
-                     "the 1,000 and 10,000 segment runs without enemies are needed for the figures\n");
-        return 1;
-    }
-    std::printf("frame_step_ns_per_segment: %.1f\n", frameNs[{1000, 0}] / 1000);
-    std::printf("scaling_10000_vs_1000_after_other_cases: %.2f\n", frameNs[{10000, 0}] / frameNs[{1000, 0}]);
+    // Figures of the cases run in this process, when the filter kept them.
+    if (frameNs.count({1000, 0})) std::printf("frame_step_ns_per_segment: %.1f\n", frameNs[{1000, 0}] / 1000);
+    if (frameNs.count({1000, 0}) && frameNs.count({10000, 0}))
+        std::printf("scaling_10000_vs_1000_after_other_cases: %.2f\n",
+                    frameNs[{10000, 0}] / frameNs[{1000, 0}]);
     std::fflush(stdout);
     if (!FreshRatio(self, "static_colliders_10000_vs_100", {10, 100, 3000}, {10, 10000, 3000})) return 1;
     if (!FreshRatio(self, "scaling_10000_vs_1000", {1000, 0, 600}, {10000, 0, 600})) return 1;
