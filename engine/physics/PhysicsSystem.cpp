@@ -113,8 +113,9 @@ void PhysicsSystem::StepPhysics(Engine&) {
             due_.push_back(c);
         }
     moved_.clear();
-    std::sort(due_.begin(), due_.end(),
-              [](const Collider* a, const Collider* b) { return a->index_ < b->index_; });
+    const auto byIndex = [](const Collider* a, const Collider* b) { return a->index_ < b->index_; };
+    // Usually in order already: a snake's parts move in the order they were made.
+    if (!std::is_sorted(due_.begin(), due_.end(), byIndex)) std::sort(due_.begin(), due_.end(), byIndex);
     for (Collider* c : due_) Sync(*c);
     std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
     for (const auto& p : pairs) {
