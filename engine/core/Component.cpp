@@ -49,6 +49,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled && !enableCalled_) {
         enableCalled_ = true;
         OnEnable();
+        if (!started_) GetEngine().WakeForStart(*this);
     } else if (!enabled && enableCalled_) {
         enableCalled_ = false;
         OnDisable();

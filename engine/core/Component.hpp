@@ -105,6 +105,7 @@ private:
     bool created_ = false;
     bool enableCalled_ = false;
     bool started_ = false;
+    bool dormant_ = false; // unstarted and off the engine's start list while inactive
     bool destroyed_ = false;
     bool hasRoutines_ = false;
     LifeToken life_;

@@ -100,21 +100,44 @@ void Engine::Step(const FrameInput& input, float dt) {
 void Engine::RunStarts() {
     // What a Start creates (a controller copying its head) starts in this same phase, so no
     // Update of the frame meets it unstarted and its Start cannot undo what an Update set.
-    std::vector<Component*> waiting;
+    startPass_ = 1;
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(pendingStart_);
-        for (Component* c : batch) {
+        startBatch_.swap(pendingStart_);
+        for (startCursor_ = 0; startCursor_ < startBatch_.size(); ++startCursor_) {
+            Component* c = startBatch_[startCursor_];
             if (c->destroyed_) continue;
             if (c->IsActiveAndEnabled()) {
                 c->started_ = true;
                 c->Start();
             } else {
-                waiting.push_back(c); // starts once it is enabled and active
+                c->dormant_ = true; // starts once it is enabled and active
             }
         }
+        startBatch_.clear();
+        startPass_ = 2;
     }
-    pendingStart_ = std::move(waiting);
+    startPass_ = 0;
+    pendingStart_.swap(startNextFrame_);
+}
+
+void Engine::WakeForStart(Component& c) {
+    if (!c.dormant_ || c.started_ || c.destroyed_) return;
+    c.dormant_ = false;
+    // Back where it would have stood had it stayed on the list: the first batch of RunStarts holds
+    // every waiting component, so one woken ahead of the walk starts in it; one the walk has passed,
+    // or woken in a later batch, waits for the next frame.
+    auto insert = [&c](std::vector<Component*>& list, size_t from) {
+        auto at =
+            std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), &c,
+                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+        list.insert(at, &c);
+    };
+    if (startPass_ == 1 && c.serial_ > startBatch_[startCursor_]->serial_)
+        insert(startBatch_, startCursor_ + 1);
+    else if (startPass_ != 0)
+        insert(startNextFrame_, 0);
+    else
+        insert(pendingStart_, 0);
 }
 
 void Engine::RegisterComponent(Component& c) {
@@ -457,6 +480,7 @@ void Engine::ForgetScene(Scene& scene) {
     std::erase_if(invokes_, [&](const InvokeEntry& e) { return inScene(e.owner); });
     std::erase_if(all_, inScene);
     std::erase_if(pendingStart_, inScene);
+    std::erase_if(startNextFrame_, inScene);
     std::erase_if(updates_, inScene);
     std::erase_if(lateUpdates_, inScene);
 }

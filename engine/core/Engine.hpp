@@ -157,6 +157,8 @@ public:
     void OnSceneUnloading(std::function<void(Scene&)> notice);
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
+    // A component that was set aside unstarted because it was inactive may have become active and enabled.
+    void WakeForStart(Component& c);
     void StartRoutine(Component& owner, Routine routine);
     void StopRoutines(Component& owner);
     void ScheduleInvoke(Component& owner, std::string_view operation, float seconds);
@@ -216,7 +218,13 @@ private:
     std::unique_ptr<Scene> active_;
 
     std::vector<Component*> all_;
+    // Components yet to start, in creation order. One found inactive leaves the list (Component::dormant_)
+    // until it is enabled, so a frame does not re-check every hidden component.
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_; // what RunStarts is walking, at startCursor_
+    size_t startCursor_ = 0;
+    int startPass_ = 0;                      // 0 outside RunStarts, 1 in its first batch, 2 in later ones
+    std::vector<Component*> startNextFrame_; // woken in RunStarts where its walk has passed them
     std::vector<Component*> updates_;
     std::vector<Component*> lateUpdates_;
     std::vector<RoutineEntry> routines_;

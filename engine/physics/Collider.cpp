@@ -10,7 +10,13 @@ namespace engine {
 
 void Collider::Fields(FieldVisitor& v) {
     v.Visit("center", center);
-    v.Visit("isTrigger", isTrigger);
+    v.Visit("isTrigger", isTrigger_);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    if (system_) system_->Queue(*this);
 }
 
 void Collider::OnEnable() {
@@ -18,6 +24,10 @@ void Collider::OnEnable() {
 }
 void Collider::OnDisable() {
     Physics(GetEngine()).Remove(*this);
+}
+
+void Collider::Moved() {
+    system_->Queue(*this);
 }
 
 void Collider::Reset() {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/physics/LocalShape.hpp"
 #include "engine/physics/Pose.hpp"
 
@@ -12,10 +13,13 @@ namespace engine {
 
 class PhysicsSystem;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
 public:
     Vec3 center{0, 0, 0};
-    bool isTrigger = false;
+
+    bool IsTrigger() const { return isTrigger_; }
+    // Seen by contacts and ray casts from the next physics step (the system re-reads only what changed).
+    void SetTrigger(bool trigger);
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -33,12 +37,17 @@ public:
 
 private:
     friend class PhysicsSystem;
+    void Moved() override;
+
+    PhysicsSystem* system_ = nullptr; // while registered
     int proxy_ = -1;
+    int queued_ = -1;  // in the system's list of colliders to sync
     size_t index_ = 0; // in the system's list
     Pose lastPose_;
     int lastLayer_ = -1;
     bool lastBody_ = false;
     bool lastTrigger_ = false;
+    bool isTrigger_ = false;
 };
 
 class BoxCollider : public Collider {

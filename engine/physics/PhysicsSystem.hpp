@@ -59,14 +59,21 @@ public:
     void Remove(Collider& c);
     // A body came or went under object: its colliders' contact flags change.
     void RefreshBodies(SceneObject& object);
+    // The collider's pose or flags may have changed: it syncs at the next step.
+    void Queue(Collider& c);
 
 private:
+    void SceneUnloading(Scene& scene);
     void Sync(Collider& c);
     void SetFlags(Collider& c);
 
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
     uint64_t solidVersion_ = 0;
+    // Registered colliders whose transform moved (or object changed layer) since the last step, and
+    // those added since: only these can have a new pose or new flags. Removed ones leave a null.
+    std::vector<Collider*> moved_;
+    std::vector<Collider*> due_;
 };
 
 // The engine's physics.

@@ -18,7 +18,7 @@ const engine::AutoRegistration ParabolicJump::registration{
 using engine::Vec3;
 
 void ParabolicJump::Start() {
-    if (auto* sphere = Object().AddComponent<engine::SphereCollider>()) sphere->isTrigger = true;
+    if (auto* sphere = Object().AddComponent<engine::SphereCollider>()) sphere->SetTrigger(true);
 }
 
 engine::Routine ParabolicJump::JumpToTarget(engine::Transform* target) {

@@ -46,7 +46,7 @@ void HeadOfSnake::Start() {
     isEnemy = names::NameHas(Object(), names::kEnemy);
     if (isEnemy) canMove = false;
     head = &GetTransform();
-    if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->isTrigger = true;
+    if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->SetTrigger(true);
 }
 
 void HeadOfSnake::Update() {

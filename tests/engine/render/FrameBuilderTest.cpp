@@ -197,7 +197,7 @@ TEST(FrameBuilder, ShadowsFollowTheBlobAndTheGroundItStandsOn) {
     MeshRenderer& ball = b.Mesh("Ball", {0, 0, 0}, "sphere", Color::White());
     ball.Object().AddComponent<ShadowBlob>();
     SceneObject& pickup = b.scene.Add("Pickup", {0, 0, 3}); // a trigger in the way is no ground
-    pickup.AddComponent<BoxCollider>()->isTrigger = true;
+    pickup.AddComponent<BoxCollider>()->SetTrigger(true);
     FrameBuilder builder(b.assets);
     auto shadowY = [&]() {
         Physics(e).Step(); // the poses as the next frame's physics step sees them
@@ -228,7 +228,7 @@ TEST(FrameBuilder, ShadowsFollowTheBlobAndTheGroundItStandsOn) {
              pickup.GetTransform().SetPosition({3, -1, 3});
          },
          -2},
-        {"the trigger turned solid", [&] { pickup.GetComponent<BoxCollider>()->isTrigger = false; }, -0.5f},
+        {"the trigger turned solid", [&] { pickup.GetComponent<BoxCollider>()->SetTrigger(false); }, -0.5f},
         {"the solid box went", [&] { pickup.SetActive(false); }, -2},
     };
     for (const Move& m : moves) {
