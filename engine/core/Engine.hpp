@@ -45,6 +45,7 @@ class SceneManager;
 class SceneObject;
 class SettingsStore;
 class Template;
+class TemplatePool;
 class PhysicsSystem;
 class AnimationSystem;
 
@@ -139,6 +140,8 @@ public:
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
     void AddSystem(FrameSystem* system) { systems_.push_back(system); }
     PhysicsSystem& Physics() { return *physics_; }
+    // Copies of templates for short-lived effects, used again instead of made anew.
+    TemplatePool& Pool() { return *pool_; }
     AnimationSystem& Animations() { return *animation_; }
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
@@ -149,6 +152,8 @@ public:
     bool HasInvoke(const Component& owner, std::string_view operation) const;
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    // A hidden tree shown again by a pool: its components start again and come last in creation order.
+    void Reissue(SceneObject& root);
     // Replaces the active scene; called by the scene manager at the end of a frame.
     void SwitchActiveScene(std::unique_ptr<Scene> next);
     uint64_t NextSerial() { return ++serial_; }
@@ -196,6 +201,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<TemplatePool> pool_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
