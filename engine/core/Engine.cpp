@@ -9,6 +9,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
+#include "engine/core/TemplatePool.hpp"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(st
     if (!options_.contentOverlay.empty()) resources_->AddOverlay(options_.contentOverlay);
     scenes_ = std::make_unique<SceneManager>(*this);
     SystemRegistration::ApplyAll(*this);
+    pool_ = std::make_unique<TemplatePool>(*this);
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);
@@ -302,6 +304,7 @@ void Engine::DestroyNow(SceneObject& object) {
 }
 
 void Engine::FlushDestroyed() {
+    pool_->ReturnDue(time_.time);
     if (destroyQueue_.empty()) return;
     std::vector<DestroyEntry> due;
     std::erase_if(destroyQueue_, [&](DestroyEntry& e) {
@@ -324,6 +327,23 @@ void Engine::Compact() {
     std::erase_if(pendingStart_, gone);
     std::erase_if(updates_, gone);
     std::erase_if(lateUpdates_, gone);
+}
+
+void Engine::Reissue(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.CollectSubtree(tree);
+    for (SceneObject* o : tree)
+        for (auto& owned : o->components_) {
+            Component* c = owned.get();
+            if (c->destroyed_ || !c->registered_) continue;
+            c->serial_ = NextSerial();
+            // all_ is never walked while hooks run, so it may be reordered here; the Update lists are.
+            if (auto it = std::find(all_.begin(), all_.end(), c); it != all_.end())
+                std::rotate(it, it + 1, all_.end());
+            if (!c->started_) continue;
+            c->started_ = false;
+            pendingStart_.push_back(c);
+        }
 }
 
 // ---- copies ----

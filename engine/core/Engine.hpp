@@ -51,6 +51,7 @@ class Scene;
 class SceneManager;
 class SceneObject;
 class Template;
+class TemplatePool;
 
 // The points of the frame order above that a system takes a turn at.
 enum class FramePhase {
@@ -155,6 +156,8 @@ public:
     // Told of a scene about to be freed, before its components leave the frame's lists:
     // the place to drop anything that points into it.
     void OnSceneUnloading(std::function<void(Scene&)> notice);
+    // Copies of templates for short-lived effects, used again instead of made anew.
+    TemplatePool& Pool() { return *pool_; }
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
     // A component that was set aside unstarted because it was inactive may have become active and enabled.
@@ -166,6 +169,8 @@ public:
     bool HasInvoke(const Component& owner, std::string_view operation) const;
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    // A hidden tree shown again by a pool: its components start again and come last in creation order.
+    void Reissue(SceneObject& root);
     // Replaces the active scene; called by the scene manager at the end of a frame.
     void SwitchActiveScene(std::unique_ptr<Scene> next);
     uint64_t NextSerial() { return ++serial_; }
@@ -213,6 +218,7 @@ private:
     std::vector<std::shared_ptr<void>> owned_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<TemplatePool> pool_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;

@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "engine/audio/Audio.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
+#include "game/GameSounds.hpp"
 #include "game/level/FinishLine.hpp"
 #include "game/level/ParabolicJump.hpp"
 #include "game/snake/FollowHead.hpp"
@@ -167,11 +169,10 @@ TEST(Finish, EveryPartOfALongSnakeLandsOnceInItsOwnHoleAndStaysThere) {
         return nullptr;
     };
     auto landings = [&] {
-        size_t n = 0; // each landing leaves a hit effect, destroyed or not
-        w.E().ActiveScene().ForEachOwned([&](const engine::SceneObject& o) {
-            if (o.Name().find("HitParticle") != std::string::npos) ++n;
-        });
-        return n;
+        // Each landing plays the finish shot (its hit effect's copy is used again by later ones).
+        const auto& played = w.E().GetAudio().Played();
+        auto it = played.find(game::sounds::kFinishShot);
+        return it == played.end() ? size_t{0} : static_cast<size_t>(it->second);
     };
     std::vector<engine::Transform*> parts;
     for (auto* jump : w.E().FindObjectsOfType<game::ParabolicJump>()) parts.push_back(&jump->GetTransform());
