@@ -1,39 +1,35 @@
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 
 #include "engine/store/SettingsStore.hpp"
 
-namespace engine {
+namespace app {
 
-HeadlessRunner::HeadlessRunner(RunnerOptions options) : options_(std::move(options)) {
-    EngineOptions eo;
-    eo.contentDir = options_.contentDir;
-    eo.contentOverlay = options_.contentOverlay;
-    eo.seed = options_.seed;
-    eo.echoLog = options_.echoLog;
-    engine_ = std::make_unique<Engine>(eo);
-    if (!options_.dataDir.empty()) {
-        auto store = std::make_unique<SettingsStore>();
-        store->Open(options_.dataDir, engine_->GetLog());
-        if (store->GetMode() == SettingsStore::Mode::InUse) throw FolderInUse(options_.dataDir);
+EngineStepper::EngineStepper(const RunOptions& options)
+    : dt_(options.dt), engine_(std::make_unique<engine::Engine>(options.engine)) {
+    if (!options.dataDir.empty()) {
+        auto store = std::make_unique<engine::SettingsStore>();
+        store->Open(options.dataDir, engine_->GetLog());
+        if (store->GetMode() == engine::SettingsStore::Mode::InUse)
+            throw engine::FolderInUse(options.dataDir);
         engine_->Adopt(std::move(store));
     }
 }
 
-HeadlessRunner::~HeadlessRunner() = default;
+EngineStepper::~EngineStepper() = default;
 
-void HeadlessRunner::Step() {
-    Step(FrameInput{});
+void EngineStepper::Step() {
+    Step(engine::FrameInput{});
 }
 
-void HeadlessRunner::Step(const FrameInput& input) {
-    engine_->Step(input, options_.dt);
+void EngineStepper::Step(const engine::FrameInput& input) {
+    engine_->Step(input, dt_);
 }
 
-void HeadlessRunner::Run(uint64_t frames) {
+void EngineStepper::Run(uint64_t frames) {
     for (uint64_t i = 0; i < frames; ++i) Step();
 }
 
-bool HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {
+bool EngineStepper::RunUntil(const std::function<bool()>& done, uint64_t maxFrames) {
     for (uint64_t i = 0; i < maxFrames; ++i) {
         if (done()) return true;
         Step();
@@ -41,4 +37,4 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& done, uint64_t maxFra
     return done();
 }
 
-} // namespace engine
+} // namespace app

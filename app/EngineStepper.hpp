@@ -1,43 +1,36 @@
 #pragma once
-// Steps an engine at a fixed frame time with injected input. The tests and
-// the executable share it, so what a test sees is what a headless run does.
+// Owns an engine (and the settings store of the run's data folder) and steps it frame
+// by frame: at the run's fixed frame time with injected input for tests and headless
+// runs, or as the run loop drives it under a window. The tests and the executable
+// share it, so what a test sees is what a run does.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
+#include "app/RunOptions.hpp"
 #include "engine/core/Engine.hpp"
 
-namespace engine {
+namespace app {
 
-struct RunnerOptions {
-    std::string contentDir;     // default: the source tree's content/
-    std::string contentOverlay; // searched before contentDir, file by file
-    std::string dataDir;        // settings store and logs; empty keeps the store in memory
-    uint64_t seed = 0;
-    float dt = 1.0f / 60.0f;
-    bool echoLog = false;
-};
-
-class HeadlessRunner {
+class EngineStepper {
 public:
-    // Throws FolderInUse when another game holds the data folder.
-    explicit HeadlessRunner(RunnerOptions options = {});
-    ~HeadlessRunner();
+    // Takes the engine's options, the data folder and the frame time. Throws engine::FolderInUse when
+    // another game holds the data folder.
+    explicit EngineStepper(const RunOptions& options = {});
+    ~EngineStepper();
 
-    Engine& GetEngine() { return *engine_; }
-    const RunnerOptions& Options() const { return options_; }
+    engine::Engine& GetEngine() { return *engine_; }
 
     // One frame with the given input, or with none.
     void Step();
-    void Step(const FrameInput& input);
+    void Step(const engine::FrameInput& input);
     void Run(uint64_t frames);
     // Steps until the predicate holds or the limit is reached; true when it held.
     bool RunUntil(const std::function<bool()>& done, uint64_t maxFrames);
 
 private:
-    RunnerOptions options_;
-    std::unique_ptr<Engine> engine_;
+    float dt_;
+    std::unique_ptr<engine::Engine> engine_;
 };
 
-} // namespace engine
+} // namespace app

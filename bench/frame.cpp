@@ -28,7 +28,7 @@ namespace {
 
 class Level {
 public:
-    Level(int segments, int enemies) : session_(app::SessionOptions{}) {
+    Level(int segments, int enemies) : session_(app::RunOptions{}) {
         engine::Engine& e = session_.GetEngine();
         engine::Settings(e).SetInt(game::keys::kLength, segments);
         e.GetScenes().LoadSceneFromDocument("BenchLevel", bench::LevelScene(segments, enemies),
@@ -41,7 +41,7 @@ public:
         engine::FrameInput input;
         input.pointerHeld = true;
         input.mouseX = 1.5f * std::sin(0.07f * static_cast<float>(frame_++));
-        session_.Runner().Step(input);
+        session_.Stepper().Step(input);
     }
 
     bool NearTrack() const {

@@ -41,8 +41,8 @@ std::map<std::pair<int, int>, Played> g_played; // by (level, length)
 
 // One play of level n from the splash; the level scene's frame times, or none if it never came up.
 std::vector<double> PlayOnce(int n, int length) {
-    app::SessionOptions options;
-    options.seed = 7;
+    app::RunOptions options;
+    options.engine.seed = 7;
     app::Session session(options);
     engine::SettingsStore& store = engine::Settings(session.GetEngine());
     store.SetInt(game::keys::kCurrentLevel, n - 1);

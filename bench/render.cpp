@@ -180,7 +180,7 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
         return;
     }
     Engine& e = session.GetEngine();
-    session.Runner().Run(static_cast<uint64_t>(warmFrames));
+    session.Stepper().Run(static_cast<uint64_t>(warmFrames));
     RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
     FrameBuilder builder(assets);
     GlRenderer renderer(assets);
@@ -199,14 +199,14 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
 }
 
 void BM_BusyScene(benchmark::State& state) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     BuildBusyScene(session.GetEngine());
     RenderFrames(state, session, 2);
 }
 BENCHMARK(BM_BusyScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ContentScene(benchmark::State& state, std::string scene) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     session.Start(scene);
     RenderFrames(state, session, 120);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
@@ -18,7 +18,7 @@ public:
 };
 
 struct World {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     std::vector<std::string> contacts;
     Engine& E() { return runner.GetEngine(); }
 
