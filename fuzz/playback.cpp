@@ -24,6 +24,7 @@
 #include "app/Session.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "fuzz/Fault.hpp"
 #include "game/GameSounds.hpp"
 #include "game/progress/StoredProgress.hpp"
