@@ -7,26 +7,11 @@
 
 namespace app {
 
-namespace {
-
-engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
-    engine::RunnerOptions r;
-    r.contentDir = s.contentDir;
-    r.contentOverlay = s.contentOverlay;
-    r.dataDir = s.dataDir;
-    r.seed = s.seed;
-    r.dt = s.dt;
-    r.echoLog = s.echoLog;
-    return r;
-}
-
-} // namespace
-
-Session::Session(SessionOptions options) : options_(std::move(options)) {
+Session::Session(RunOptions options) : options_(std::move(options)) {
     sdk::SdkBehaviour behaviour =
         options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
-    runner_ = std::make_unique<engine::HeadlessRunner>(RunnerOptionsOf(options_));
-    engine::Engine& e = runner_->GetEngine();
+    stepper_ = std::make_unique<EngineStepper>(options_);
+    engine::Engine& e = stepper_->GetEngine();
     services_ = std::make_unique<sdk::DesktopServices>(behaviour, options_.dataDir, e.GetLog(),
                                                        e.GetMainThreadQueue());
     sdk::AttachServices(e, *services_);
@@ -42,7 +27,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 
 Session::~Session() {
     // The scenes go before the services their components may still hold.
-    runner_.reset();
+    stepper_.reset();
 }
 
 void Session::Start(const std::string& scene) {

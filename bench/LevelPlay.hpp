@@ -24,9 +24,9 @@ struct LevelPlay {
     ~LevelPlay() { game::FirebaseMngr::isInitialized = false; }
 
 private:
-    static app::SessionOptions Options() {
-        app::SessionOptions options;
-        options.seed = 7;
+    static app::RunOptions Options() {
+        app::RunOptions options;
+        options.engine.seed = 7;
         return options;
     }
     static app::Session& Prepared(app::Session& session, int n, int length) {

@@ -54,7 +54,7 @@ void AddTrackColliders(nlohmann::json& scene, int count) {
 
 class Level {
 public:
-    Level(int segments, int enemies, int trackColliders = 0) : session_(app::SessionOptions{}) {
+    Level(int segments, int enemies, int trackColliders = 0) : session_(app::RunOptions{}) {
         engine::Engine& e = session_.GetEngine();
         engine::Settings(e).SetInt(game::keys::kLength, segments);
         nlohmann::json scene = bench::LevelScene(segments, enemies);
@@ -72,7 +72,7 @@ public:
         engine::FrameInput input;
         input.pointerHeld = true;
         input.mouseX = 1.5f * std::sin(0.07f * static_cast<float>(frame_++));
-        session_.Runner().Step(input);
+        session_.Stepper().Step(input);
     }
 
     bool NearTrack() const {

@@ -191,7 +191,7 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
         return;
     }
     Engine& e = session.GetEngine();
-    session.Runner().Run(static_cast<uint64_t>(warmFrames));
+    session.Stepper().Run(static_cast<uint64_t>(warmFrames));
     RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
     FrameBuilder builder(assets);
     GlRenderer renderer(assets);
@@ -210,14 +210,14 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
 }
 
 void BM_BusyScene(benchmark::State& state) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     BuildBusyScene(session.GetEngine());
     RenderFrames(state, session, 2);
 }
 BENCHMARK(BM_BusyScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ContentScene(benchmark::State& state, std::string scene) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     session.Start(scene);
     RenderFrames(state, session, 120);
 }
@@ -228,7 +228,7 @@ std::string BusiestLevel(const std::vector<std::string>& scenes) {
     size_t most = 0;
     for (const std::string& s : scenes) {
         if (s.rfind("Level", 0) != 0) continue;
-        app::Session session(app::SessionOptions{});
+        app::Session session(app::RunOptions{});
         session.GetEngine().GetScenes().LoadSceneNow(s);
         if (size_t n = session.GetEngine().ActiveScene().ObjectCount(); n > most) {
             most = n;
@@ -248,8 +248,8 @@ BuilderVsLogic g_builderVsLogic;
 BuilderVsLogic PlayAndBuild(const std::string& level) {
     using Clock = std::chrono::steady_clock;
     const int n = std::stoi(level.substr(5));
-    app::SessionOptions options;
-    options.seed = 7;
+    app::RunOptions options;
+    options.engine.seed = 7;
     app::Session session(options);
     Engine& e = session.GetEngine();
     engine::Settings(e).SetInt(game::keys::kCurrentLevel, n - 1);

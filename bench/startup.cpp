@@ -153,8 +153,8 @@ void BM_TenLevelsPeakMemory(benchmark::State& state) {
 }
 
 std::unique_ptr<app::Session> NewSession() {
-    app::SessionOptions options;
-    options.contentOverlay = Scratch().string();
+    app::RunOptions options;
+    options.engine.contentOverlay = Scratch().string();
     return std::make_unique<app::Session>(options);
 }
 

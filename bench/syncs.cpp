@@ -70,8 +70,8 @@ constexpr int kLevels = 10;
 
 Counts PlayLevels(const std::filesystem::path& dataDir) {
     std::filesystem::remove_all(dataDir);
-    app::SessionOptions options;
-    options.seed = 7;
+    app::RunOptions options;
+    options.engine.seed = 7;
     options.dataDir = dataDir.string();
     game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
     g_frameSyncs = 0;

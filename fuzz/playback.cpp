@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Read(std::string_view(reinterpret_cast<const char*>(data), size), frames);
     if (!header) return 0;
 
-    app::SessionOptions options;
-    options.seed = header->seed;
-    options.contentOverlay = SNAKEDASH_TEST_DATA "/level";
+    app::RunOptions options;
+    options.engine.seed = header->seed;
+    options.engine.contentOverlay = SNAKEDASH_TEST_DATA "/level";
     options.sounds = &Sounds();
     game::FirebaseMngr::isInitialized = false; // process-wide: the input before may have set it
     app::Session session(options);

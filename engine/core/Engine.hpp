@@ -71,6 +71,7 @@ enum class FramePhase {
 // The libraries holding them link whole (WHOLE_ARCHIVE), like AutoRegistration's.
 using SystemRegistration = Registration<Engine>;
 
+// What an engine is made with; the options of a whole run hold it as a member.
 struct EngineOptions {
     std::string contentDir;     // folder with scenes/, templates/, resources/, clips/, build.json
     std::string contentOverlay; // searched first, file by file; empty for none

@@ -82,9 +82,9 @@ public:
     }
 
 private:
-    static app::SessionOptions Options(const std::string& data, float dt) {
-        app::SessionOptions o = snake_test::OptionsFor(data);
-        o.seed = 7;
+    static app::RunOptions Options(const std::string& data, float dt) {
+        app::RunOptions o = snake_test::OptionsFor(data);
+        o.engine.seed = 7;
         o.dt = dt;
         return o;
     }

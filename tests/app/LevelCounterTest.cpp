@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "app/LevelCounter.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -25,9 +25,9 @@ std::string Content(const std::string& folder) {
 
 TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
     const testing_support::TempFolder content("level-counter-content");
-    engine::RunnerOptions o;
-    o.contentDir = Content(content.Path());
-    engine::HeadlessRunner runner(o);
+    app::RunOptions o;
+    o.engine.contentDir = Content(content.Path());
+    app::EngineStepper runner(o);
     engine::SceneManager& scenes = runner.GetEngine().GetScenes();
     scenes.LoadBuildList();
     app::LevelCounter counter;

@@ -60,8 +60,8 @@ FrameSample Wobble(uint64_t f) {
 }
 
 nlohmann::json Play(InputSource& input, uint64_t seed) {
-    SessionOptions so;
-    so.seed = seed;
+    RunOptions so;
+    so.engine.seed = seed;
     Session session(so);
     RunLoop loop(session, input);
     session.Start("SnakeDemo");

@@ -51,7 +51,7 @@ public:
 
 // A canvas with two overlapping buttons; each logs its name when pressed.
 struct ButtonWorld {
-    Session session{SessionOptions{}};
+    Session session{RunOptions{}};
     NoInput input;
     RunLoop loop{session, input};
     engine::Engine& e = session.GetEngine();
@@ -151,7 +151,7 @@ TEST(RunLoop, InTheBackgroundNothingRunsTheLoopWaitsAndTheFrameBackKeepsItsFrame
     // In a window the loop is paced; headless (a replay of that window's run) it never waits.
     for (bool paced : {true, false}) {
         SCOPED_TRACE(paced ? "paced" : "headless");
-        Session session{SessionOptions{}};
+        Session session{RunOptions{}};
         session.Start("SnakeDemo");
         ScriptedWindow window(script);
         RunLoop loop(session, window);

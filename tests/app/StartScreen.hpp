@@ -49,8 +49,8 @@ struct StartScreen {
     app::RunLoop loop{session, window};
     Vec2 pointer{0, 0};
 
-    static app::SessionOptions Options(const std::string& data, const std::string& sdk) {
-        app::SessionOptions o = snake_test::OptionsFor(data);
+    static app::RunOptions Options(const std::string& data, const std::string& sdk) {
+        app::RunOptions o = snake_test::OptionsFor(data);
         if (!sdk.empty()) {
             o.sdkFile = data + "/sdk.json";
             std::ofstream(o.sdkFile) << sdk;

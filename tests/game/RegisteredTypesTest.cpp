@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AdsShowcase.hpp"
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
@@ -142,7 +142,7 @@ std::vector<std::string> OperationsOf(const engine::ComponentType& type) {
 } // namespace
 
 TEST(RegisteredTypes, ASceneNamingEachGameTypeBuildsItWithItsOperationsOnAPlainEngine) {
-    engine::HeadlessRunner runner; // no session: nothing registers the game's types but the types themselves
+    app::EngineStepper runner; // no session: nothing registers the game's types but the types themselves
     engine::Engine& e = runner.GetEngine();
     // Authored inactive, so that no hook runs on objects that lack what the components look for.
     nlohmann::json doc = {{"objects", nlohmann::json::array()}};

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -30,7 +30,7 @@ std::vector<MeshRenderer*> Expected(Engine& e) {
 // later (they go back to their place, not the end), destruction of components and objects, and
 // the unload of the scene.
 TEST(ComponentList, FollowsEveryWayInAndOutInCreationOrder) {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     Engine& e = runner.GetEngine();
     std::vector<SceneObject*> objects;
     std::vector<MeshRenderer*> renderers;

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/JsonCursor.hpp"
@@ -18,9 +18,9 @@ using namespace engine;
 
 namespace {
 
-RunnerOptions WithTestContent() {
-    RunnerOptions o;
-    o.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
+app::RunOptions WithTestContent() {
+    app::RunOptions o;
+    o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
     return o;
 }
 
@@ -28,7 +28,7 @@ RunnerOptions WithTestContent() {
 enum class Kind { Scene, Template, Material, Clip, Sdk };
 
 std::string ErrorReading(Kind kind, const std::string& text) {
-    HeadlessRunner runner(WithTestContent());
+    app::EngineStepper runner(WithTestContent());
     Engine& e = runner.GetEngine();
     testing_support::RegisterTestComponents(e);
     try {

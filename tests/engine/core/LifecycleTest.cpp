@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "tests/engine/core/Recorder.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {

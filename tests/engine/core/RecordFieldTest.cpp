@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
@@ -34,7 +34,7 @@ public:
 };
 
 struct World {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { runner.GetEngine().Registry().Register<Holder>("Holder"); }
     Engine& E() { return runner.GetEngine(); }
     void Load(const std::string& text) {

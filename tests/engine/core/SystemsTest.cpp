@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/anim/AnimationSystem.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Scene.hpp"
@@ -58,7 +58,7 @@ TEST(EngineSystems, EveryEngineHasTheSystemsOfTheFloorsAboveCore) {
 
 TEST(EngineSystems, PhasesRunAtTheirPointsOfTheFrame) {
     Journal journal;
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     Engine& e = runner.GetEngine();
     testing_support::RegisterRecorder(e);
     e.AddPhase(FramePhase::Animation, [&](Engine&) { journal.Add("animation phase"); });

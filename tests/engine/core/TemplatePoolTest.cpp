@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -17,7 +17,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they go
-    HeadlessRunner runner{Options()};
+    app::EngineStepper runner{Options()};
     const Template* burst = nullptr;
 
     World() {
@@ -28,9 +28,9 @@ struct World {
         // Copies carry the journal of the template's recorder.
         burst->Root().GetComponent<Recorder>()->journal = &journal;
     }
-    static RunnerOptions Options() {
-        RunnerOptions o;
-        o.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
+    static app::RunOptions Options() {
+        app::RunOptions o;
+        o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
         o.dt = 0.1f;
         return o;
     }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 
@@ -38,7 +38,7 @@ Composed Compose(const Transform& t) {
 }
 
 struct Chain {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     SceneObject& top = runner.GetEngine().ActiveScene().CreateObject("top");
     SceneObject& middle = runner.GetEngine().ActiveScene().CreateObject("middle", &top.GetTransform());
     SceneObject& leaf = runner.GetEngine().ActiveScene().CreateObject("leaf", &middle.GetTransform());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
@@ -22,7 +22,7 @@ public:
 };
 
 struct World {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     std::vector<std::string> contacts;
     Engine& E() { return runner.GetEngine(); }
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { testing_support::RegisterRecorder(E()); }
     Engine& E() { return runner.GetEngine(); }
 

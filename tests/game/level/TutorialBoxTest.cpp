@@ -53,7 +53,7 @@ struct FirstLevel {
 
     engine::Engine& E() { return session.GetEngine(); }
     void Step(bool held, float mouseX = 0) {
-        session.Runner().Step(engine::FrameInput{held, mouseX, {}, {}});
+        session.Stepper().Step(engine::FrameInput{held, mouseX, {}, {}});
     }
     SceneObject& Box() { return game::TutorialBox::Instance->Object(); }
     SceneObject* Shown() {

@@ -22,9 +22,9 @@ struct Game {
     explicit Game(const std::string& dataDir) : session(Options(dataDir)) { session.Start(); }
     ~Game() { game::FirebaseMngr::isInitialized = false; }
 
-    static app::SessionOptions Options(const std::string& dataDir) {
-        app::SessionOptions o;
-        o.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/progress";
+    static app::RunOptions Options(const std::string& dataDir) {
+        app::RunOptions o;
+        o.engine.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/progress";
         o.dataDir = dataDir;
         return o;
     }
@@ -34,12 +34,12 @@ struct Game {
         return engine::Settings(E()).HasKey(key) ? engine::Settings(E()).GetInt(key, 0) : -1;
     }
     bool RunUntil(const std::function<bool()>& done, int frames) {
-        return session.Runner().RunUntil(done, static_cast<uint64_t>(frames));
+        return session.Stepper().RunUntil(done, static_cast<uint64_t>(frames));
     }
     bool ReachScene(const std::string& name) {
         return RunUntil([&] { return Active() == name; }, 400);
     }
-    void Seconds(float s) { session.Runner().Run(static_cast<uint64_t>(s * 60)); }
+    void Seconds(float s) { session.Stepper().Run(static_cast<uint64_t>(s * 60)); }
     engine::SceneObject& Named(const std::string& path) {
         const size_t slash = path.find('/');
         engine::SceneObject* root = E().ActiveScene().FindByName(path.substr(0, slash));

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -64,10 +64,10 @@ public:
 
     explicit ProgressWorld(ProgressWorldOptions options = {}) {
         game::FirebaseMngr::isInitialized = false;
-        engine::RunnerOptions ro;
-        ro.contentOverlay = options.contentOverlay;
-        ro.seed = options.seed;
-        runner_ = std::make_unique<engine::HeadlessRunner>(ro);
+        app::RunOptions ro;
+        ro.engine.contentOverlay = options.contentOverlay;
+        ro.engine.seed = options.seed;
+        runner_ = std::make_unique<app::EngineStepper>(ro);
         engine::Engine& e = E();
         sdk::ServiceOverrides overrides;
         overrides.haptics = &haptics;
@@ -132,7 +132,7 @@ private:
         return std::filesystem::temp_directory_path() / ("snakedash-progress-" + std::to_string(::getpid()));
     }
 
-    std::unique_ptr<engine::HeadlessRunner> runner_;
+    std::unique_ptr<app::EngineStepper> runner_;
     std::unique_ptr<sdk::DesktopServices> services_;
 };
 

@@ -2,7 +2,7 @@
 // A level scene for snake tests, built from the game's real templates: a camera
 // rig that follows the head, the haptics manager, a start panel and the
 // player's snake controller, plus whatever objects a test adds. Steps frames
-// with injected input through the headless runner.
+// with injected input through the engine stepper.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -31,8 +31,8 @@ using nlohmann::json;
 using testing_support::FreshDir;
 using testing_support::TempFolder;
 
-inline app::SessionOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
-    app::SessionOptions o;
+inline app::RunOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
+    app::RunOptions o;
     o.dataDir = dataDir;
     o.dt = dt;
     return o;
@@ -117,7 +117,7 @@ struct SnakeWorld {
         engine::FrameInput in;
         in.pointerHeld = held;
         in.mouseX = mouseX;
-        session.Runner().Step(in);
+        session.Stepper().Step(in);
     }
     void Steps(int n, bool held = false, float mouseX = 0) {
         for (int i = 0; i < n; ++i) Step(held, mouseX);

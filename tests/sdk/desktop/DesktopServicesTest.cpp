@@ -1,5 +1,5 @@
 #include "sdk/desktop/DesktopServices.hpp"
-#include "app/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 
@@ -117,7 +117,7 @@ TEST_F(DesktopServicesTest, ADoubleReplacesOnlyItsOwnStandIn) {
 TEST_F(DesktopServicesTest, AttachedTheyServeTheGameAndFollowTheNetworkSwitch) {
     behaviour.network = false;
     behaviour.consent.latency = 1;
-    engine::HeadlessRunner runner;
+    app::EngineStepper runner;
     engine::Engine& e = runner.GetEngine();
     DesktopServices host(behaviour, dataDir, log, e.GetMainThreadQueue());
     AttachServices(e, host);

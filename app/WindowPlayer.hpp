@@ -6,9 +6,9 @@
 
 namespace app {
 
-class WindowSource final : public InputSource {
+class WindowPlayer final : public InputSource {
 public:
-    explicit WindowSource(engine::GlWindow& window) : window_(window), input_(window) {}
+    explicit WindowPlayer(engine::GlWindow& window) : window_(window), input_(window) {}
     std::optional<FrameSample> Next(uint64_t frame) override;
     engine::Screen FirstScreen() override;
 

@@ -1,8 +1,8 @@
-#include "app/WindowedSource.hpp"
+#include "app/SourceInWindow.hpp"
 
 namespace app {
 
-std::optional<FrameSample> WindowedSource::Next(uint64_t frame) {
+std::optional<FrameSample> SourceInWindow::Next(uint64_t frame) {
     std::optional<FrameSample> window = window_.Next(frame);
     if (!window) return std::nullopt;
     if (window->event == engine::AppLifecycle::Foreground) away_ = false;

@@ -1,4 +1,4 @@
-#include "app/Options.hpp"
+#include "app/CommandLine.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -60,9 +60,9 @@ const char* Usage() {
            "  --help                 this text\n";
 }
 
-ParseResult ParseOptions(const std::vector<std::string>& args) {
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
+    RunOptions& o = r.options;
     auto fail = [&](std::string msg) {
         r.error = std::move(msg);
         return r;
@@ -101,7 +101,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             else if (a == "--dump-state")
                 o.dumpStateFile = v;
             else
-                o.contentDir = v;
+                o.engine.contentDir = v;
         } else if (a == "--frames") {
             uint64_t n = 0;
             if (!value(v) || !ParseNumber(v, n) || n == 0)
@@ -115,7 +115,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             uint64_t n = 0;
             if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number");
-            o.seed = n;
+            o.engine.seed = n;
+            o.seedGiven = true;
         } else if (a == "--screenshot-every") {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n <= 0)

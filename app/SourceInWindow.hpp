@@ -8,10 +8,10 @@
 
 namespace app {
 
-class WindowedSource final : public InputSource {
+class SourceInWindow final : public InputSource {
 public:
-    // window: the player's window source, read only for its events and its end.
-    WindowedSource(InputSource& window, InputSource& inner) : window_(window), inner_(inner) {}
+    // window: the WindowPlayer, read only for its events and its end.
+    SourceInWindow(InputSource& window, InputSource& inner) : window_(window), inner_(inner) {}
 
     std::optional<FrameSample> Next(uint64_t frame) override;
     engine::Screen FirstScreen() override { return inner_.FirstScreen(); }

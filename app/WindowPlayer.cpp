@@ -1,10 +1,10 @@
-#include "app/WindowSource.hpp"
+#include "app/WindowPlayer.hpp"
 
 #include "engine/host/GlWindow.hpp"
 
 namespace app {
 
-std::optional<FrameSample> WindowSource::Next(uint64_t) {
+std::optional<FrameSample> WindowPlayer::Next(uint64_t) {
     engine::WindowFrame f = input_.Poll();
     if (f.quit) return std::nullopt;
     FrameSample s;
@@ -15,7 +15,7 @@ std::optional<FrameSample> WindowSource::Next(uint64_t) {
     return s;
 }
 
-engine::Screen WindowSource::FirstScreen() {
+engine::Screen WindowPlayer::FirstScreen() {
     return {static_cast<float>(window_.DrawableWidth()), static_cast<float>(window_.DrawableHeight())};
 }
 

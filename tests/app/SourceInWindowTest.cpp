@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/WindowedSource.hpp"
+#include "app/SourceInWindow.hpp"
 
 using namespace app;
 
@@ -39,12 +39,12 @@ public:
 
 } // namespace
 
-TEST(WindowedSource, WhileTheWindowIsAwayTheOtherSourceIsNotAskedAndTheRunEndsWithTheWindow) {
+TEST(SourceInWindow, WhileTheWindowIsAwayTheOtherSourceIsNotAskedAndTheRunEndsWithTheWindow) {
     const engine::AppLifecycle N = engine::AppLifecycle::None, B = engine::AppLifecycle::Background,
                                F = engine::AppLifecycle::Foreground;
     Window window({N, B, N, N, F, N});
     Counting inner;
-    WindowedSource source(window, inner);
+    SourceInWindow source(window, inner);
     std::vector<std::optional<FrameSample>> got;
     for (uint64_t frame = 1; frame <= 7; ++frame) got.push_back(source.Next(frame));
 
