@@ -256,4 +256,3 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstFrameCase{"a level loaded under a moving finger", "Level1", true, false},
                       FirstFrameCase{"R pressed while dragging", "Level1", true, true}),
     [](const auto& info) { return CaseName(info.param.what); });
-
