@@ -5,8 +5,8 @@
 // reward when its countdown runs out before the close, unless the behaviour skips it.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/Ads.hpp"
-#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <memory>
 #include <optional>

@@ -4,8 +4,8 @@
 // per line. The dependency check ends after the behaviour's frames with its status.
 #include "engine/core/Log.hpp"
 #include "sdk/Analytics.hpp"
-#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <filesystem>
 #include <fstream>

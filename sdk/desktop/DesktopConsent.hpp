@@ -4,9 +4,9 @@
 // the autopilot answers it. Nothing is stored between runs.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/Consent.hpp"
-#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <memory>
 #include <optional>

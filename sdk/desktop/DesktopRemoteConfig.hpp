@@ -4,9 +4,9 @@
 // makes the fetched values the ones GetString reads.
 #include "engine/core/MainThreadQueue.hpp"
 #include "sdk/RemoteConfig.hpp"
-#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 #include "sdk/desktop/FrameScheduler.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <chrono>
 #include <functional>

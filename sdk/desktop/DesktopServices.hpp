@@ -6,7 +6,6 @@
 // own doubles behind any contract.
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
-#include "sdk/desktop/SdkBehaviour.hpp"
 #include "sdk/ServiceHost.hpp"
 #include "sdk/desktop/DesktopAds.hpp"
 #include "sdk/desktop/DesktopAnalytics.hpp"
@@ -16,6 +15,7 @@
 #include "sdk/desktop/DesktopHaptics.hpp"
 #include "sdk/desktop/DesktopNetwork.hpp"
 #include "sdk/desktop/DesktopRemoteConfig.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <filesystem>
 

@@ -142,6 +142,10 @@ struct BadCase {
     const char* place; // expected in the message
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadContent : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadContent, NamesTheFileAndThePlace) {

@@ -706,7 +706,9 @@ TEST_P(SettingsWriterTest, WritesLandInTheirOrderOneCommitPerActionAndNoneIsLost
                 if (model.erase(key) == 0) --actions; // deleting nothing leaves no commit in the journal
             } else {
                 store.SetInt("Money", model["Money"] += 10 + i);
-                if (c.committedOnReturn) EXPECT_EQ(stored(), modelRows()) << "after write " << i;
+                if (c.committedOnReturn) {
+                    EXPECT_EQ(stored(), modelRows()) << "after write " << i;
+                }
             }
             ++actions;
             EXPECT_EQ(store.GetInt("Money", 0), model["Money"]) << "reads see every write at once";

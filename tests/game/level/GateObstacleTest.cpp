@@ -34,6 +34,10 @@ struct GateCase {
     bool consumed;
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Gate : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(Gate, PassingTheHeadGrowsOrCutsByItsValue) {

@@ -380,7 +380,8 @@ TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
                          ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
-                                           "Level6", "Level7", "Level8", "Level9", "Level10"));
+                                           "Level6", "Level7", "Level8", "Level9", "Level10"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // A run through one pickup and one gate pair into the finish row, counted from the state dump: each
 // moment sounds once (not once a frame its contact lasts), and every part shot lands with a sound.

@@ -36,6 +36,19 @@ struct AddCase {
     const char* label;
 };
 
+namespace {
+// An amount in a case's name, near the limits by its distance from them: "Minus25", "MaxMinus5".
+std::string Amount(int v) {
+    if (v >= kMax - 10) return "Max" + (v == kMax ? "" : "Minus" + std::to_string(kMax - v));
+    if (v <= kMin + 10) return "Min" + (v == kMin ? "" : "Plus" + std::to_string(v - kMin));
+    return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v);
+}
+} // namespace
+
+void PrintTo(const AddCase& c, std::ostream* os) {
+    *os << "Add" << Amount(c.add) << "To" << Amount(c.balance);
+}
+
 class MoneyAdd : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(MoneyAdd, ChangesShowsAndStoresTheBalanceWithOnePulseAndOneClip) {
@@ -59,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AddCase{100, -30, 70, "70"}, AddCase{100, 0, 100, "100"}, AddCase{10, -25, -15, "-15"},
                       // A rich player stays rich: the balance holds at the limit instead of wrapping.
                       AddCase{kMax - 5, 100, kMax, "2147483647"}, AddCase{kMax, kMax, kMax, "2147483647"},
-                      AddCase{kMin + 5, -100, kMin, "-2147483648"}));
+                      AddCase{kMin + 5, -100, kMin, "-2147483648"}),
+    [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST(MoneyManager, KeyMAddsAHundredOncePerPress) {
     ProgressWorld w;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/MeshRenderer.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
@@ -30,6 +32,19 @@ struct WaterCase {
     bool lost;
 };
 
+namespace {
+// A height or distance in a case's name: -1.35 reads "Minus1_35".
+std::string Hundredths(float v) {
+    const long h = std::lround(std::fabs(v) * 100);
+    return (v < 0 ? "Minus" : "") + std::to_string(h / 100) + "_" + (h % 100 < 10 ? "0" : "") +
+           std::to_string(h % 100);
+}
+} // namespace
+
+void PrintTo(const WaterCase& c, std::ostream* os) {
+    *os << (c.enemy ? "EnemyHeadAt" : "PlayerHeadAt") << Hundredths(c.height);
+}
+
 class Water : public ::testing::TestWithParam<WaterCase> {};
 
 TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
@@ -50,7 +65,8 @@ TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, Water,
                          ::testing::Values(WaterCase{-1.35f, false, false}, WaterCase{-1.36f, false, true},
-                                           WaterCase{-3.0f, true, false}));
+                                           WaterCase{-3.0f, true, false}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
     SnakeWorld w("gameover");
@@ -84,6 +100,10 @@ struct EatCase {
     bool eaten;
 };
 
+void PrintTo(const EatCase& c, std::ostream* os) {
+    *os << (c.bad ? "LookingBadAt" : "At") << Hundredths(c.distance);
+}
+
 class EatHead : public ::testing::TestWithParam<EatCase> {};
 
 TEST_P(EatHead, TheEnemyHeadIsEatenWithinOneUnitUnlessItLooksBad) {
@@ -106,7 +126,8 @@ TEST_P(EatHead, TheEnemyHeadIsEatenWithinOneUnitUnlessItLooksBad) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, EatHead,
                          ::testing::Values(EatCase{1.0f, false, true}, EatCase{1.01f, false, false},
-                                           EatCase{0.5f, true, false}));
+                                           EatCase{0.5f, true, false}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 // A weaker enemy met by the player's head as a player would meet it: the finger holds and drags
 // from the first frame on.

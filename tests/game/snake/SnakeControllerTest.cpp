@@ -25,6 +25,13 @@ struct LengthCase {
     const char* label;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    if (c.stored < 0)
+        *os << "NoStoredLength";
+    else
+        *os << "StoredLength" << c.stored;
+}
+
 class SnakeSetUp : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SnakeSetUp, BuildsThePlayerFromTheStoredLength) {
@@ -43,7 +50,8 @@ TEST_P(SnakeSetUp, BuildsThePlayerFromTheStoredLength) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SnakeSetUp,
                          ::testing::Values(LengthCase{-1, 0, "1"}, LengthCase{5, 4, "5"},
-                                           LengthCase{0, 0, "1"}));
+                                           LengthCase{0, 0, "1"}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST(SnakeRun, StartsOnTheFirstDragOverTheThresholdAndSteersInThatFrame) {
     SnakeWorld w("runstart");
@@ -107,6 +115,10 @@ struct ProbeCase {
     bool advances;
     int sideways; // -1, 0 or +1: which way the head moved in x
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SnakeProbes : public ::testing::TestWithParam<ProbeCase> {};
 
