@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <functional>
 #include <string>
@@ -68,6 +69,10 @@ struct AncestorChange {
     std::string name;
     std::function<void(Chain&)> change;
 };
+
+void PrintTo(const AncestorChange& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorldAfterChange : public testing::TestWithParam<AncestorChange> {};
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <functional>
 #include <string>
@@ -241,6 +242,10 @@ struct StillChange {
     std::string name;
     std::function<void(StillPair&)> change;
 };
+
+void PrintTo(const StillChange& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContactAfterStandingStill : public testing::TestWithParam<StillChange> {};
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,10 @@ struct BadAtlas {
     std::function<void(std::vector<uint8_t>&)> spoil; // of a good file's bytes; null: no file at all
     bool damaged;                                     // an error line names the file
 };
+
+void PrintTo(const BadAtlas& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FontAtlasFileFallback : public testing::TestWithParam<BadAtlas> {};
 
