@@ -664,7 +664,8 @@ void SettingsStore::Written(bool ok, std::string_view what) {
 }
 
 void SettingsStore::CountWrite() {
-    if (killAtWrite_ > 0 && ++writes_ == killAtWrite_) std::raise(SIGKILL);
+    ++writes_;
+    if (killAtWrite_ > 0 && writes_ == killAtWrite_) std::raise(SIGKILL);
 }
 
 void SettingsStore::Report(const std::string& line) const {

@@ -88,6 +88,9 @@ public:
     bool IsPersistent() const { return db_ != nullptr; }
     // dataDir/settings.db after Open, empty before.
     const std::filesystem::path& FilePath() const { return file_; }
+    // Statements and transactions that reached the file since Open: a host that keeps a copy of the
+    // file elsewhere (a browser's IndexedDB) copies it again when this grows.
+    long FileWrites() const { return writes_; }
 
 private:
     struct OpenResult;
