@@ -93,7 +93,8 @@ target_link_options(snakedash PRIVATE ${web_flags}
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sENVIRONMENT=web
-    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,allocateUTF8
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,allocateUTF8,FS
     -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${SNAKEDASH_FONT_SOURCE}@/fonts/DejaVuSans-Bold.ttf")

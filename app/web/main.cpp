@@ -25,6 +25,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/host/GlWindow.hpp"
+#include "engine/host/web/WebAudioOutput.hpp"
 #include "engine/store/SettingsStore.hpp"
 
 namespace {
@@ -130,6 +131,7 @@ void Start(const std::string& storageError) {
         engine.GetLog().SetCapture(false);
         engine.GetLog().SetVerbose(o.verbose);
         g.display = std::make_unique<app::Display>(engine, false);
+        engine::WebAudioOutput::Attach(engine.GetAudio(), engine.GetLog());
         engine::GlWindow& window = g.display->Window();
         app::InputSource* source = nullptr;
         if (o.autoplay) {
