@@ -2,7 +2,8 @@
 // viewport at device pixel ratio 3 with touch, WebGL 2 on SwiftShader. Each test
 // starts from empty storage in a browser context of its own. The figures
 // (transfer size, first frame, frame time) are written to FIGURES_FILE for
-// scripts/web to print; the level's picture goes to SHOTS_DIR.
+// scripts/web to print; the level's picture, and the one after a lost context came
+// back, go to SHOTS_DIR.
 //
 // node --test tests/web/browser.test.mjs   (WEB_DIR: the built page, default build-web)
 import { after, afterEach, before, test } from "node:test";
@@ -207,7 +208,10 @@ test("a lost WebGL context, given back mid-level, is rebuilt and the game goes o
   await p.page.evaluate(() => window.snakedashLoseContext.restoreContext());
   await p.page.waitForFunction(() => !document.getElementById("canvas").getContext("webgl2").isContextLost());
   await new Promise((r) => setTimeout(r, 1000));
-  const picture = await describeScreenshot(p.context, await p.page.screenshot());
+  const png = await p.page.screenshot();
+  mkdirSync(shotsDir, { recursive: true });
+  writeFileSync(join(shotsDir, "context-restored.png"), png);
+  const picture = await describeScreenshot(p.context, png);
   assert.equal(picture.width, 1170);
   assert.ok(picture.colours > 40, `a blank or flat picture after the restore: ${JSON.stringify(picture)}`);
   assert.ok(picture.track > 0.15, `no track in the picture after the restore: ${JSON.stringify(picture)}`);
