@@ -129,7 +129,7 @@ async function describeScreenshot(context, png) {
   return result;
 }
 
-test("the page fills the phone's screen at its pixel ratio; the splash scene loads a level, and a touch drag starts it", async () => {
+test("the page fills the phone's screen at its pixel ratio, turned too; the splash scene loads a level, and a touch drag starts it", async () => {
   const p = await openPage();
   await p.page.goto(base);
   await p.waitForLine("scene: Level1");
@@ -141,6 +141,13 @@ test("the page fills the phone's screen at its pixel ratio; the splash scene loa
   await drag(p.page);
   await p.waitForEvent("Level_Started_1");
   assert.ok(p.lines.includes("Current_Level 1"));
+
+  // Turned on its side, the canvas takes the new shape at the same pixel ratio.
+  await p.page.setViewport({ ...kViewport, width: kViewport.height, height: kViewport.width });
+  await p.page.waitForFunction(() => {
+    const c = document.getElementById("canvas");
+    return c.width === 2532 && c.height === 1170;
+  }, { timeout: kTimeout });
 
   figures.web_first_frame_ms = await p.page.evaluate(() => Module.snakedashFirstFrameMs);
   figures.web_transfer_kb = p.loaded.gzip / 1024;
