@@ -32,6 +32,8 @@ namespace {
 
 constexpr const char* kDataDir = "/data";
 constexpr const char* kAnalyticsFile = "/data/analytics.jsonl";
+// Frame times kept for the median: ten minutes at 60 Hz, so a long session does not pile them up.
+constexpr size_t kFrameSamples = 36000;
 
 struct Game {
     app::Options options;
@@ -45,6 +47,7 @@ struct Game {
     std::streamoff analyticsRead = 0;
     std::vector<double> frameStarts; // ms, each frame run
     std::string scene;               // the active scene, as last announced
+    bool over = false;               // the run reached its end or stopped: no more turns
 };
 
 // The browser calls back into plain functions; this is what they work on.
@@ -80,6 +83,7 @@ void Store(Game& g) {
 }
 
 void End(Game& g) {
+    g.over = true;
     emscripten_cancel_main_loop();
     g.session->GetEngine().GetLog().Info(g.loop->Summary());
     g.session->GetEngine().GetSettings().Save();
@@ -88,17 +92,19 @@ void End(Game& g) {
 }
 
 void Turn(Game& g) {
+    if (g.over) return;
     const uint64_t before = g.ran;
     bool more = false;
     try {
         more = g.loop->Turn(g.limits, g.ran);
     } catch (const std::exception& e) {
+        g.over = true;
         emscripten_cancel_main_loop();
         Fail(std::string("stopped: ") + e.what());
         return;
     }
     if (g.ran != before) {
-        g.frameStarts.push_back(emscripten_get_now());
+        if (g.frameStarts.size() < kFrameSamples) g.frameStarts.push_back(emscripten_get_now());
         if (g.ran == 1) EM_ASM({ Module.snakedashFirstFrameMs = performance.now(); });
     }
     // The page's console hears each scene change, for the browser test.
@@ -175,7 +181,7 @@ EMSCRIPTEN_KEEPALIVE void snakedash_page_hidden() {
     app::web::SyncStorage();
 }
 
-// The median time between frames run, in milliseconds (0 before two frames).
+// The median time between frames run (the first kFrameSamples), in milliseconds; 0 before two frames.
 EMSCRIPTEN_KEEPALIVE double snakedash_frame_ms_median() {
     if (!game || game->frameStarts.size() < 2) return 0;
     std::vector<double> gaps;
