@@ -14,13 +14,13 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/Names.hpp"
-#include "game/level/FinishArea.hpp"
 #include "game/level/GateObstacle.hpp"
 #include "game/level/PlusBodyPart.hpp"
+#include "game/level/SnakeAnimPositioner.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/snake/SnakeController.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {
 
@@ -29,11 +29,7 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kLookAhead = 11.0f; // units ahead the autopilot reads the track
-constexpr float kHalfWidth = 0.6f;  // of the head, with a little margin
-constexpr float kHeadLength = 0.7f; // from the head's centre to its tail end
-constexpr float kMaxDrag = 3.0f;    // "Mouse X" a hand gives in one frame
-constexpr float kDodge = 2.0f;      // units before a hazard by which the head must be out of its lane
+constexpr float kMaxDrag = 3.0f; // "Mouse X" a hand gives in one frame
 
 bool Visible(const engine::Component& c) {
     return !c.IsDestroyed() && c.Object().ActiveInHierarchy();
@@ -62,7 +58,7 @@ std::pair<float, float> XExtent(const engine::SceneObject& o) {
 } // namespace
 
 Autopilot::Autopilot(Session& session, float dt, engine::Screen screen)
-    : session_(session), overlay_(session.Services()), dt_(dt), screen_(screen) {}
+    : session_(session), overlay_(session.StandIns()), dt_(dt), screen_(screen) {}
 
 FrameSample Autopilot::Press(Vec2 point) {
     FrameSample s;
@@ -76,7 +72,7 @@ FrameSample Autopilot::Press(Vec2 point) {
 }
 
 std::optional<Vec2> Autopilot::OverlayControl() {
-    sdk::Services& services = session_.Services();
+    sdk::DesktopServices& services = session_.StandIns();
     std::string wanted;
     if (services.GetDesktopConsent().DialogOpen()) {
         wanted = "Accept";
@@ -161,59 +157,134 @@ std::optional<Vec2> Autopilot::FreeSpot() const {
     return std::nullopt;
 }
 
-float Autopilot::ChooseLane() {
-    engine::Engine& e = session_.GetEngine();
-    game::SnakeController& player = *game::SnakeController::Player;
-    const Vec3 head = player.head->GetTransform().Position();
-    const float clamp = player.clampMovementOnX - 0.1f;
-    const int mine = static_cast<int>(player.segments.size());
+namespace {
 
-    struct Thing {
-        float x0, x1, z, value;
-        const void* group = nullptr; // the gates of one group: a person aims for one of them
-        bool hazard = false;
-    };
-    std::vector<Thing> things, gates;
-    auto ahead = [&](float z) { return z > head.z + 0.3f && z < head.z + kLookAhead; };
-    for (game::GateObstacle* g : e.FindObjectsOfType<game::GateObstacle>()) {
-        const Vec3 p = g->GetTransform().Position();
-        if (!ahead(p.z)) continue;
-        auto [x0, x1] = XExtent(g->Object());
-        float v = g->value >= 1 ? 10.0f * static_cast<float>(g->value)
-                                : (-g->value > mine ? -1.0f : -12.0f * static_cast<float>(-g->value) - 2.0f);
-        things.push_back({x0 + 0.3f, x1 - 0.3f, p.z, v});
-        gates.push_back({x0 - 0.1f, x1 + 0.1f, p.z, v, g->GetTransform().Parent()});
+// How the autopilot weighs the track ahead. A lane (a head position x) scores the value of each
+// thing its head would touch, times a nearness factor, less what it costs to get there.
+struct LaneWeights {
+    // Reading the track.
+    float lookAhead = 11.0f;   // units ahead the track is read: what lies further is not yet seen
+    float notYetBehind = 0.3f; // a thing this close past the head's centre is already being touched
+    float halfWidth = 0.6f;    // of the head, with a little margin: a lane touches what overlaps it
+    float headLength = 0.7f;   // from the head's centre to its tail end: a hazard counts until it is past
+    float laneStep = 0.1f;     // between the lanes tried, across the track
+    float edgeMargin = 0.1f;   // inside the clamp, so the outermost lane is one the head can reach
+    float nearBonus = 2.0f;    // nearness: 1 at the horizon, 1 + this at the head; nearer weighs more
+    // Moving.
+    float stayPut = 0.6f;      // per unit moved: a lane change is never free, ties keep the lane
+    float keepOffEdges = 0.2f; // per unit off the centre: the edges leave no room to dodge
+    // Gates: a person aims for the middle of a good one and clear of a bad one.
+    float gateInset = 0.3f;           // inside each side of a gate its value surely counts
+    float gateMargin = 0.1f;          // past each side of a gate the head surely misses it
+    float addedPart = 10.0f;          // per part a gate adds
+    float cutPart = 12.0f;            // per part a gate cuts: a cut costs more than the same growth gains
+    float cutGate = 2.0f;             // on top, for any cut: even a gate of 0 is not worth the risk
+    float harmlessCut = -1.0f;        // a cut longer than the snake leaves the gate as it is
+    float bothGatesOfAGroup = 200.0f; // a lane between two gates of a group touches both, which no one means
+    // Pickups and pipe rides.
+    float pickupReach = 0.2f; // either side of a pickup's centre: only where the head surely takes it
+    float pickup = 6.0f;      // one part, a little less sure than a gate's
+    float pipeInset = 0.2f;   // inside each side of the ride's entrance
+    float pipeRide = 150.0f;  // it carries the snake over the water below: worth more than any gate
+    // Other snakes: what is to be eaten counts only where the head surely touches it, what is to be
+    // avoided wherever it might.
+    float eatReach = 0.2f;
+    float avoidReach = 0.5f;
+    float weakerHead = 8.0f;      // eating the head takes a part and ends that snake
+    float weakerSegment = 3.0f;   // each segment eaten is a part
+    float strongerPart = -400.0f; // a stronger snake blocks the way: worse than water, short of an obstacle
+    // Obstacles, water and walls ahead.
+    float dodge = 2.0f;        // units before a hazard by which the head must be out of its lane
+    float obstacle = -1000.0f; // within dodge: the head ends the level there
+    float water = -300.0f;     // within dodge: a loss too, but a pipe ride over it makes up for it
+    float farHazard = -60.0f;  // further off it only leans the choice: the lane is left as late as is safe
+    float hazardRow = 2.0f;    // only hazards this close behind the nearest count: later ones come later
+    // Obstacles the head has passed and the body has not: its lane now decides how much of the tail they cut.
+    float passedMargin = 0.1f; // past each side of the obstacle the tail surely misses it
+    // Segments chase the x of the part ahead faster than they travel: segment k crosses z where the
+    // head was at z + k / 2.
+    float tailCatchUp = 2.0f;
+    float cutSlack = 1.0f;        // one part more than the body, so the last segment still counts
+    float passedCutPart = -40.0f; // per part it would cut, below any loss ahead
+    float passedCutCap = 6.0f;    // parts counted at most: a deep cut is no worse than a few
+};
+constexpr LaneWeights kWeights{};
+
+// Something on the track ahead: the lanes whose head would overlap [x0, x1] score its value.
+struct Candidate {
+    float x0, x1, z, value;
+    const void* group = nullptr; // the gates of one group: a person aims for one of them
+    bool hazard = false;
+};
+
+// What every kind of object is weighed against: the player's head and length.
+struct TrackView {
+    engine::Engine& e;
+    const game::SnakeController& player;
+    Vec3 head;
+    int mine; // the player's segments
+
+    bool Ahead(float z) const {
+        return z > head.z + kWeights.notYetBehind && z < head.z + kWeights.lookAhead;
     }
-    for (game::PlusBodyPart* p : e.FindObjectsOfType<game::PlusBodyPart>()) {
+};
+
+void WeighGates(const TrackView& v, std::vector<Candidate>& out, std::vector<Candidate>& gates) {
+    const LaneWeights& w = kWeights;
+    for (game::GateObstacle* g : v.e.FindObjectsOfType<game::GateObstacle>()) {
+        const Vec3 p = g->GetTransform().Position();
+        if (!v.Ahead(p.z)) continue;
+        auto [x0, x1] = XExtent(g->Object());
+        float value = g->value >= 1
+                          ? w.addedPart * static_cast<float>(g->value)
+                          : (-g->value > v.mine ? w.harmlessCut
+                                                : -w.cutPart * static_cast<float>(-g->value) - w.cutGate);
+        out.push_back({x0 + w.gateInset, x1 - w.gateInset, p.z, value});
+        gates.push_back({x0 - w.gateMargin, x1 + w.gateMargin, p.z, value, g->GetTransform().Parent()});
+    }
+}
+
+void WeighPickups(const TrackView& v, std::vector<Candidate>& out) {
+    const LaneWeights& w = kWeights;
+    for (game::PlusBodyPart* p : v.e.FindObjectsOfType<game::PlusBodyPart>()) {
         auto* c = p->Object().GetComponent<engine::Collider>();
         const Vec3 at = p->GetTransform().Position();
-        if (!c || !c->Enabled() || !ahead(at.z)) continue;
-        things.push_back({at.x - 0.2f, at.x + 0.2f, at.z, 6});
+        if (!c || !c->Enabled() || !v.Ahead(at.z)) continue;
+        out.push_back({at.x - w.pickupReach, at.x + w.pickupReach, at.z, w.pickup});
     }
-    for (game::SnakeController* c : e.FindObjectsOfType<game::SnakeController>()) {
-        if (c == &player || !c->head) continue;
-        const bool stronger = static_cast<int>(c->segments.size()) > mine;
-        // What is to be eaten counts only where the head surely touches it; what is to be
-        // avoided, wherever it might.
-        const float reach = stronger ? 0.5f : 0.2f;
-        auto add = [&](const engine::SceneObject& o, float v, bool hazard) {
+}
+
+void WeighSnakes(const TrackView& v, std::vector<Candidate>& out) {
+    const LaneWeights& w = kWeights;
+    for (game::SnakeController* c : v.e.FindObjectsOfType<game::SnakeController>()) {
+        if (c == &v.player || !c->head) continue;
+        const bool stronger = static_cast<int>(c->segments.size()) > v.mine;
+        const float reach = stronger ? w.avoidReach : w.eatReach;
+        auto add = [&](const engine::SceneObject& o, float value) {
             const Vec3 at = o.GetTransform().Position();
-            if (ahead(at.z)) things.push_back({at.x - reach, at.x + reach, at.z, v, nullptr, hazard});
+            if (v.Ahead(at.z)) out.push_back({at.x - reach, at.x + reach, at.z, value, nullptr, stronger});
         };
-        add(*c->head, stronger ? -400.0f : 8.0f, stronger);
-        for (auto* s : c->segments) add(*s, stronger ? -400.0f : 3.0f, stronger);
+        add(*c->head, stronger ? w.strongerPart : w.weakerHead);
+        for (auto* s : c->segments) add(*s, stronger ? w.strongerPart : w.weakerSegment);
     }
-    // A pipe ride carries the snake over what lies below it.
-    for (game::SnakeAnimPositioner* p : e.FindObjectsOfType<game::SnakeAnimPositioner>()) {
+}
+
+void WeighPipeRides(const TrackView& v, std::vector<Candidate>& out) {
+    const LaneWeights& w = kWeights;
+    for (game::SnakeAnimPositioner* p : v.e.FindObjectsOfType<game::SnakeAnimPositioner>()) {
         const Vec3 at = p->GetTransform().Position();
-        if (!ahead(at.z)) continue;
+        if (!v.Ahead(at.z)) continue;
         auto [x0, x1] = XExtent(p->Object());
-        things.push_back({x0 + 0.2f, x1 - 0.2f, at.z, 150});
+        out.push_back({x0 + w.pipeInset, x1 - w.pipeInset, at.z, w.pipeRide});
     }
-    // Obstacles, water and walls: anything with such a name and a collider.
-    std::vector<Thing> behind; // obstacles the head has passed and the body has not
-    const float bodyLength = static_cast<float>(mine) * player.segmentDistance;
-    for (engine::Collider* c : e.FindObjectsOfType<engine::Collider>()) {
+}
+
+// Obstacles, water and walls: anything with such a name and a collider. Those ahead go to out as
+// hazards; obstacles the head has passed and the body has not go to behind.
+void WeighHazards(const TrackView& v, std::vector<Candidate>& out, std::vector<Candidate>& behind) {
+    const LaneWeights& w = kWeights;
+    const float bodyLength = static_cast<float>(v.mine) * v.player.segmentDistance;
+    for (engine::Collider* c : v.e.FindObjectsOfType<engine::Collider>()) {
         const engine::SceneObject& o = c->Object();
         const bool obstacle = game::names::NameHas(o, game::names::kObstacle);
         const bool water = game::names::NameHas(o, game::names::kWater);
@@ -225,49 +296,72 @@ float Autopilot::ChooseLane() {
         if (auto* box = dynamic_cast<engine::BoxCollider*>(c))
             depth = 0.5f * box->size.z * std::abs(o.GetTransform().LossyScale().z);
         auto [x0, x1] = XExtent(o);
-        // Segments chase the x of the part ahead faster than they travel, so the segment k
-        // parts back crosses z where the head was at z + k / 2: after the head clears an
-        // obstacle, its lane now decides how much of the tail that obstacle cuts.
-        const float past = head.z - kHeadLength - (at.z + depth);
+        const float past = v.head.z - w.headLength - (at.z + depth);
         if (past >= 0) {
-            const float cut = bodyLength + 1.0f - 2.0f * past / player.segmentDistance;
+            const float cut = bodyLength + w.cutSlack - w.tailCatchUp * past / v.player.segmentDistance;
             if (obstacle && !game::names::NameHas(o, game::names::kInvisibleObstacle) && cut > 0)
-                behind.push_back(
-                    {x0 - 0.1f, x1 + 0.1f, head.z, -40.0f * std::min(cut, 6.0f)}); // below any loss
+                behind.push_back({x0 - w.passedMargin, x1 + w.passedMargin, v.head.z,
+                                  w.passedCutPart * std::min(cut, w.passedCutCap)});
             continue;
         }
-        // A hazard counts until the whole head is past it. A hand crosses the track in a few
-        // frames, so one further off only leans the choice: the lane is left as late as is safe,
-        // which spares the tail of the obstacle just passed.
-        const float dz = at.z - depth - head.z;
-        if (dz > kLookAhead) continue;
-        const float loss = water ? -300.0f : -1000.0f;
-        things.push_back(
-            {x0, x1, std::max(at.z - depth, head.z), dz < kDodge ? loss : -60.0f, nullptr, true});
+        const float dz = at.z - depth - v.head.z;
+        if (dz > w.lookAhead) continue;
+        const float loss = water ? w.water : w.obstacle;
+        out.push_back(
+            {x0, x1, std::max(at.z - depth, v.head.z), dz < w.dodge ? loss : w.farHazard, nullptr, true});
     }
+}
 
-    // Only the nearest row of hazards decides: later ones are passed one at a time.
+// Only the nearest row of hazards decides: later ones are passed one at a time.
+void KeepNearestHazardRow(std::vector<Candidate>& things) {
     float nearestHazard = 1e30f;
-    for (const Thing& t : things)
+    for (const Candidate& t : things)
         if (t.hazard) nearestHazard = std::min(nearestHazard, t.z);
-    std::erase_if(things, [&](const Thing& t) { return t.hazard && t.z > nearestHazard + 2.0f; });
+    std::erase_if(things,
+                  [&](const Candidate& t) { return t.hazard && t.z > nearestHazard + kWeights.hazardRow; });
+}
+
+bool Touches(float x, const Candidate& t) {
+    return x + kWeights.halfWidth >= t.x0 && x - kWeights.halfWidth <= t.x1;
+}
+
+float LaneScore(const TrackView& v, float x, const std::vector<Candidate>& things,
+                const std::vector<Candidate>& gates) {
+    const LaneWeights& w = kWeights;
+    float score = -w.stayPut * std::abs(x - v.head.x) - w.keepOffEdges * std::abs(x);
+    for (const Candidate& t : things) {
+        if (!Touches(x, t)) continue;
+        const float near = 1.0f + w.nearBonus * (1.0f - (t.z - v.head.z) / w.lookAhead);
+        score += t.value * near;
+    }
+    for (size_t i = 0; i < gates.size(); ++i)
+        for (size_t j = i + 1; j < gates.size(); ++j)
+            if (gates[i].group == gates[j].group && Touches(x, gates[i]) && Touches(x, gates[j]))
+                score -= w.bothGatesOfAGroup;
+    return score;
+}
+
+} // namespace
+
+float Autopilot::ChooseLane() {
+    const game::SnakeController& player = *game::SnakeController::Player;
+    const TrackView view{session_.GetEngine(), player, player.head->GetTransform().Position(),
+                         static_cast<int>(player.segments.size())};
+    // The order of the things is the order their values add up in: kept, so that every choice stays as it
+    // was.
+    std::vector<Candidate> things, gates, behind;
+    WeighGates(view, things, gates);
+    WeighPickups(view, things);
+    WeighSnakes(view, things);
+    WeighPipeRides(view, things);
+    WeighHazards(view, things, behind);
+    KeepNearestHazardRow(things);
     things.insert(things.end(), behind.begin(), behind.end());
 
-    float best = head.x, bestScore = -1e30f;
-    for (float x = -clamp; x <= clamp + 1e-3f; x += 0.1f) {
-        float score = -0.6f * std::abs(x - head.x) - 0.2f * std::abs(x); // stay put, and keep off the edges
-        for (const Thing& t : things) {
-            if (x + kHalfWidth < t.x0 || x - kHalfWidth > t.x1) continue;
-            const float near = 1.0f + 2.0f * (1.0f - (t.z - head.z) / kLookAhead); // nearer weighs more
-            score += t.value * near;
-        }
-        // Between two gates of a group the head would touch both.
-        for (size_t i = 0; i < gates.size(); ++i)
-            for (size_t j = i + 1; j < gates.size(); ++j)
-                if (gates[i].group == gates[j].group && x + kHalfWidth >= gates[i].x0 &&
-                    x - kHalfWidth <= gates[i].x1 && x + kHalfWidth >= gates[j].x0 &&
-                    x - kHalfWidth <= gates[j].x1)
-                    score -= 200;
+    const float clamp = player.clampMovementOnX - kWeights.edgeMargin;
+    float best = view.head.x, bestScore = -1e30f;
+    for (float x = -clamp; x <= clamp + 1e-3f; x += kWeights.laneStep) {
+        const float score = LaneScore(view, x, things, gates);
         if (score > bestScore) {
             bestScore = score;
             best = x;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace engine {
 class Engine;

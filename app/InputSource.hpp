@@ -5,19 +5,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace app {
-
-// The host's news about the app, as the platform reports it.
-enum class AppEvent { None, Background, Foreground };
 
 struct FrameSample {
     engine::FrameInput input; // pointer in the pixels of screen, origin bottom left
     float dt = 1.0f / 60.0f;
-    engine::Screen screen; // the screen the game sees this frame
-    AppEvent event = AppEvent::None;
+    engine::Screen screen;                                   // the screen the game sees this frame
+    engine::AppLifecycle event = engine::AppLifecycle::None; // the host's news about the app
     bool operator==(const FrameSample&) const = default;
 };
 

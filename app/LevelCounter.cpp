@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "game/progress/StoredProgress.hpp"
 
 namespace app {
@@ -9,7 +10,8 @@ namespace app {
 void LevelCounter::Observe(engine::Engine& engine) {
     int index = engine.GetScenes().ActiveBuildIndex();
     if (index == lastIndex_) return;
-    const int level = game::StoredProgress::Read(engine.GetSettings(), game::StoredProgress::kCurrentLevel);
+    const int level =
+        game::StoredProgress::Read(engine::Settings(engine), game::StoredProgress::kCurrentLevel);
     if (index == kLoadingScene && lastIndex_ >= kFirstLevel) ++(level != levelAtStart_ ? won_ : lost_);
     if (index >= kFirstLevel) levelAtStart_ = level;
     lastIndex_ = index;

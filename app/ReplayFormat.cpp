@@ -88,9 +88,9 @@ std::string FormatFrame(const FrameSample& s) {
     for (engine::Key k : s.input.keysDown)
         for (auto [key, name] : kKeys)
             if (key == k) keys += (keys.empty() ? "" : ",") + std::string(name);
-    const char* event = s.event == AppEvent::Background   ? "background"
-                        : s.event == AppEvent::Foreground ? "foreground"
-                                                          : "-";
+    const char* event = s.event == engine::AppLifecycle::Background   ? "background"
+                        : s.event == engine::AppLifecycle::Foreground ? "foreground"
+                                                                      : "-";
     return Float(s.dt) + " " + (s.input.pointerHeld ? "1" : "0") + " " + Float(s.input.mouseX) + " " +
            Float(s.input.pointer.x) + " " + Float(s.input.pointer.y) + " " + Float(s.screen.width) + " " +
            Float(s.screen.height) + " " + (keys.empty() ? "-" : keys) + " " + event;
@@ -124,9 +124,9 @@ FrameSample ParseFrame(std::string_view line) {
             if (!found) throw ReplayLineError("unknown key " + Quoted(name));
         }
     if (f[8] == "background")
-        s.event = AppEvent::Background;
+        s.event = engine::AppLifecycle::Background;
     else if (f[8] == "foreground")
-        s.event = AppEvent::Foreground;
+        s.event = engine::AppLifecycle::Foreground;
     else if (f[8] != "-")
         throw ReplayLineError("unknown event " + Quoted(f[8]));
     return s;

@@ -14,7 +14,7 @@
 namespace app {
 
 RunLoop::RunLoop(Session& session, InputSource& input, Display* display)
-    : session_(session), input_(input), display_(display), overlay_(session.Services()),
+    : session_(session), input_(input), display_(display), overlay_(session.StandIns()),
       screen_(input.FirstScreen()) {
     engine::Engine& e = session_.GetEngine();
     e.Provide<engine::Screen>(&screen_);
@@ -44,16 +44,16 @@ void RunLoop::SetScreen(const engine::Screen& screen) {
 }
 
 bool RunLoop::Frame(const FrameSample& sample) {
-    if (paused_ && sample.event != AppEvent::Foreground) return false;
+    if (paused_ && sample.event != engine::AppLifecycle::Foreground) return false;
     engine::Engine& engine = session_.GetEngine();
     SetScreen(sample.screen);
     float dt = sample.dt;
-    if (sample.event == AppEvent::Background) {
-        session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Background);
+    if (sample.event == engine::AppLifecycle::Background) {
+        session_.StandIns().GetAppState().Raise(engine::AppLifecycle::Background);
         paused_ = true; // this frame still runs, undrawn, so the game hears of it at once
     }
-    if (sample.event == AppEvent::Foreground) {
-        session_.Services().GetDesktopAds().RaiseAppState(sdk::AppState::Foreground);
+    if (sample.event == engine::AppLifecycle::Foreground) {
+        session_.StandIns().GetAppState().Raise(engine::AppLifecycle::Foreground);
         // The time away is no frame time: the game goes on as if it had never left.
         if (paused_) dt = lastDt_;
         paused_ = false;
@@ -104,7 +104,7 @@ bool RunLoop::Turn(const RunLimits& limits, uint64_t& ran) {
 }
 
 std::string RunLoop::Summary() {
-    const engine::SettingsStore& store = session_.GetEngine().GetSettings();
+    const engine::SettingsStore& store = engine::Settings(session_.GetEngine());
     using game::StoredProgress;
     return "run: " + std::to_string(levels_.Won()) + " levels won, " + std::to_string(levels_.Lost()) +
            " lost, money " + std::to_string(StoredProgress::Read(store, StoredProgress::kMoney)) +

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/render/UiPainter.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {
 

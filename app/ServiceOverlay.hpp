@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "engine/core/Color.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
 class UiPainter;
 }
 namespace sdk {
-class Services;
+class DesktopServices;
 }
 
 namespace app {
 
 class ServiceOverlay {
 public:
-    explicit ServiceOverlay(sdk::Services& services) : services_(services) {}
+    explicit ServiceOverlay(sdk::DesktopServices& services) : services_(services) {}
 
     // Adds the overlay to the frame's UI, over everything else.
     void Paint(engine::UiPainter& painter, const engine::Screen& screen) const;
@@ -47,7 +47,7 @@ public:
     static float Density(const engine::Screen& screen);
 
 private:
-    sdk::Services& services_;
+    sdk::DesktopServices& services_;
 };
 
 } // namespace app

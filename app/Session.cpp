@@ -2,49 +2,32 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/PlayerSettings.hpp"
 
 namespace app {
 
-namespace {
-
-engine::RunnerOptions RunnerOptionsOf(const SessionOptions& s) {
-    engine::RunnerOptions r;
-    r.contentDir = s.contentDir;
-    r.contentOverlay = s.contentOverlay;
-    r.dataDir = s.dataDir;
-    r.seed = s.seed;
-    r.dt = s.dt;
-    r.echoLog = s.echoLog;
-    return r;
-}
-
-} // namespace
-
-Session::Session(SessionOptions options) : options_(std::move(options)) {
+Session::Session(RunOptions options) : options_(std::move(options)) {
     sdk::SdkBehaviour behaviour =
         options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
-    runner_ = std::make_unique<engine::HeadlessRunner>(RunnerOptionsOf(options_));
-    engine::Engine& e = runner_->GetEngine();
-    services_ =
-        std::make_unique<sdk::Services>(behaviour, options_.dataDir, e.GetLog(), e.GetMainThreadQueue());
-    e.GetPlatform().reachability = services_->Reachability();
-    e.Provide<sdk::Services>(services_.get());
-    e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-    game::RegisterGameComponents(e.Registry());
+    stepper_ = std::make_unique<EngineStepper>(options_);
+    engine::Engine& e = stepper_->GetEngine();
+    services_ = std::make_unique<sdk::DesktopServices>(behaviour, options_.dataDir, e.GetLog(),
+                                                       e.GetMainThreadQueue());
+    sdk::AttachServices(e, *services_);
+    // The desktop-only components (the ads showcase) play the stand-ins' controls.
+    e.Provide<sdk::DesktopServices>(services_.get());
     if (options_.sounds)
-        e.GetAudio().DefineAll(*options_.sounds);
+        e.Get<engine::Audio>().DefineAll(*options_.sounds);
     else
-        game::sounds::Define(e.GetAudio());
+        game::sounds::Define(e.Get<engine::Audio>());
     game::PlayerSettings::ApplySound(e);
     e.GetScenes().LoadBuildList();
 }
 
 Session::~Session() {
     // The scenes go before the services their components may still hold.
-    runner_.reset();
+    stepper_.reset();
 }
 
 void Session::Start(const std::string& scene) {

@@ -7,21 +7,22 @@
 #include <vector>
 
 #include "app/Autopilot.hpp"
+#include "app/CommandLine.hpp"
 #include "app/Display.hpp"
 #include "app/IdleInput.hpp"
 #include "app/InputRecorder.hpp"
-#include "app/Options.hpp"
 #include "app/ReplayReader.hpp"
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
-#include "app/WindowSource.hpp"
-#include "app/WindowedSource.hpp"
+#include "app/SourceInWindow.hpp"
+#include "app/WindowPlayer.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/host/SdlAudioOutput.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 namespace {
 
@@ -41,9 +42,9 @@ int main(int argc, char** argv) {
     // Piped into a file or a pager the log still arrives line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::ParseResult parsed = app::ParseOptions(args);
+    app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) return Fail(parsed.error, true);
-    const app::Options& o = parsed.options;
+    app::RunOptions& o = parsed.options;
     if (o.help) {
         std::fputs(app::Usage(), stdout);
         return 0;
@@ -58,15 +59,11 @@ int main(int argc, char** argv) {
         std::unique_ptr<app::ReplayReader> replay;
         if (!o.replayFile.empty()) replay = std::make_unique<app::ReplayReader>(o.replayFile);
 
-        app::SessionOptions so;
-        so.contentDir = o.contentDir;
-        so.dataDir = o.dataDir.empty() ? app::DefaultDataDir() : o.dataDir;
-        so.sdkFile = o.sdkFile;
-        so.seed = o.seed.value_or(replay ? replay->Header().seed : 0);
-        so.dt = o.dt.value_or(1.0f / 60.0f);
-        so.echoLog = true;
-        std::string scene = !o.scene.empty() ? o.scene : replay ? replay->Header().scene : std::string();
-        app::Session session(so);
+        if (o.dataDir.empty()) o.dataDir = app::DefaultDataDir();
+        if (replay && !o.seedGiven) o.engine.seed = replay->Header().seed;
+        if (replay && o.scene.empty()) o.scene = replay->Header().scene;
+        o.engine.echoLog = true;
+        app::Session session(o);
         // Nothing reads the lines back, and a long session would pile them up.
         session.GetEngine().GetLog().SetCapture(false);
         session.GetEngine().GetLog().SetVerbose(o.verbose);
@@ -94,7 +91,8 @@ int main(int argc, char** argv) {
         bool windowed = display && !display->Offscreen();
         // Headless runs go faster than sound plays; they stay silent.
         if (windowed)
-            engine::SdlAudioOutput::Attach(session.GetEngine().GetAudio(), session.GetEngine().GetLog());
+            engine::SdlAudioOutput::Attach(session.GetEngine().Get<engine::Audio>(),
+                                           session.GetEngine().GetLog());
 
         // Any InputSource drives the run: a replay, the autopilot, the window or nothing.
         std::unique_ptr<app::InputSource> player;
@@ -102,31 +100,31 @@ int main(int argc, char** argv) {
         if (!source) {
             if (o.autoplay)
                 player = std::make_unique<app::Autopilot>(
-                    session, so.dt,
-                    windowed ? app::WindowSource(display->Window()).FirstScreen()
+                    session, o.dt,
+                    windowed ? app::WindowPlayer(display->Window()).FirstScreen()
                              : o.screen.value_or(engine::Screen{}));
             else if (windowed)
-                player = std::make_unique<app::WindowSource>(display->Window());
+                player = std::make_unique<app::WindowPlayer>(display->Window());
             else
-                player = std::make_unique<app::IdleInput>(so.dt, o.screen.value_or(engine::Screen{}));
+                player = std::make_unique<app::IdleInput>(o.dt, o.screen.value_or(engine::Screen{}));
             source = player.get();
         }
         // The autopilot or a replay in a window still hears the window close and go away.
-        std::unique_ptr<app::InputSource> windowEvents, windowedSource;
+        std::unique_ptr<app::InputSource> windowEvents, inWindow;
         if (windowed && (replay || o.autoplay)) {
-            windowEvents = std::make_unique<app::WindowSource>(display->Window());
-            windowedSource = std::make_unique<app::WindowedSource>(*windowEvents, *source);
-            source = windowedSource.get();
+            windowEvents = std::make_unique<app::WindowPlayer>(display->Window());
+            inWindow = std::make_unique<app::SourceInWindow>(*windowEvents, *source);
+            source = inWindow.get();
         }
         std::unique_ptr<app::InputRecorder> recorder;
         if (!o.recordFile.empty()) {
             recorder = std::make_unique<app::InputRecorder>(*source, o.recordFile,
-                                                            app::ReplayHeader{so.seed, scene});
+                                                            app::ReplayHeader{o.engine.seed, o.scene});
             source = recorder.get();
         }
 
         app::RunLoop loop(session, *source, display.get());
-        session.Start(scene);
+        session.Start(o.scene);
         app::RunLimits limits;
         limits.frames = o.frames;
         limits.levels = o.levels;

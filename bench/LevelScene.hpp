@@ -24,7 +24,8 @@ inline nlohmann::json LevelScene(int segments, int enemies) {
     objects.push_back(
         {{"name", "Player"},
          {"components",
-          {{{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}}}}});
+          {{{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}},
+           {{"type", "LevelOutcome"}}}}});
     for (int k = 0; k < 20; ++k) {
         objects.push_back(
             {{"template", "GateGroup"},

@@ -17,14 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/Autopilot.hpp"
-#include "app/RunLoop.hpp"
-#include "app/Session.hpp"
+#include "bench/LevelPlay.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
-#include "game/services/FirebaseMngr.hpp"
 
 namespace {
 
@@ -41,17 +36,10 @@ std::map<std::pair<int, int>, Played> g_played; // by (level, length)
 
 // One play of level n from the splash; the level scene's frame times, or none if it never came up.
 std::vector<double> PlayOnce(int n, int length) {
-    app::SessionOptions options;
-    options.seed = 7;
-    app::Session session(options);
-    engine::SettingsStore& store = session.GetEngine().GetSettings();
-    store.SetInt(game::keys::kCurrentLevel, n - 1);
-    store.SetInt(game::keys::kLevel, n);
-    if (length > 0) store.SetInt(game::keys::kLength, length);
-    game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
-    app::Autopilot pilot(session, options.dt);
-    app::RunLoop loop(session, pilot);
-    session.Start();
+    bench::LevelPlay play(n, length);
+    app::Session& session = play.session;
+    app::Autopilot& pilot = play.pilot;
+    app::RunLoop& loop = play.loop;
 
     const std::string scene = "Level" + std::to_string(n);
     std::vector<double> times;
@@ -67,7 +55,6 @@ std::vector<double> PlayOnce(int n, int length) {
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
         if (inLevel) times.push_back(ns);
     }
-    game::FirebaseMngr::isInitialized = false;
     return times;
 }
 

@@ -3,9 +3,14 @@
 // and for a busy runner scene made here: a track of 400 blocks, a snake of 100 segments, enemies,
 // gates with labels, particles and a full screen of UI. The last line printed is the most draw calls
 // any of them took in a frame.
+// The frame builder beside the logic: the autopilot plays the busiest shipped level (the level scene with
+// the most objects) headless from the splash, and in every frame of that level the builder's Build at
+// the render step and the rest of the frame are timed apart; the ratio of their sums is
+// frame_builder_vs_logic. No GL is needed for it: the builder works on the CPU.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.hpp"
+#include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/render/Camera.hpp"
@@ -27,11 +35,14 @@
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/ShadowBlob.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/Keys.hpp"
+#include "game/services/FirebaseMngr.hpp"
 
 namespace {
 
@@ -180,7 +191,7 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
         return;
     }
     Engine& e = session.GetEngine();
-    session.Runner().Run(static_cast<uint64_t>(warmFrames));
+    session.Stepper().Run(static_cast<uint64_t>(warmFrames));
     RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
     FrameBuilder builder(assets);
     GlRenderer renderer(assets);
@@ -199,16 +210,104 @@ void RenderFrames(benchmark::State& state, app::Session& session, int warmFrames
 }
 
 void BM_BusyScene(benchmark::State& state) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     BuildBusyScene(session.GetEngine());
     RenderFrames(state, session, 2);
 }
 BENCHMARK(BM_BusyScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ContentScene(benchmark::State& state, std::string scene) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     session.Start(scene);
     RenderFrames(state, session, 120);
+}
+
+// The level scene with the most objects once loaded.
+std::string BusiestLevel(const std::vector<std::string>& scenes) {
+    std::string busiest;
+    size_t most = 0;
+    for (const std::string& s : scenes) {
+        if (s.rfind("Level", 0) != 0) continue;
+        app::Session session(app::RunOptions{});
+        session.GetEngine().GetScenes().LoadSceneNow(s);
+        if (size_t n = session.GetEngine().ActiveScene().ObjectCount(); n > most) {
+            most = n;
+            busiest = s;
+        }
+    }
+    return busiest;
+}
+
+struct BuilderVsLogic {
+    double buildNs = 0, logicNs = 0;
+    size_t frames = 0;
+};
+BuilderVsLogic g_builderVsLogic;
+
+// One play of the level from the splash; the builder and the rest of each of its frames, summed.
+BuilderVsLogic PlayAndBuild(const std::string& level) {
+    using Clock = std::chrono::steady_clock;
+    const int n = std::stoi(level.substr(5));
+    app::RunOptions options;
+    options.engine.seed = 7;
+    app::Session session(options);
+    Engine& e = session.GetEngine();
+    engine::Settings(e).SetInt(game::keys::kCurrentLevel, n - 1);
+    engine::Settings(e).SetInt(game::keys::kLevel, n);
+    game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
+    app::Autopilot pilot(session, options.dt);
+    app::RunLoop loop(session, pilot);
+    RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
+    assets.Fonts().Get(""); // loaded before timing: the first frame's wait is bench_startup's figure
+    FrameBuilder builder(assets);
+    RenderFrame frame;
+    double buildNs = 0;
+    e.SetRenderHook([&] {
+        const auto start = Clock::now();
+        builder.Build(e, frame);
+        buildNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(frame.opaque.data());
+    });
+    session.Start();
+    BuilderVsLogic out;
+    bool seen = false;
+    for (uint64_t f = 1; f <= 20000; ++f) {
+        std::optional<app::FrameSample> sample = pilot.Next(f);
+        if (!sample) break;
+        const bool inLevel = e.GetScenes().ActiveName() == level;
+        if (seen && !inLevel) break; // won and paid in, or lost and retried
+        seen = seen || inLevel;
+        buildNs = 0;
+        const auto start = Clock::now();
+        loop.Frame(*sample);
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (!inLevel) continue;
+        out.buildNs += buildNs;
+        out.logicNs += ns - buildNs;
+        ++out.frames;
+    }
+    e.SetRenderHook(nullptr);
+    game::FirebaseMngr::isInitialized = false;
+    return out;
+}
+
+void BM_FrameBuilderVsLogic(benchmark::State& state, std::string level) {
+    g_builderVsLogic = {};
+    for (auto _ : state) {
+        BuilderVsLogic played = PlayAndBuild(level);
+        if (played.frames == 0) {
+            state.SkipWithError("the level scene never came up");
+            return;
+        }
+        state.SetIterationTime((played.buildNs + played.logicNs) / 1e9);
+        g_builderVsLogic.buildNs += played.buildNs;
+        g_builderVsLogic.logicNs += played.logicNs;
+        g_builderVsLogic.frames += played.frames;
+    }
+    state.counters["build_us"] =
+        g_builderVsLogic.buildNs / 1000 / static_cast<double>(g_builderVsLogic.frames);
+    state.counters["logic_us"] =
+        g_builderVsLogic.logicNs / 1000 / static_cast<double>(g_builderVsLogic.frames);
 }
 
 } // namespace
@@ -222,10 +321,21 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_ContentScene/" + s).c_str(), BM_ContentScene, s)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    const std::string busiest = BusiestLevel(scenes);
+    benchmark::RegisterBenchmark(("BM_FrameBuilderVsLogic/" + busiest).c_str(), BM_FrameBuilderVsLogic,
+                                 busiest)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("draw_calls_per_frame_max: %d\n", g_maxDrawCalls);
+    if (g_builderVsLogic.frames > 0 && g_builderVsLogic.logicNs > 0)
+        std::printf("frame_builder_vs_logic: %.2f (%s, frame builder %.1f us, logic %.1f us a frame)\n",
+                    g_builderVsLogic.buildNs / g_builderVsLogic.logicNs, busiest.c_str(),
+                    g_builderVsLogic.buildNs / 1000 / static_cast<double>(g_builderVsLogic.frames),
+                    g_builderVsLogic.logicNs / 1000 / static_cast<double>(g_builderVsLogic.frames));
     return 0;
 }

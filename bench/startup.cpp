@@ -2,6 +2,11 @@
 // - Start-up: from starting the snakedash executable to its exit after one frame (an upper bound on
 //   process start to first frame), for the build list's first scene and for SnakeDemo; the data
 //   folder is made by the first run and kept, as a returning player's is.
+// - Rendered start-up: the same for the build list's first scene drawn with GL on SDL's offscreen
+//   driver: in the window path (the first frame drawn and shown, as a player waits for it; the
+//   offscreen driver needs no display, but the game asks for a display name before it opens a
+//   window) and in the headless screenshot path (the first frame drawn and written as a PNG).
+//   rendered_vs_headless_first_frame is the window path's time over the headless one's.
 // - Loading: LoadSceneNow of every scene in content/scenes/ and of the level-like scene of
 //   bench/LevelScene.hpp (100 enemies), in-process: cold (a new session, so every template is read
 //   from disk) and warm (the same session again, templates already read).
@@ -14,10 +19,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 // Milliseconds per iteration of the last run of each benchmark, by its name.
 std::map<std::string, double> g_ms;
+std::map<std::string, double> g_medianMs; // the start-ups' median run
 
 void Record(benchmark::State& state, const std::string& name, double seconds) {
     g_ms[name] = seconds * 1000 / static_cast<double>(state.iterations());
@@ -66,10 +74,45 @@ int RunGame(const std::vector<std::string>& args, rusage* usage = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::string> sceneArgs) {
-    std::vector<std::string> args{"--headless", "--frames", "1", "--data-dir", (Scratch() / "data").string()};
+// The environment of the rendered runs, set while they run.
+class RenderedEnvironment {
+public:
+    RenderedEnvironment() {
+        Set("SDL_VIDEODRIVER", "offscreen");
+        Set("SDL_AUDIODRIVER", "dummy");
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) Set("DISPLAY", ":snakedash-bench");
+    }
+    ~RenderedEnvironment() {
+        for (auto& [name, old] : saved_)
+            if (old)
+                setenv(name.c_str(), old->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name, value, 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+enum class Drawn { No, InWindow, AsScreenshot };
+
+void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::string> sceneArgs,
+                Drawn drawn = Drawn::No) {
+    std::vector<std::string> args{"--frames", "1", "--data-dir", (Scratch() / "data").string()};
+    if (drawn != Drawn::InWindow) args.push_back("--headless");
+    if (drawn == Drawn::AsScreenshot)
+        args.insert(args.end(), {"--screenshot-every", "1", "--out", (Scratch() / "shots").string()});
     args.insert(args.end(), sceneArgs.begin(), sceneArgs.end());
+    std::optional<RenderedEnvironment> environment;
+    if (drawn != Drawn::No) environment.emplace();
     double total = 0;
+    std::vector<double> runs;
     for (auto _ : state) {
         const auto start = Clock::now();
         const int status = RunGame(args);
@@ -80,8 +123,12 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
         }
         state.SetIterationTime(seconds);
         total += seconds;
+        runs.push_back(seconds);
     }
     Record(state, "startup:" + label, total);
+    // The ratios take medians: one run slowed by the machine's other work moves a mean a long way.
+    std::sort(runs.begin(), runs.end());
+    g_medianMs["startup:" + label] = runs.empty() ? 0 : runs[runs.size() / 2] * 1000;
 }
 
 double g_tenLevelsPeakMb = 0;
@@ -106,8 +153,8 @@ void BM_TenLevelsPeakMemory(benchmark::State& state) {
 }
 
 std::unique_ptr<app::Session> NewSession() {
-    app::SessionOptions options;
-    options.contentOverlay = Scratch().string();
+    app::RunOptions options;
+    options.engine.contentOverlay = Scratch().string();
     return std::make_unique<app::Session>(options);
 }
 
@@ -170,13 +217,16 @@ int main(int argc, char** argv) {
         }
     scenes.push_back("BenchLevel");
 
-    auto startUp = [](const std::string& label, std::vector<std::string> args) {
-        benchmark::RegisterBenchmark(("BM_StartUp/" + label).c_str(), BM_StartUp, label, args)
+    auto startUp = [](const std::string& label, std::vector<std::string> args, Drawn drawn = Drawn::No) {
+        benchmark::RegisterBenchmark(("BM_StartUp/" + label).c_str(), BM_StartUp, label, args, drawn)
             ->UseManualTime()
+            ->Iterations(drawn == Drawn::No ? 40 : 15)
             ->Unit(benchmark::kMillisecond);
     };
     startUp("BuildListFirst", {});
     startUp("SnakeDemo", {"--scene", "SnakeDemo"});
+    startUp("BuildListFirstInWindow", {}, Drawn::InWindow);
+    startUp("BuildListFirstAsScreenshot", {}, Drawn::AsScreenshot);
     benchmark::RegisterBenchmark("BM_TenLevelsPeakMemory", BM_TenLevelsPeakMemory)
         ->Iterations(1)
         ->UseManualTime()
@@ -203,6 +253,18 @@ int main(int argc, char** argv) {
     };
     print("startup_first_frame_ms", "startup:BuildListFirst", "");
     print("startup_first_frame_ms_snakedemo", "startup:SnakeDemo", "");
+    print("startup_first_rendered_frame_ms", "startup:BuildListFirstInWindow", " (offscreen window)");
+    print("startup_first_screenshot_ms", "startup:BuildListFirstAsScreenshot", " (offscreen, PNG written)");
+    auto ratio = [](const char* line, const std::string& key, const char* note) {
+        auto rendered = g_medianMs.find(key), headless = g_medianMs.find("startup:BuildListFirst");
+        if (rendered != g_medianMs.end() && headless != g_medianMs.end() && headless->second > 0)
+            std::printf("%s: %.1f (medians %.1f / %.1f ms; %s)\n", line, rendered->second / headless->second,
+                        rendered->second, headless->second, note);
+    };
+    ratio("rendered_vs_headless_first_frame", "startup:BuildListFirstInWindow",
+          "first frame drawn and shown in an offscreen window");
+    ratio("rendered_screenshot_vs_headless_first_frame", "startup:BuildListFirstAsScreenshot",
+          "first frame drawn offscreen and written as a PNG");
     const std::string note = " (" + busiest + ", " + std::to_string(most) + " objects)";
     print("level_load_ms", "warm:" + busiest, note);
     print("level_load_cold_ms", "cold:" + busiest, note);

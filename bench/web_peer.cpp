@@ -39,9 +39,9 @@ double MsSince(Clock::time_point t) {
 int main() {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "snakedash-web-peer";
     std::filesystem::remove_all(data);
-    app::SessionOptions so;
+    app::RunOptions so;
     so.dataDir = data.string();
-    so.seed = 7;
+    so.engine.seed = 7;
     app::Session session(so);
     engine::Engine& engine = session.GetEngine();
     engine.GetLog().SetEcho(false);
@@ -50,7 +50,7 @@ int main() {
     app::Autopilot pilot(session, so.dt, kScreen);
     app::RunLoop loop(session, pilot);
     // The loop draws only a window's frames; this one draws every frame offscreen.
-    app::ServiceOverlay overlay(session.Services());
+    app::ServiceOverlay overlay(session.StandIns());
     engine.SetRenderHook([&] { display.Draw(engine, &overlay, engine.GetTime().frameCount); });
     session.Start();
 

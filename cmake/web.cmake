@@ -1,8 +1,8 @@
 # The browser build (emscripten): the game as WebAssembly drawn through WebGL 2 by
 # the browser host in engine/host/web, entered at app/web/main.cpp. It links to a
 # .js (Debian's emscripten cannot minify a page of its own) beside web/index.html,
-# with the content and the font packed into one .data file. Configure with
-# `emcmake cmake`; scripts/web does it all.
+# with the content, the font and its baked atlas packed into one .data file.
+# Configure with `emcmake cmake`; scripts/web does it all.
 
 # SQLite's amalgamation comes from a registry package that ships it, at a pinned version, checked
 # against pinned checksums; it is never kept in the repository.
@@ -84,11 +84,33 @@ target_include_directories(snakedash SYSTEM PRIVATE ${web_include})
 target_compile_options(snakedash PRIVATE -Wall -Wextra -Wpedantic ${web_flags}
     -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension) # EM_ASM's $0
 target_compile_definitions(snakedash PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
-    SNAKEDASH_CONTENT_DIR="/content" SNAKEDASH_DEFAULT_FONT="/fonts/DejaVuSans-Bold.ttf")
+    SNAKEDASH_CONTENT_DIR="/content" SNAKEDASH_DEFAULT_FONT="/fonts/DejaVuSans-Bold.ttf"
+    SNAKEDASH_DEFAULT_FONT_ATLAS="/fonts/DejaVuSans-Bold.atlas")
 target_link_libraries(snakedash PRIVATE snakedash_sqlite)
 
 find_file(SNAKEDASH_FONT_SOURCE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu REQUIRED NO_DEFAULT_PATH
           NO_CMAKE_FIND_ROOT_PATH)
+
+# The font's atlas is baked here, as the desktop build bakes it, so the first frame does not wait for
+# it: the baking tool is built for this machine by its own compiler, since a WebAssembly one cannot run
+# here. The atlas holds fixed-width numbers only, so it reads the same in the browser.
+find_program(SNAKEDASH_HOST_CXX NAMES c++ g++ clang++ PATHS /usr/bin REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+set(fontbake ${CMAKE_BINARY_DIR}/host/snakedash_fontbake)
+set(font_atlas ${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.atlas)
+add_custom_command(OUTPUT ${fontbake}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+    COMMAND ${SNAKEDASH_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL
+        ${CMAKE_SOURCE_DIR}/tools/fontbake.cpp ${CMAKE_SOURCE_DIR}/engine/render/FontAtlas.cpp -o ${fontbake}
+    DEPENDS tools/fontbake.cpp engine/render/FontAtlas.cpp engine/render/FontAtlas.hpp
+    COMMENT "Building the font baker for this machine" VERBATIM)
+add_custom_command(OUTPUT ${font_atlas}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${fontbake} ${SNAKEDASH_FONT_SOURCE} ${font_atlas}
+    DEPENDS ${fontbake} ${SNAKEDASH_FONT_SOURCE}
+    COMMENT "Baking the default font's atlas" VERBATIM)
+add_custom_target(snakedash_font_atlas DEPENDS ${font_atlas})
+add_dependencies(snakedash snakedash_font_atlas)
+set_property(TARGET snakedash APPEND PROPERTY LINK_DEPENDS ${font_atlas})
 target_link_options(snakedash PRIVATE ${web_flags}
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -97,7 +119,8 @@ target_link_options(snakedash PRIVATE ${web_flags}
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,allocateUTF8,FS
     -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file ${SNAKEDASH_FONT_SOURCE}@/fonts/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${SNAKEDASH_FONT_SOURCE}@/fonts/DejaVuSans-Bold.ttf"
+    "SHELL:--preload-file ${font_atlas}@/fonts/DejaVuSans-Bold.atlas")
 set_target_properties(snakedash PROPERTIES SUFFIX ".js")
 
 # The page, beside what it loads.

@@ -23,12 +23,11 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Material.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
-#include "engine/render/Material.hpp"
 #include "fuzz/Fault.hpp"
 #include "fuzz/ScratchFolder.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 
 namespace {
@@ -40,7 +39,6 @@ std::unique_ptr<engine::Engine> MakeEngine(const std::string& overlay = {}) {
     o.echoLog = false;
     o.contentOverlay = overlay;
     auto e = std::make_unique<engine::Engine>(o);
-    game::RegisterGameComponents(e->Registry());
     return e;
 }
 
@@ -48,7 +46,7 @@ engine::Engine& TheEngine() {
     // One engine for the inputs without templates: those it reads stay cached, as in a run.
     static engine::Engine* e = [] {
         engine::Engine* made = MakeEngine().release();
-        game::sounds::Define(made->GetAudio());
+        game::sounds::Define(made->Get<engine::Audio>());
         return made;
     }();
     return *e;
@@ -109,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<engine::Engine> ownEngine;
     if (own) {
         ownEngine = MakeEngine(overlay);
-        ownEngine->GetAudio().DefineAll(TheEngine().GetAudio());
+        ownEngine->Get<engine::Audio>().DefineAll(TheEngine().Get<engine::Audio>());
     }
     engine::Engine& e = own ? *ownEngine : TheEngine();
     {
@@ -130,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckError(err, overlay);
     }
     try {
-        engine::ReadMaterial(doc, kFile, "");
+        engine::ReadMaterial(engine::JsonCursor(doc, kFile));
     } catch (const engine::ContentError& err) {
         CheckError(err, overlay);
     }

@@ -24,6 +24,7 @@
 #include "app/Session.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "fuzz/Fault.hpp"
 #include "game/GameSounds.hpp"
 #include "game/progress/StoredProgress.hpp"
@@ -97,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Read(std::string_view(reinterpret_cast<const char*>(data), size), frames);
     if (!header) return 0;
 
-    app::SessionOptions options;
-    options.seed = header->seed;
-    options.contentOverlay = SNAKEDASH_TEST_DATA "/level";
+    app::RunOptions options;
+    options.engine.seed = header->seed;
+    options.engine.contentOverlay = SNAKEDASH_TEST_DATA "/level";
     options.sounds = &Sounds();
     game::FirebaseMngr::isInitialized = false; // process-wide: the input before may have set it
     app::Session session(options);
     session.GetEngine().GetLog().SetCapture(false);
-    game::StoredProgress::Write(session.GetEngine().GetSettings(), game::StoredProgress::kMoney,
+    game::StoredProgress::Write(engine::Settings(session.GetEngine()), game::StoredProgress::kMoney,
                                 kStartingMoney);
     app::RunLoop loop(session, frames);
     session.Start(SceneOf(*header));

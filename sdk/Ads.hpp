@@ -16,11 +16,8 @@ namespace sdk {
 
 enum class AdFormat { Banner, BigBanner, Interstitial, AppOpen, Rewarded };
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
-enum class AppState { Foreground, Background };
 
 std::string_view AdFormatName(AdFormat format);
-// "Foreground" or "Background", as the game logs it.
-std::string_view AppStateName(AppState state);
 
 // A banner's size. The anchored adaptive size spans the screen's width and the SDK
 // chooses its height; fixed sizes are in density-independent pixels.
@@ -117,7 +114,21 @@ public:
 template <class AdType>
 using LoadCompletion = std::function<void(std::shared_ptr<AdType> ad, std::optional<Error> error)>;
 
-using ListenerId = int;
+// One ad unit identifier per format.
+struct AdUnits {
+    std::string_view banner;
+    std::string_view bigBanner;
+    std::string_view interstitial;
+    std::string_view appOpen;
+    std::string_view rewarded;
+    // A format the game's unit record carries but never asks for.
+    std::string_view rewardedInterstitial;
+};
+
+// The units on which this platform's ad service serves test ads: what the game asks
+// for when told to show test ads, and what a unit record nobody authored holds. The
+// platform's service library defines it, as it defines the implementations.
+const AdUnits& TestAdUnits();
 
 class Ads {
 public:
@@ -134,10 +145,6 @@ public:
                              LoadCompletion<AppOpenAd> onDone) = 0;
     virtual void LoadRewarded(std::string_view unitId, const AdRequest& request,
                               LoadCompletion<RewardedAd> onDone) = 0;
-    // The application's foreground/background notifier: listener gets each change
-    // until it is removed. Removing an unknown id does nothing.
-    virtual ListenerId AddAppStateListener(std::function<void(AppState)> listener) = 0;
-    virtual void RemoveAppStateListener(ListenerId id) = 0;
 };
 
 inline std::string_view AdFormatName(AdFormat format) {
@@ -154,10 +161,6 @@ inline std::string_view AdFormatName(AdFormat format) {
         return "Rewarded";
     }
     return "Unknown";
-}
-
-inline std::string_view AppStateName(AppState state) {
-    return state == AppState::Foreground ? "Foreground" : "Background";
 }
 
 } // namespace sdk

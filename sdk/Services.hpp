@@ -1,85 +1,43 @@
 #pragma once
-// The game's services in one bundle: one desktop stand-in of each SDK, built from a
-// behaviour, ticked once per frame by the engine's frame loop, and reached by the
-// game through the interfaces. Tests may put their own doubles behind any interface.
-#include "engine/core/Log.hpp"
-#include "engine/core/MainThreadQueue.hpp"
+// What the game reaches the platform through: the five SDKs, the wall clock and the
+// foreground/background notifier, each a contract of its own in sdk/. The platform
+// owns them (ServiceHost.hpp); the game finds the bundle with
+// Engine::Service<sdk::Services>() and never learns which implementation serves.
 #include "sdk/Ads.hpp"
 #include "sdk/Analytics.hpp"
+#include "sdk/AppStateSource.hpp"
+#include "sdk/Clock.hpp"
 #include "sdk/Consent.hpp"
-#include "sdk/DesktopAds.hpp"
-#include "sdk/DesktopAnalytics.hpp"
-#include "sdk/DesktopConsent.hpp"
-#include "sdk/DesktopHaptics.hpp"
-#include "sdk/DesktopNetwork.hpp"
-#include "sdk/DesktopRemoteConfig.hpp"
 #include "sdk/Haptics.hpp"
 #include "sdk/RemoteConfig.hpp"
-#include "sdk/SdkBehaviour.hpp"
-
-#include <atomic>
-#include <chrono>
-#include <filesystem>
 
 namespace sdk {
 
-// Doubles that replace a stand-in behind its interface; not owned, and they must
-// outlive the bundle. Null keeps the stand-in. The bundle does not tick doubles.
-struct ServiceOverrides {
-    Ads* ads = nullptr;
-    Analytics* analytics = nullptr;
-    RemoteConfig* remoteConfig = nullptr;
-    Consent* consent = nullptr;
-    Haptics* haptics = nullptr;
-};
-
 class Services {
 public:
-    // The stand-ins' clock starts here, so fetch times do not depend on the date.
-    static constexpr std::chrono::sys_seconds kClockStart{std::chrono::seconds(1735689600)}; // 2025-01-01 UTC
+    // Not owned: each must outlive the bundle.
+    struct Parts {
+        Ads& ads;
+        Analytics& analytics;
+        RemoteConfig& remoteConfig;
+        Consent& consent;
+        Haptics& haptics;
+        Clock& clock;
+        AppStateSource& appState;
+    };
 
-    // log and queue must outlive the bundle; dataDir receives analytics.jsonl.
-    Services(const SdkBehaviour& behaviour, const std::filesystem::path& dataDir, engine::Log& log,
-             engine::MainThreadQueue& queue, ServiceOverrides overrides = {});
+    explicit Services(const Parts& parts) : parts_(parts) {}
 
-    // Frame step 2, before the queue is drained: advances every stand-in one frame
-    // of dt seconds. Notifications it produces are in the queue when it returns.
-    void Tick(float dt);
-
-    Ads& GetAds() { return *ads_; }
-    Analytics& GetAnalytics() { return *analytics_; }
-    RemoteConfig& GetRemoteConfig() { return *remoteConfig_; }
-    Consent& GetConsent() { return *consent_; }
-    Haptics& GetHaptics() { return *haptics_; }
-
-    // The stand-ins themselves, for the host and the autopilot (kept even when a
-    // double replaces them).
-    DesktopAds& GetDesktopAds() { return desktopAds_; }
-    DesktopAnalytics& GetDesktopAnalytics() { return desktopAnalytics_; }
-    DesktopRemoteConfig& GetDesktopRemoteConfig() { return desktopRemoteConfig_; }
-    DesktopConsent& GetDesktopConsent() { return desktopConsent_; }
-    DesktopHaptics& GetDesktopHaptics() { return desktopHaptics_; }
-    DesktopNetwork& GetNetwork() { return network_; }
-
-    // For engine::Platform::reachability.
-    std::function<engine::NetworkReachability()> Reachability() const { return network_.Reachability(); }
-
-    // kClockStart plus the frame time ticked so far; any thread.
-    std::chrono::system_clock::time_point Now() const;
+    Ads& GetAds() const { return parts_.ads; }
+    Analytics& GetAnalytics() const { return parts_.analytics; }
+    RemoteConfig& GetRemoteConfig() const { return parts_.remoteConfig; }
+    Consent& GetConsent() const { return parts_.consent; }
+    Haptics& GetHaptics() const { return parts_.haptics; }
+    Clock& GetClock() const { return parts_.clock; }
+    AppStateSource& GetAppState() const { return parts_.appState; }
 
 private:
-    std::atomic<double> elapsedSeconds_{0};
-    DesktopNetwork network_;
-    DesktopAds desktopAds_;
-    DesktopAnalytics desktopAnalytics_;
-    DesktopRemoteConfig desktopRemoteConfig_;
-    DesktopConsent desktopConsent_;
-    DesktopHaptics desktopHaptics_;
-    Ads* ads_;
-    Analytics* analytics_;
-    RemoteConfig* remoteConfig_;
-    Consent* consent_;
-    Haptics* haptics_;
+    Parts parts_;
 };
 
 } // namespace sdk

@@ -64,9 +64,11 @@ def scene_head(level, sky):
                             {"type": "CameraPullBack"}]}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         ui(level),
+        # The level's outcome beside the player's snake, which reports its start, win and loss to it.
         {"name": "Player", "components": [
             {"type": "SnakeController", "headPrefab": "SnakeHead", "segmentPrefab": "SnakeSegment",
-             "forwardSpeed": 5, "startPanel": "Canvas/StartPanel", "completedPanel": "Canvas/CompletedPanel",
+             "forwardSpeed": 5},
+            {"type": "LevelOutcome", "startPanel": "Canvas/StartPanel", "completedPanel": "Canvas/CompletedPanel",
              "failedPanel": "Canvas/FailedPanel"}]},
     ]
 

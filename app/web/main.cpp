@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "app/Autopilot.hpp"
+#include "app/CommandLine.hpp"
 #include "app/Display.hpp"
-#include "app/Options.hpp"
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
-#include "app/WindowSource.hpp"
-#include "app/WindowedSource.hpp"
+#include "app/SourceInWindow.hpp"
+#include "app/WindowPlayer.hpp"
 #include "app/web/BrowserStorage.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/host/GlWindow.hpp"
@@ -36,10 +37,10 @@ constexpr const char* kAnalyticsFile = "/data/analytics.jsonl";
 constexpr size_t kFrameSamples = 36000;
 
 struct Game {
-    app::Options options;
+    app::RunOptions options;
     std::unique_ptr<app::Session> session;
     std::unique_ptr<app::Display> display;
-    std::unique_ptr<app::InputSource> player, windowEvents, windowed;
+    std::unique_ptr<app::InputSource> player, windowEvents, inWindow;
     std::unique_ptr<app::RunLoop> loop;
     app::RunLimits limits;
     uint64_t ran = 0;
@@ -76,7 +77,7 @@ void EchoAnalytics(Game& g) {
 // After a frame: what the store committed goes to IndexedDB.
 void Store(Game& g) {
     EchoAnalytics(g);
-    const long writes = g.session->GetEngine().GetSettings().FileWrites();
+    const long writes = engine::Settings(g.session->GetEngine()).FileWrites();
     if (writes == g.storedWrites) return;
     g.storedWrites = writes;
     app::web::SyncStorage();
@@ -86,7 +87,7 @@ void End(Game& g) {
     g.over = true;
     emscripten_cancel_main_loop();
     g.session->GetEngine().GetLog().Info(g.loop->Summary());
-    g.session->GetEngine().GetSettings().Save();
+    engine::Settings(g.session->GetEngine()).Save();
     app::web::SyncStorage();
     EM_ASM({ Module.snakedashEnded = true; });
 }
@@ -122,33 +123,28 @@ void Frame(void*) {
 
 void Start(const std::string& storageError) {
     Game& g = *game;
-    const app::Options& o = g.options;
+    app::RunOptions& o = g.options;
     try {
         if (!storageError.empty()) std::fprintf(stderr, "snakedash: %s\n", storageError.c_str());
-        app::SessionOptions so;
-        so.contentDir = o.contentDir;
-        so.dataDir = o.dataDir.empty() ? kDataDir : o.dataDir;
-        so.sdkFile = o.sdkFile;
-        so.seed = o.seed.value_or(0);
-        so.dt = o.dt.value_or(1.0f / 60.0f);
-        so.echoLog = true;
-        g.session = std::make_unique<app::Session>(so);
+        if (o.dataDir.empty()) o.dataDir = kDataDir;
+        o.engine.echoLog = true;
+        g.session = std::make_unique<app::Session>(o);
         engine::Engine& engine = g.session->GetEngine();
         engine.GetLog().SetCapture(false);
         engine.GetLog().SetVerbose(o.verbose);
         g.display = std::make_unique<app::Display>(engine, false);
-        engine::WebAudioOutput::Attach(engine.GetAudio(), engine.GetLog());
+        engine::WebAudioOutput::Attach(engine.Get<engine::Audio>(), engine.GetLog());
         engine::GlWindow& window = g.display->Window();
         app::InputSource* source = nullptr;
         if (o.autoplay) {
             g.player =
-                std::make_unique<app::Autopilot>(*g.session, so.dt, app::WindowSource(window).FirstScreen());
+                std::make_unique<app::Autopilot>(*g.session, o.dt, app::WindowPlayer(window).FirstScreen());
             // The page's trips to the background still reach the game under the autopilot.
-            g.windowEvents = std::make_unique<app::WindowSource>(window);
-            g.windowed = std::make_unique<app::WindowedSource>(*g.windowEvents, *g.player);
-            source = g.windowed.get();
+            g.windowEvents = std::make_unique<app::WindowPlayer>(window);
+            g.inWindow = std::make_unique<app::SourceInWindow>(*g.windowEvents, *g.player);
+            source = g.inWindow.get();
         } else {
-            g.player = std::make_unique<app::WindowSource>(window);
+            g.player = std::make_unique<app::WindowPlayer>(window);
             source = g.player.get();
         }
         g.loop = std::make_unique<app::RunLoop>(*g.session, *source, g.display.get());
@@ -199,7 +195,7 @@ EMSCRIPTEN_KEEPALIVE int snakedash_storage_syncs() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    app::ParseResult parsed = app::ParseOptions(args);
+    app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) {
         Fail(parsed.error);
         return 2;

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+const AutoRegistration Animation::registration{[](ComponentRegistry& r) {
+    r.Register<Animation>("Animation")
+        .Op("Play", static_cast<void (Animation::*)()>(&Animation::Play))
+        .Op("Stop", &Animation::Stop);
+}};
+
 Animation::Animation(const Animation& other)
     : Component(other), clips(other.clips), clip(other.clip), playAutomatically(other.playAutomatically) {}
 
@@ -19,18 +25,18 @@ void Animation::Fields(FieldVisitor& v) {
 }
 
 void Animation::OnCreate() {
-    AnimationSystem& system = GetEngine().Animations();
+    AnimationSystem& system = Animations(GetEngine());
     if (!clip.empty()) system.Clip(GetEngine(), clip);
     for (const std::string& name : clips) system.Clip(GetEngine(), name);
 }
 
 void Animation::OnEnable() {
-    GetEngine().Animations().Add(*this);
+    Animations(GetEngine()).Add(*this);
     if (playAutomatically && !clip.empty()) Play();
 }
 
 void Animation::OnDisable() {
-    GetEngine().Animations().Remove(*this);
+    Animations(GetEngine()).Remove(*this);
 }
 
 void Animation::Play() {
@@ -45,7 +51,7 @@ void Animation::Play(std::string_view name) {
                        "' has no such clip");
         return;
     }
-    current_ = &GetEngine().Animations().Clip(GetEngine(), name);
+    current_ = &Animations(GetEngine()).Clip(GetEngine(), name);
     elapsed_ = 0;
     fresh_ = true;
     ++plays_;

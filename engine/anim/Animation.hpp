@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ class AnimationClip;
 
 class Animation : public Component {
 public:
+    static const AutoRegistration registration;
     std::vector<std::string> clips; // names under content/clips/
     std::string clip;               // the default clip, played by Play()
     bool playAutomatically = true;  // plays the default clip whenever the component is enabled

@@ -29,10 +29,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "engine/ui/ImageWidget.hpp"
-#include "engine/ui/TextLabel3D.hpp"
-#include "engine/ui/TextWidget.hpp"
+#include "engine/core/Tinted.hpp"
 
 namespace engine {
 
@@ -42,34 +39,6 @@ namespace {
 
 // A step longer than this many passes of a looping clip fires the events of the last ones only.
 constexpr double kMaxPassesPerStep = 64;
-
-[[noreturn]] void Fail(const std::string& file, const std::string& ptr, const std::string& message) {
-    throw ContentError(file, ptr.empty() ? "/" : ptr, message);
-}
-
-std::string Ptr(const std::string& base, const std::string& key) {
-    return base + "/" + key;
-}
-std::string Ptr(const std::string& base, size_t index) {
-    return base + "/" + std::to_string(index);
-}
-
-void CheckKeys(const json& j, std::initializer_list<const char*> allowed, const std::string& file,
-               const std::string& ptr, const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; }))
-            Fail(file, Ptr(ptr, it.key()), std::string("unknown member of ") + what);
-}
-
-float Number(const json& j, const std::string& file, const std::string& ptr) {
-    if (!j.is_number()) Fail(file, ptr, std::string("expected a number, found ") + j.type_name());
-    return j.get<float>();
-}
-
-const std::string& String(const json& j, const std::string& file, const std::string& ptr) {
-    if (!j.is_string()) Fail(file, ptr, std::string("expected a string, found ") + j.type_name());
-    return j.get_ref<const std::string&>();
-}
 
 enum class NumberKind { None, Float, Int, Bool, Other };
 
@@ -144,8 +113,8 @@ constexpr NamedProperty kProperties[] = {
     {"alpha", ClipProperty::Alpha},
 };
 
-void ReadProperty(const std::string& text, ClipCurve& out, const std::string& file, const std::string& ptr,
-                  const ComponentRegistry* registry) {
+void ReadProperty(const JsonCursor& at, ClipCurve& out, const ComponentRegistry* registry) {
+    const std::string& text = at.String();
     for (const auto& p : kProperties)
         if (text == p.name) {
             out.property = p.property;
@@ -153,30 +122,43 @@ void ReadProperty(const std::string& text, ClipCurve& out, const std::string& fi
         }
     size_t dot = text.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
-        Fail(file, ptr,
-             "unknown property \"" + text +
-                 "\": expected position/rotation/scale.x|y|z, active, alpha or Type.field");
+        at.Fail("unknown property \"" + text +
+                "\": expected position/rotation/scale.x|y|z, active, alpha or Type.field");
     out.property = ClipProperty::Field;
     out.component = text.substr(0, dot);
     out.field = text.substr(dot + 1);
     if (!registry) return;
     const ComponentType* type = registry->Find(out.component);
-    if (!type) Fail(file, ptr, "unknown component type \"" + out.component + "\"");
+    if (!type) at.Fail("unknown component type \"" + out.component + "\"");
     std::unique_ptr<Component> probe = type->create();
     FieldKindFinder finder(out.field);
     probe->Fields(finder);
-    if (finder.kind == NumberKind::None)
-        Fail(file, ptr, out.component + " has no field \"" + out.field + "\"");
+    if (finder.kind == NumberKind::None) at.Fail(out.component + " has no field \"" + out.field + "\"");
     if (finder.kind == NumberKind::Other)
-        Fail(file, ptr, "field \"" + out.field + "\" of " + out.component + " is not a number");
+        at.Fail("field \"" + out.field + "\" of " + out.component + " is not a number");
 }
 
-ClipWrap ReadClipWrap(const json& j, const std::string& file, const std::string& ptr) {
-    if (j == "once") return ClipWrap::Once;
-    if (j == "loop") return ClipWrap::Loop;
-    if (j == "pingpong") return ClipWrap::PingPong;
-    if (j == "clamp") return ClipWrap::ClampForever;
-    Fail(file, ptr, "expected \"once\", \"loop\", \"pingpong\" or \"clamp\"");
+ClipCurve ReadClipCurve(const JsonCursor& c, const ComponentRegistry* registry) {
+    c.Object("expected {\"path\", \"property\", \"curve\"}")
+        .OnlyKeys({"path", "property", "curve"}, "unknown member of a clip curve");
+    ClipCurve curve;
+    if (auto path = c.Find("path")) curve.path = path->String();
+    ReadProperty(c.Require("property", "a clip curve needs a \"property\""), curve, registry);
+    ReadCurve(c.Require("curve", "a clip curve needs a \"curve\""), curve.curve);
+    return curve;
+}
+
+ClipEvent ReadClipEvent(const JsonCursor& c, float length) {
+    c.Object("expected {\"time\", \"operation\", \"argument\"}")
+        .OnlyKeys({"time", "operation", "argument"}, "unknown member of a clip event");
+    ClipEvent e;
+    e.time = c.Require("time", "an event needs a \"time\"")
+                 .Float(0, length, "an event's time lies within the clip's length");
+    const JsonCursor operation = c.Require("operation", "an event needs an \"operation\"");
+    e.operation = operation.String();
+    if (e.operation.empty()) operation.Fail("the operation's name is empty");
+    if (auto argument = c.Find("argument")) e.argument = argument->Int("expected an integer");
+    return e;
 }
 
 // Collected per target so that one axis animated leaves the others as they are.
@@ -189,14 +171,7 @@ struct TransformWrite {
 void SetAlpha(SceneObject& o, float alpha) {
     for (auto& c : o.Components()) {
         if (c->IsDestroyed()) continue;
-        if (auto* image = dynamic_cast<ImageWidget*>(c.get()))
-            image->color.a = alpha;
-        else if (auto* text = dynamic_cast<TextWidget*>(c.get()))
-            text->color.a = alpha;
-        else if (auto* label = dynamic_cast<TextLabel3D*>(c.get()))
-            label->color.a = alpha;
-        else if (auto* mesh = dynamic_cast<MeshRenderer*>(c.get()))
-            mesh->GetMaterial()->color.a = alpha;
+        if (auto* tinted = dynamic_cast<Tinted*>(c.get())) tinted->SetAlpha(alpha);
     }
 }
 
@@ -220,65 +195,30 @@ bool SetNumberField(Component& component, std::string_view field, float value) {
 
 AnimationClip AnimationClip::Read(const json& doc, const std::string& file, std::string name,
                                   const ComponentRegistry* registry) {
-    if (!doc.is_object()) Fail(file, "", "a clip is an object with \"length\", \"curves\" and \"events\"");
-    CheckKeys(doc, {"length", "wrap", "curves", "events"}, file, "", "a clip");
+    const JsonCursor c(doc, file);
+    c.Object("a clip is an object with \"length\", \"curves\" and \"events\"")
+        .OnlyKeys({"length", "wrap", "curves", "events"}, "unknown member of a clip");
     AnimationClip clip;
     clip.name = std::move(name);
-    auto length = doc.find("length");
-    if (length == doc.end()) Fail(file, "/length", "a clip needs a \"length\" in seconds");
-    clip.length = Number(*length, file, "/length");
-    if (!(clip.length > 0) || !std::isfinite(clip.length))
-        Fail(file, "/length", "the length must be above 0");
-    if (auto w = doc.find("wrap"); w != doc.end()) clip.wrap = ReadClipWrap(*w, file, "/wrap");
-
-    if (auto cs = doc.find("curves"); cs != doc.end()) {
-        if (!cs->is_array()) Fail(file, "/curves", "expected an array of curves");
-        for (size_t i = 0; i < cs->size(); ++i) {
-            const json& cj = (*cs)[i];
-            std::string ptr = Ptr("/curves", i);
-            if (!cj.is_object()) Fail(file, ptr, "expected {\"path\", \"property\", \"curve\"}");
-            CheckKeys(cj, {"path", "property", "curve"}, file, ptr, "a clip curve");
-            ClipCurve c;
-            if (auto p = cj.find("path"); p != cj.end()) c.path = String(*p, file, Ptr(ptr, "path"));
-            auto prop = cj.find("property");
-            if (prop == cj.end()) Fail(file, Ptr(ptr, "property"), "a clip curve needs a \"property\"");
-            ReadProperty(String(*prop, file, Ptr(ptr, "property")), c, file, Ptr(ptr, "property"), registry);
-            auto curve = cj.find("curve");
-            if (curve == cj.end()) Fail(file, Ptr(ptr, "curve"), "a clip curve needs a \"curve\"");
-            ReadCurve(*curve, c.curve, file, Ptr(ptr, "curve"));
-            clip.curves.push_back(std::move(c));
-        }
+    const JsonCursor length = c.Require("length", "a clip needs a \"length\" in seconds");
+    clip.length = length.Float();
+    // A number too large for a float reads as infinite.
+    if (!(clip.length > 0) || !std::isfinite(clip.length)) length.Fail("the length must be above 0");
+    if (auto wrap = c.Find("wrap"))
+        clip.wrap = wrap->Choice<ClipWrap>({{"once", ClipWrap::Once},
+                                            {"loop", ClipWrap::Loop},
+                                            {"pingpong", ClipWrap::PingPong},
+                                            {"clamp", ClipWrap::ClampForever}},
+                                           "expected \"once\", \"loop\", \"pingpong\" or \"clamp\"");
+    if (auto curves = c.Find("curves")) {
+        curves->Array("expected an array of curves");
+        for (size_t i = 0; i < curves->Size(); ++i)
+            clip.curves.push_back(ReadClipCurve((*curves)[i], registry));
     }
-
-    if (auto es = doc.find("events"); es != doc.end()) {
-        if (!es->is_array()) Fail(file, "/events", "expected an array of events");
-        for (size_t i = 0; i < es->size(); ++i) {
-            const json& ej = (*es)[i];
-            std::string ptr = Ptr("/events", i);
-            if (!ej.is_object()) Fail(file, ptr, "expected {\"time\", \"operation\", \"argument\"}");
-            CheckKeys(ej, {"time", "operation", "argument"}, file, ptr, "a clip event");
-            ClipEvent e;
-            auto t = ej.find("time");
-            if (t == ej.end()) Fail(file, Ptr(ptr, "time"), "an event needs a \"time\"");
-            e.time = Number(*t, file, Ptr(ptr, "time"));
-            if (!(e.time >= 0 && e.time <= clip.length))
-                Fail(file, Ptr(ptr, "time"), "an event's time lies within the clip's length");
-            auto op = ej.find("operation");
-            if (op == ej.end()) Fail(file, Ptr(ptr, "operation"), "an event needs an \"operation\"");
-            e.operation = String(*op, file, Ptr(ptr, "operation"));
-            if (e.operation.empty()) Fail(file, Ptr(ptr, "operation"), "the operation's name is empty");
-            if (auto a = ej.find("argument"); a != ej.end()) {
-                if (!a->is_number_integer()) Fail(file, Ptr(ptr, "argument"), "expected an integer");
-                // Above INT64_MAX a number is unsigned only; read as signed it would come out negative.
-                const bool huge =
-                    a->is_number_unsigned() && a->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX);
-                auto v = a->get<int64_t>();
-                if (huge || v < INT32_MIN || v > INT32_MAX)
-                    Fail(file, Ptr(ptr, "argument"), "integer out of 32-bit range");
-                e.argument = static_cast<int>(v);
-            }
-            clip.events.push_back(std::move(e));
-        }
+    if (auto events = c.Find("events")) {
+        events->Array("expected an array of events");
+        for (size_t i = 0; i < events->Size(); ++i)
+            clip.events.push_back(ReadClipEvent((*events)[i], clip.length));
         std::stable_sort(clip.events.begin(), clip.events.end(),
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     }

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/anim/Curve.hpp"
+#include "engine/core/Curve.hpp"
 
 namespace engine {
 

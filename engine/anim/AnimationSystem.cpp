@@ -8,10 +8,20 @@
 
 namespace engine {
 
+const SystemRegistration AnimationSystem::registration{[](Engine& e) {
+    AnimationSystem& animations = e.Adopt(std::make_unique<AnimationSystem>());
+    e.AddPhase(FramePhase::Animation, [&animations](Engine& engine) { animations.Step(engine); });
+    e.OnSceneUnloading([&animations](Scene& scene) { animations.SceneUnloading(scene); });
+}};
+
+AnimationSystem& Animations(Engine& engine) {
+    return engine.Get<AnimationSystem>();
+}
+
 AnimationSystem::AnimationSystem() = default;
 AnimationSystem::~AnimationSystem() = default;
 
-void AnimationSystem::StepAnimation(Engine& engine) {
+void AnimationSystem::Step(Engine& engine) {
     // Events may start, stop, enable or disable animations; walk a copy.
     stepping_ = animations_;
     float dt = engine.GetTime().deltaTime;

@@ -14,13 +14,17 @@ namespace engine {
 class Animation;
 class AnimationClip;
 
-class AnimationSystem final : public FrameSystem {
+class AnimationSystem final {
 public:
-    AnimationSystem();
-    ~AnimationSystem() override;
+    // Adopted by every engine, stepped at FramePhase::Animation.
+    static const SystemRegistration registration;
 
-    void StepAnimation(Engine& engine) override;
-    void SceneUnloading(Scene& scene) override;
+    AnimationSystem();
+    ~AnimationSystem();
+
+    void Step(Engine& engine);
+    // Forgets the animations of a scene about to be freed.
+    void SceneUnloading(Scene& scene);
 
     // clips/NAME.json, read on first use; throws ContentError for a missing or bad file.
     const AnimationClip& Clip(Engine& engine, std::string_view name);
@@ -34,5 +38,8 @@ private:
     std::vector<Animation*> stepping_; // this step's list; entries that leave meanwhile are nulled
     std::map<std::string, std::unique_ptr<AnimationClip>, std::less<>> clips_;
 };
+
+// The engine's animations.
+AnimationSystem& Animations(Engine& engine);
 
 } // namespace engine

@@ -1,8 +1,14 @@
 #include "engine/audio/Audio.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
+
+const SystemRegistration Audio::registration{[](Engine& e) {
+    Audio& audio = e.Adopt(std::make_unique<Audio>(e.GetLog()));
+    e.Provide<SoundPlayer>(&audio);
+}};
 
 Audio::Audio(Log& log) : log_(log) {}
 

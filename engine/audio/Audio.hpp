@@ -2,7 +2,8 @@
 // The engine's sound service: the effects, rendered once when defined and kept
 // by name; the mixer they play through; the output (none until the host gives
 // one, so tests and headless runs are silent); a mute switch; and the count of
-// every effect played, which the state dump shows.
+// every effect played, which the state dump shows. Every engine adopts one
+// (engine.Get<Audio>()) and serves it to components as their SoundPlayer.
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,13 +16,17 @@
 #include "engine/audio/AudioOutput.hpp"
 #include "engine/audio/Mixer.hpp"
 #include "engine/audio/Synth.hpp"
+#include "engine/core/Registration.hpp"
+#include "engine/core/SoundPlayer.hpp"
 
 namespace engine {
 
+class Engine;
 class Log;
 
-class Audio {
+class Audio final : public SoundPlayer {
 public:
+    static const Registration<Engine> registration; // a SystemRegistration: every engine adopts one
     static constexpr int kSampleRate = 48000;
 
     explicit Audio(Log& log);
@@ -39,11 +44,11 @@ public:
 
     // Plays the named effect once, from now, and counts it. While muted nothing
     // plays nor counts. An unknown name plays nothing and logs one error per name.
-    void Play(std::string_view name);
-    void SetMuted(bool muted);
-    bool Muted() const { return muted_; }
+    void Play(std::string_view name) override;
+    void SetMuted(bool muted) override;
+    bool Muted() const override { return muted_; }
     // How often each effect was played, by name.
-    const std::map<std::string, int, std::less<>>& Played() const { return played_; }
+    const std::map<std::string, int, std::less<>>& Played() const override { return played_; }
 
     Mixer& GetMixer() { return mixer_; }
     // Replaces the output (nullptr for none); the old one stops first.

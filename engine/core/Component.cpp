@@ -35,13 +35,10 @@ Log& Component::GetLog() const {
 Random& Component::GetRandom() const {
     return GetEngine().GetRandom();
 }
-SettingsStore& Component::GetSettings() const {
-    return GetEngine().GetSettings();
-}
 SceneManager& Component::GetScenes() const {
     return GetEngine().GetScenes();
 }
-Audio& Component::GetAudio() const {
+SoundPlayer& Component::GetAudio() const {
     return GetEngine().GetAudio();
 }
 
@@ -52,6 +49,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled && !enableCalled_) {
         enableCalled_ = true;
         OnEnable();
+        if (!started_) GetEngine().WakeForStart(*this);
     } else if (!enabled && enableCalled_) {
         enableCalled_ = false;
         OnDisable();

@@ -14,7 +14,6 @@
 
 namespace engine {
 
-class Audio;
 class Collider;
 class ComponentType;
 class Engine;
@@ -24,7 +23,7 @@ class Transform;
 class Input;
 class Log;
 class Random;
-class SettingsStore;
+class SoundPlayer;
 class SceneManager;
 struct Time;
 
@@ -64,9 +63,9 @@ public:
     Input& GetInput() const;
     Log& GetLog() const;
     Random& GetRandom() const;
-    SettingsStore& GetSettings() const;
     SceneManager& GetScenes() const;
-    Audio& GetAudio() const;
+    // The sound service (the settings store is engine::Settings in the store floor).
+    SoundPlayer& GetAudio() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -106,6 +105,7 @@ private:
     bool created_ = false;
     bool enableCalled_ = false;
     bool started_ = false;
+    bool dormant_ = false; // unstarted and off the engine's start list while inactive
     bool destroyed_ = false;
     bool hasRoutines_ = false;
     LifeToken life_;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Registration.hpp"
 
 namespace engine {
 
@@ -84,13 +85,7 @@ private:
 //
 // The libraries holding them link whole (WHOLE_ARCHIVE), or the linker would
 // drop an object file nothing else refers to.
-class AutoRegistration {
-public:
-    using Fn = void (*)(ComponentRegistry&);
-    explicit AutoRegistration(Fn fn);
-    // Applies every registration made so far, in the order they were made.
-    static void ApplyAll(ComponentRegistry& registry);
-};
+using AutoRegistration = Registration<ComponentRegistry>;
 
 template <class T> TypeBuilder<T> ComponentRegistry::Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");

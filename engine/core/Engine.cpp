@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/anim/AnimationSystem.hpp"
-#include "engine/audio/Audio.hpp"
-#include "engine/core/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/store/SettingsStore.hpp"
+#include "engine/core/TemplatePool.hpp"
 
 namespace engine {
 
@@ -22,21 +18,16 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
-Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), random_(std::make_unique<Random>()),
-      settings_(std::make_unique<SettingsStore>()), audio_(std::make_unique<Audio>(log_)) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(std::make_unique<Random>()) {
     if (options_.contentDir.empty()) options_.contentDir = SNAKEDASH_CONTENT_DIR;
     log_.SetEcho(options_.echoLog);
-    RegisterEngineComponents(registry_);
     AutoRegistration::ApplyAll(registry_);
     random_->Seed(options_.seed);
     resources_ = std::make_unique<Resources>(*this, options_.contentDir);
     if (!options_.contentOverlay.empty()) resources_->AddOverlay(options_.contentOverlay);
     scenes_ = std::make_unique<SceneManager>(*this);
-    physics_ = std::make_unique<PhysicsSystem>();
-    AddSystem(physics_.get());
-    animation_ = std::make_unique<AnimationSystem>();
-    AddSystem(animation_.get());
+    SystemRegistration::ApplyAll(*this);
+    pool_ = std::make_unique<TemplatePool>(*this);
     templates_ = std::make_unique<Scene>(*this, "(templates)", -1, false);
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, true);
     active_ = std::make_unique<Scene>(*this, "Untitled", -1, true);
@@ -52,10 +43,19 @@ Engine::~Engine() {
     templates_.reset();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
+    while (!owned_.empty()) owned_.pop_back();
 }
 
-void Engine::SetSettings(std::unique_ptr<SettingsStore> store) {
-    settings_ = std::move(store);
+void Engine::AddPhase(FramePhase phase, std::function<void(Engine&)> step) {
+    phases_[static_cast<size_t>(phase)].push_back(std::move(step));
+}
+
+void Engine::OnSceneUnloading(std::function<void(Scene&)> notice) {
+    unloadNotices_.push_back(std::move(notice));
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    for (auto& step : phases_[static_cast<size_t>(phase)]) step(*this);
 }
 
 std::vector<Scene*> Engine::LoadedScenes() {
@@ -69,11 +69,12 @@ void Engine::Step(const FrameInput& input, float dt) {
     input_.SetFrame(input);
 
     if (serviceTick_) serviceTick_(dt);
+    RunPhase(FramePhase::Begin);
     queue_.Drain();
 
     RunStarts();
 
-    for (FrameSystem* s : systems_) s->StepPhysics(*this);
+    RunPhase(FramePhase::Physics);
 
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
         Component* c = updates_[i];
@@ -82,7 +83,7 @@ void Engine::Step(const FrameInput& input, float dt) {
 
     RunInvokes();
     ResumeRoutines(RoutineWait::Seconds);
-    for (FrameSystem* s : systems_) s->StepAnimation(*this);
+    RunPhase(FramePhase::Animation);
 
     for (size_t i = 0, n = lateUpdates_.size(); i < n; ++i) {
         Component* c = lateUpdates_[i];
@@ -101,21 +102,44 @@ void Engine::Step(const FrameInput& input, float dt) {
 void Engine::RunStarts() {
     // What a Start creates (a controller copying its head) starts in this same phase, so no
     // Update of the frame meets it unstarted and its Start cannot undo what an Update set.
-    std::vector<Component*> waiting;
+    startPass_ = 1;
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(pendingStart_);
-        for (Component* c : batch) {
+        startBatch_.swap(pendingStart_);
+        for (startCursor_ = 0; startCursor_ < startBatch_.size(); ++startCursor_) {
+            Component* c = startBatch_[startCursor_];
             if (c->destroyed_) continue;
             if (c->IsActiveAndEnabled()) {
                 c->started_ = true;
                 c->Start();
             } else {
-                waiting.push_back(c); // starts once it is enabled and active
+                c->dormant_ = true; // starts once it is enabled and active
             }
         }
+        startBatch_.clear();
+        startPass_ = 2;
     }
-    pendingStart_ = std::move(waiting);
+    startPass_ = 0;
+    pendingStart_.swap(startNextFrame_);
+}
+
+void Engine::WakeForStart(Component& c) {
+    if (!c.dormant_ || c.started_ || c.destroyed_) return;
+    c.dormant_ = false;
+    // Back where it would have stood had it stayed on the list: the first batch of RunStarts holds
+    // every waiting component, so one woken ahead of the walk starts in it; one the walk has passed,
+    // or woken in a later batch, waits for the next frame.
+    auto insert = [&c](std::vector<Component*>& list, size_t from) {
+        auto at =
+            std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), &c,
+                             [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+        list.insert(at, &c);
+    };
+    if (startPass_ == 1 && c.serial_ > startBatch_[startCursor_]->serial_)
+        insert(startBatch_, startCursor_ + 1);
+    else if (startPass_ != 0)
+        insert(startNextFrame_, 0);
+    else
+        insert(pendingStart_, 0);
 }
 
 void Engine::RegisterComponent(Component& c) {
@@ -280,6 +304,7 @@ void Engine::DestroyNow(SceneObject& object) {
 }
 
 void Engine::FlushDestroyed() {
+    pool_->ReturnDue(time_.time);
     if (destroyQueue_.empty()) return;
     std::vector<DestroyEntry> due;
     std::erase_if(destroyQueue_, [&](DestroyEntry& e) {
@@ -302,6 +327,23 @@ void Engine::Compact() {
     std::erase_if(pendingStart_, gone);
     std::erase_if(updates_, gone);
     std::erase_if(lateUpdates_, gone);
+}
+
+void Engine::Reissue(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.CollectSubtree(tree);
+    for (SceneObject* o : tree)
+        for (auto& owned : o->components_) {
+            Component* c = owned.get();
+            if (c->destroyed_ || !c->registered_) continue;
+            c->serial_ = NextSerial();
+            // all_ is never walked while hooks run, so it may be reordered here; the Update lists are.
+            if (auto it = std::find(all_.begin(), all_.end(), c); it != all_.end())
+                std::rotate(it, it + 1, all_.end());
+            if (!c->started_) continue;
+            c->started_ = false;
+            pendingStart_.push_back(c);
+        }
 }
 
 // ---- copies ----
@@ -447,7 +489,7 @@ SceneObject* Engine::Find(std::string_view name) {
 
 void Engine::ForgetScene(Scene& scene) {
     auto inScene = [&](Component* c) { return c->Object().GetScene() == &scene; };
-    for (FrameSystem* s : systems_) s->SceneUnloading(scene);
+    for (auto& notice : unloadNotices_) notice(scene);
     for (auto& r : routines_)
         if (r.owner && inScene(r.owner)) {
             if (r.handle) r.handle.destroy();
@@ -458,6 +500,7 @@ void Engine::ForgetScene(Scene& scene) {
     std::erase_if(invokes_, [&](const InvokeEntry& e) { return inScene(e.owner); });
     std::erase_if(all_, inScene);
     std::erase_if(pendingStart_, inScene);
+    std::erase_if(startNextFrame_, inScene);
     std::erase_if(updates_, inScene);
     std::erase_if(lateUpdates_, inScene);
 }

@@ -1,69 +1,77 @@
 #pragma once
 // The engine: owns the scenes and the services components reach (time, input,
-// log, random, settings, scene manager, resources, audio) and runs the frame.
+// log, random, scene manager, resources, and by type those the floors above
+// adopt: physics, animation, audio, settings) and runs the frame.
 //
 // Frame order (Step):
 //  1. input for the frame is set
 //  2. SDK notifications: the service tick, then the main-thread queue
 //  3. Start for components that have not started, and for those these Starts create
-//  4. physics: poses synced, new overlaps sent as OnTriggerEnter to both sides
+//  4. the Physics phase: poses synced, new overlaps sent as OnTriggerEnter to both sides
 //  5. Update, in creation order
 //  6. delayed calls that are due; routines waiting on seconds or the next frame
-//     resume; then animations are evaluated
+//     resume; then the Animation phase: animations are evaluated
 //  7. LateUpdate
 //  8. rendering (host only)
 //  9. end-of-frame routines resume
 // 10. the destruction queue; then a requested scene load
+//
+// The phases are taken by the systems above core (see SystemRegistration); a scene
+// about to be freed is announced to them first (OnSceneUnloading).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Platform.hpp"
+#include "engine/core/Registration.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/SoundPlayer.hpp"
 #include "engine/core/Time.hpp"
 
 namespace engine {
 
-class Audio;
 class Component;
 class Random;
 class Resources;
 class Scene;
 class SceneManager;
 class SceneObject;
-class SettingsStore;
 class Template;
-class PhysicsSystem;
-class AnimationSystem;
+class TemplatePool;
 
-// Centre and size of a box in an object's own space.
-struct LocalBounds {
-    Vec3 center{0, 0, 0};
-    Vec3 size{1, 1, 1};
+// The points of the frame order above that a system takes a turn at.
+enum class FramePhase {
+    Begin,     // after the services' tick, before their notifications are delivered
+    Physics,   // step 4, after the Starts
+    Animation, // end of step 6, after the routines
 };
 
-// A part of the engine that wants a turn at a fixed point of the frame.
-class FrameSystem {
-public:
-    virtual ~FrameSystem() = default;
-    virtual void StepPhysics(Engine&) {}
-    virtual void StepAnimation(Engine&) {}
-    // A scene is about to be freed: drop anything that points into it.
-    virtual void SceneUnloading(Scene&) {}
-};
+// A system above core that joins every engine as it is made: it adopts its service and
+// takes its frame phases. Define one as a static data member beside the system's class:
+//
+//     const engine::SystemRegistration FooSystem::registration{[](engine::Engine& e) {
+//         FooSystem& foo = e.Adopt(std::make_unique<FooSystem>());
+//         e.AddPhase(engine::FramePhase::Physics, [&foo](engine::Engine& engine) { foo.Step(engine); });
+//     }};
+//
+// The libraries holding them link whole (WHOLE_ARCHIVE), like AutoRegistration's.
+using SystemRegistration = Registration<Engine>;
 
+// What an engine is made with; the options of a whole run hold it as a member.
 struct EngineOptions {
     std::string contentDir;     // folder with scenes/, templates/, resources/, clips/, build.json
     std::string contentOverlay; // searched first, file by file; empty for none
@@ -82,20 +90,19 @@ public:
     void Step(const FrameInput& input, float dt);
 
     ComponentRegistry& Registry() { return registry_; }
+    // The per-type lists of enabled components that systems walk every frame (see ComponentList.hpp).
+    ComponentLists& Lists() { return lists_; }
     Log& GetLog() { return log_; }
     const Time& GetTime() const { return time_; }
     Input& GetInput() { return input_; }
     Random& GetRandom() { return *random_; }
-    SettingsStore& GetSettings() { return *settings_; }
     SceneManager& GetScenes() { return *scenes_; }
     Resources& GetResources() { return *resources_; }
-    Audio& GetAudio() { return *audio_; }
+    // The sound service the audio floor provides.
+    SoundPlayer& GetAudio() { return Get<SoundPlayer>(); }
     Platform& GetPlatform() { return platform_; }
     MainThreadQueue& GetMainThreadQueue() { return queue_; }
     const EngineOptions& Options() const { return options_; }
-
-    // The settings store is opened by whoever knows the data folder; until then an in-memory one serves.
-    void SetSettings(std::unique_ptr<SettingsStore> store);
 
     Scene& ActiveScene() { return *active_; }
     Scene& PersistentScene() { return *persistent_; }
@@ -126,22 +133,36 @@ public:
     SceneObject* FindWithTag(std::string_view tag);
     SceneObject* Find(std::string_view name);
 
-    // Outside services (the SDKs) that components reach by type; the engine
-    // neither owns nor knows them. nullptr when none was provided.
+    // Services reached by type: outside ones (the SDKs) that the engine neither owns
+    // nor knows, and the systems of the floors above core, which it owns. Service is
+    // nullptr when none was provided; Get throws std::logic_error then.
     template <class T> void Provide(T* service) { services_[std::type_index(typeid(T))] = service; }
     template <class T> T* Service() const {
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
+    template <class T> T& Get() const {
+        if (T* service = Service<T>()) return *service;
+        throw std::logic_error(std::string("no service of type ") + typeid(T).name());
+    }
+    // Owns service and provides it as T, in place of one of that type it owned before (freed now).
+    // Owned services outlive the scenes and go in the reverse order of their adoption.
+    template <class T> T& Adopt(std::unique_ptr<T> service);
 
     // The services tick runs at step 2 before the queue is drained.
     void SetServiceTick(std::function<void(float)> tick) { serviceTick_ = std::move(tick); }
     void SetRenderHook(std::function<void()> render) { render_ = std::move(render); }
-    void AddSystem(FrameSystem* system) { systems_.push_back(system); }
-    PhysicsSystem& Physics() { return *physics_; }
-    AnimationSystem& Animations() { return *animation_; }
+    // A turn at a phase of every frame, after the turns taken there before.
+    void AddPhase(FramePhase phase, std::function<void(Engine&)> step);
+    // Told of a scene about to be freed, before its components leave the frame's lists:
+    // the place to drop anything that points into it.
+    void OnSceneUnloading(std::function<void(Scene&)> notice);
+    // Copies of templates for short-lived effects, used again instead of made anew.
+    TemplatePool& Pool() { return *pool_; }
     // Internal: used by scene objects, components and the scene manager.
     void RegisterComponent(Component& c);
+    // A component that was set aside unstarted because it was inactive may have become active and enabled.
+    void WakeForStart(Component& c);
     void StartRoutine(Component& owner, Routine routine);
     void StopRoutines(Component& owner);
     void ScheduleInvoke(Component& owner, std::string_view operation, float seconds);
@@ -149,6 +170,8 @@ public:
     bool HasInvoke(const Component& owner, std::string_view operation) const;
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
+    // A hidden tree shown again by a pool: its components start again and come last in creation order.
+    void Reissue(SceneObject& root);
     // Replaces the active scene; called by the scene manager at the end of a frame.
     void SwitchActiveScene(std::unique_ptr<Scene> next);
     uint64_t NextSerial() { return ++serial_; }
@@ -181,33 +204,41 @@ private:
     void ForgetScene(Scene& scene);
     void UnloadScene(Scene& scene);
     void ResumeOne(RoutineEntry& entry);
+    void RunPhase(FramePhase phase);
 
     EngineOptions options_;
     ComponentRegistry registry_;
+    ComponentLists lists_; // outlives the scenes: their components leave as they unload
     Log log_;
     Time time_;
     Input input_;
     Platform platform_;
     MainThreadQueue queue_;
     std::unique_ptr<Random> random_;
-    std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<Audio> audio_; // outlives the scenes: components play sounds as they go
+    // Adopted services, in order; they outlive the scenes (components play sounds as they go).
+    std::vector<std::shared_ptr<void>> owned_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<PhysicsSystem> physics_;
-    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<TemplatePool> pool_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
 
     std::vector<Component*> all_;
+    // Components yet to start, in creation order. One found inactive leaves the list (Component::dormant_)
+    // until it is enabled, so a frame does not re-check every hidden component.
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_; // what RunStarts is walking, at startCursor_
+    size_t startCursor_ = 0;
+    int startPass_ = 0;                      // 0 outside RunStarts, 1 in its first batch, 2 in later ones
+    std::vector<Component*> startNextFrame_; // woken in RunStarts where its walk has passed them
     std::vector<Component*> updates_;
     std::vector<Component*> lateUpdates_;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<DestroyEntry> destroyQueue_;
-    std::vector<FrameSystem*> systems_;
+    std::vector<std::function<void(Engine&)>> phases_[3]; // by FramePhase
+    std::vector<std::function<void(Scene&)>> unloadNotices_;
     bool needsCompact_ = false;
     uint64_t serial_ = 0;
     uint64_t invokeOrder_ = 0;
@@ -215,6 +246,15 @@ private:
     std::function<void(float)> serviceTick_;
     std::function<void()> render_;
 };
+
+template <class T> T& Engine::Adopt(std::unique_ptr<T> service) {
+    if (T* old = Service<T>())
+        std::erase_if(owned_, [old](const std::shared_ptr<void>& p) { return p.get() == old; });
+    T& adopted = *service;
+    owned_.push_back(std::shared_ptr<T>(std::move(service)));
+    Provide<T>(&adopted);
+    return adopted;
+}
 
 template <class T> std::vector<T*> Engine::FindObjectsOfType() {
     std::vector<T*> out;

@@ -6,6 +6,9 @@
 
 namespace engine {
 
+const AutoRegistration InputScript::registration{
+    [](ComponentRegistry& r) { r.Register<InputScript>("InputScript"); }};
+
 void InputScript::Start() {
     startTime_ = GetTime().time;
 }

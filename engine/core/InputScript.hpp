@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 
 class InputScript : public Component {
 public:
+    static const AutoRegistration registration;
     std::vector<float> times;
     std::vector<int> held;
     std::vector<float> mouseX;

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+const AutoRegistration LogMessage::registration{
+    [](ComponentRegistry& r) { r.Register<LogMessage>("LogMessage").Op("Again", &LogMessage::Again); }};
+
 void LogMessage::Start() {
     GetLog().Info(message);
     if (period > 0) Invoke("Again", period);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 
 class LogMessage : public Component {
 public:
+    static const AutoRegistration registration;
     std::string message;
     float period = 0; // seconds; 0 writes once
     int repeats = 0;  // lines after the first; 0 with a period means no limit

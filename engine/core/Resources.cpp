@@ -83,7 +83,7 @@ MaterialRef Resources::GetMaterial(std::string_view name) {
     CheckName(name, "material");
     std::string path = Path("materials/" + std::string(name) + ".json");
     nlohmann::json doc = ReadJsonFile(path);
-    auto m = std::make_shared<Material>(ReadMaterial(doc, path, ""));
+    auto m = std::make_shared<Material>(ReadMaterial(JsonCursor(doc, path)));
     if (m->name.empty()) m->name = std::string(name);
     materials_.emplace(std::string(name), m);
     return m;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/render/Material.hpp"
+#include "engine/core/Material.hpp"
 
 namespace engine {
 

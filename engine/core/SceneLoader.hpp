@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonCursor.hpp"
+
 namespace engine {
 
 class Component;
@@ -23,11 +25,6 @@ class Scene;
 class SceneObject;
 struct Material;
 class Transform;
-
-// Reads and parses a JSON file; parse errors carry the line and column.
-// Deeply nested documents are refused before parsing.
-nlohmann::json ReadJsonFile(const std::string& path);
-nlohmann::json ParseJson(const std::string& text, const std::string& file);
 
 class SceneLoader {
 public:
@@ -40,9 +37,8 @@ public:
 
 private:
     struct Context;
-    SceneObject& BuildObject(const nlohmann::json& j, const std::string& ptr, Scene& scene, Transform* parent,
-                             Context& ctx);
-    void CountBuilt(size_t objects, const std::string& ptr, Context& ctx);
+    SceneObject& BuildObject(const JsonCursor& j, Scene& scene, Transform* parent, Context& ctx);
+    void CountBuilt(size_t objects, const JsonCursor& at, Context& ctx);
     void Resolve(Context& ctx);
 
     Engine& engine_;
@@ -50,8 +46,8 @@ private:
 };
 
 // Values that other readers (clips, materials) share.
-Material ReadMaterial(const nlohmann::json& j, const std::string& file, const std::string& ptr);
-void ReadCurve(const nlohmann::json& j, Curve& out, const std::string& file, const std::string& ptr);
-void ReadGradient(const nlohmann::json& j, Gradient& out, const std::string& file, const std::string& ptr);
+Material ReadMaterial(const JsonCursor& c);
+void ReadCurve(const JsonCursor& c, Curve& out);
+void ReadGradient(const JsonCursor& c, Gradient& out);
 
 } // namespace engine

@@ -31,7 +31,10 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void SetLayer(int layer) {
+        layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+        transform_.TellWatchers(); // colliders take their layer when they next sync
+    }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }

@@ -1,11 +1,11 @@
 #include "engine/core/StateDump.hpp"
 
-#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Material.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/SoundPlayer.hpp"
 #include "engine/core/Template.hpp"
-#include "engine/render/Material.hpp"
 
 namespace engine {
 

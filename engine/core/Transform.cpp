@@ -9,29 +9,53 @@
 
 namespace engine {
 
+// The caches are filled the way the values were always composed, parent chain and all, so a cached
+// value is the very float an uncached read would give.
+
+void Transform::MarkCached(uint8_t what) const {
+    if (!(cached_ & kCached))
+        for (const Transform* t = parent_; t && !(t->cached_ & kCached); t = t->parent_)
+            t->cached_ |= kCached;
+    cached_ |= what | kCached;
+}
+
 Vec3 Transform::Position() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    if (!(cached_ & kPosition)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        MarkCached(kPosition);
+    }
+    return worldPosition_;
 }
 
 Quat Transform::Rotation() const {
-    Quat q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return q;
+    if (!parent_) return localRotation_;
+    if (!(cached_ & kRotation)) {
+        Quat q = localRotation_;
+        for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+        worldRotation_ = q;
+        MarkCached(kRotation);
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::LossyScale() const {
-    Vec3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
+    if (!parent_) return localScale_;
+    if (!(cached_ & kScale)) {
+        Vec3 s = localScale_;
+        for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+        worldScale_ = s;
+        MarkCached(kScale);
+    }
+    return worldScale_;
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world;
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world) : world);
 }
 
 void Transform::LookAt(Vec3 target, Vec3 up) {
@@ -39,12 +63,55 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 }
 
 Mat4 Transform::LocalToWorld() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-             glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->LocalToWorld() * m : m;
+    if (!(cached_ & kMatrix)) {
+        Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+        localToWorld_ = parent_ ? parent_->LocalToWorld() * m : m;
+        MarkCached(kMatrix);
+    }
+    return localToWorld_;
+}
+
+Mat4 Transform::WorldToLocal() const {
+    if (!(cached_ & kInverse)) {
+        worldToLocal_ = glm::inverse(LocalToWorld());
+        MarkCached(kInverse);
+    }
+    return worldToLocal_;
+}
+
+void Transform::Invalidate() {
+    // Nothing below a transform without kCached holds a cache, and a watched one lacks it only while
+    // its watchers have a change to see.
+    if (!(cached_ & kCached)) return;
+    cached_ = 0;
+    TellWatchers();
+    for (Transform* c : children_) c->Invalidate();
+}
+
+void Transform::TellWatchers() {
+    if (watchers_.empty() || movedPending_) return;
+    movedPending_ = true;
+    for (TransformWatcher* w : watchers_) w->Moved();
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+    watchers_.push_back(&watcher);
+    MarkCached(kCached);
+}
+
+void Transform::Unwatch(TransformWatcher& watcher) {
+    std::erase(watchers_, &watcher);
+    if (watchers_.empty()) movedPending_ = false;
+}
+
+void Transform::MovedSeen() {
+    movedPending_ = false;
+    MarkCached(kCached);
 }
 
 void Transform::DetachFromParent() {
+    Invalidate();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -78,6 +145,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         Vec3 parentScale = parent ? parent->LossyScale() : Vec3(1);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = parentScale[i] != 0 ? scale[i] / parentScale[i] : scale[i];
+        Invalidate();
     }
     owner_->HierarchyActiveChanged(wasActive);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent, and
-// the ordered list of its children. World values are derived on demand.
+// the ordered list of its children. World values are derived on demand and kept
+// until the transform or an ancestor changes.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,17 @@
 namespace engine {
 
 class SceneObject;
+class Transform;
+
+// Hears that the world pose of a transform it watches may have changed, or its object's layer: once,
+// and not again until someone calls MovedSeen() on the transform.
+class TransformWatcher {
+public:
+    virtual void Moved() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 class Transform {
 public:
@@ -21,11 +34,20 @@ public:
     Vec3 LocalPosition() const { return localPosition_; }
     Quat LocalRotation() const { return localRotation_; }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        Invalidate();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vec3 LocalEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEulerDegrees(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(QuatFromEulerDegrees(degrees)); }
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -48,7 +70,7 @@ public:
     void LookAt(Vec3 target, Vec3 up = Vec3(0, 1, 0));
 
     Mat4 LocalToWorld() const;
-    Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    Mat4 WorldToLocal() const;
     Vec3 TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
     Vec3 InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
@@ -66,6 +88,13 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 
+    // The watchers are told of the next change, then of none until MovedSeen.
+    void Watch(TransformWatcher& watcher);
+    void Unwatch(TransformWatcher& watcher);
+    void MovedSeen();
+    // Tells the watchers as if the transform had moved: something else they read changed.
+    void TellWatchers();
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -73,12 +102,35 @@ private:
     friend class SceneManager;
     void DetachFromParent();
 
+    // What the world caches hold; kCached: this transform or a descendant holds something (or is
+    // watched), so a change must reach it. Every ancestor of a kCached transform is kCached too.
+    enum : uint8_t {
+        kMatrix = 1,
+        kInverse = 2,
+        kPosition = 4,
+        kRotation = 8,
+        kScale = 16,
+        kCached = 32,
+    };
+    void MarkCached(uint8_t what) const;
+    // The local pose or the parent changed: the world caches of the subtree go, watchers hear of it.
+    void Invalidate();
+
     SceneObject* owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = IdentityQuat();
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    mutable uint8_t cached_ = 0;
+    bool movedPending_ = false;
+    std::vector<TransformWatcher*> watchers_;
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_ = IdentityQuat();
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Mat4 localToWorld_{1};
+    mutable Mat4 worldToLocal_{1};
 };
 
 } // namespace engine

@@ -54,12 +54,12 @@ WindowFrame WindowInput::Poll() {
             if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
                 !away_) {
                 away_ = true;
-                f.event = WindowEvent::Background;
+                f.event = AppLifecycle::Background;
             }
             if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                 away_) {
                 away_ = false;
-                f.event = WindowEvent::Foreground;
+                f.event = AppLifecycle::Foreground;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

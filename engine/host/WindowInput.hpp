@@ -6,20 +6,19 @@
 // real frame time, limited to 0.1 s; the window going to the background (minimised
 // or hidden) and back. The browser build's (web/WindowInput.cpp) reads the page's
 // canvas the same way: the first finger or the left button, the page hidden and shown.
+#include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
 
 namespace engine {
 
 class GlWindow;
 
-enum class WindowEvent { None, Background, Foreground };
-
 struct WindowFrame {
     FrameInput input; // pointer in drawable pixels, origin bottom left
     float dt = 1.0f / 60.0f;
     int width = 0; // drawable pixels
     int height = 0;
-    WindowEvent event = WindowEvent::None;
+    AppLifecycle event = AppLifecycle::None;
     bool quit = false; // the window was closed
 };
 

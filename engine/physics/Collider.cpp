@@ -2,31 +2,44 @@
 
 #include <algorithm>
 
+#include "engine/core/BoundsProvider.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
-#include "engine/render/MeshRenderer.hpp"
 
 namespace engine {
 
 void Collider::Fields(FieldVisitor& v) {
     v.Visit("center", center);
-    v.Visit("isTrigger", isTrigger);
+    v.Visit("isTrigger", isTrigger_);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    if (system_) system_->Queue(*this);
 }
 
 void Collider::OnEnable() {
-    GetEngine().Physics().Add(*this);
+    Physics(GetEngine()).Add(*this);
 }
 void Collider::OnDisable() {
-    GetEngine().Physics().Remove(*this);
+    Physics(GetEngine()).Remove(*this);
+}
+
+void Collider::Moved() {
+    system_->Queue(*this);
 }
 
 void Collider::Reset() {
-    if (auto b = MeshRenderer::BoundsOf(Object())) FitTo(b->center, b->size);
+    if (auto b = BoundsProvider::Of(Object())) FitTo(b->center, b->size);
 }
 
 Vec3 Collider::ClosestPoint(Vec3 point) const {
-    return GetEngine().Physics().ClosestPoint(*this, point);
+    return Physics(GetEngine()).ClosestPoint(*this, point);
 }
+
+const AutoRegistration BoxCollider::registration{
+    [](ComponentRegistry& r) { r.Register<BoxCollider>("BoxCollider"); }};
 
 void BoxCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
@@ -46,6 +59,9 @@ void BoxCollider::FitTo(Vec3 c, Vec3 s) {
     size = s;
 }
 
+const AutoRegistration SphereCollider::registration{
+    [](ComponentRegistry& r) { r.Register<SphereCollider>("SphereCollider"); }};
+
 void SphereCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
     v.Visit("radius", radius);
@@ -63,6 +79,9 @@ void SphereCollider::FitTo(Vec3 c, Vec3 s) {
     center = c;
     radius = std::max({s.x, s.y, s.z}) * 0.5f;
 }
+
+const AutoRegistration CapsuleCollider::registration{
+    [](ComponentRegistry& r) { r.Register<CapsuleCollider>("CapsuleCollider"); }};
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
@@ -91,13 +110,16 @@ void CapsuleCollider::FitTo(Vec3 c, Vec3 s) {
     height = s[direction];
 }
 
+const AutoRegistration PhysicsBody::registration{
+    [](ComponentRegistry& r) { r.Register<PhysicsBody>("PhysicsBody"); }};
+
 void PhysicsBody::OnEnable() {
     live_ = true;
-    GetEngine().Physics().RefreshBodies(Object());
+    Physics(GetEngine()).RefreshBodies(Object());
 }
 void PhysicsBody::OnDisable() {
     live_ = false;
-    GetEngine().Physics().RefreshBodies(Object());
+    Physics(GetEngine()).RefreshBodies(Object());
 }
 
 } // namespace engine

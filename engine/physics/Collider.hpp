@@ -3,7 +3,9 @@
 // position, rotation and scale. While enabled on an active object it takes
 // part in ray casts and trigger contacts; otherwise it counts as absent.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/physics/LocalShape.hpp"
 #include "engine/physics/Pose.hpp"
 
@@ -11,10 +13,13 @@ namespace engine {
 
 class PhysicsSystem;
 
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
 public:
     Vec3 center{0, 0, 0};
-    bool isTrigger = false;
+
+    bool IsTrigger() const { return isTrigger_; }
+    // Seen by contacts and ray casts from the next physics step (the system re-reads only what changed).
+    void SetTrigger(bool trigger);
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -32,16 +37,22 @@ public:
 
 private:
     friend class PhysicsSystem;
+    void Moved() override;
+
+    PhysicsSystem* system_ = nullptr; // while registered
     int proxy_ = -1;
+    int queued_ = -1;  // in the system's list of colliders to sync
     size_t index_ = 0; // in the system's list
     Pose lastPose_;
     int lastLayer_ = -1;
     bool lastBody_ = false;
     bool lastTrigger_ = false;
+    bool isTrigger_ = false;
 };
 
 class BoxCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     Vec3 size{1, 1, 1};
     void Fields(FieldVisitor& v) override;
     LocalShape Shape() const override;
@@ -50,6 +61,7 @@ public:
 
 class SphereCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     float radius = 0.5f;
     void Fields(FieldVisitor& v) override;
     LocalShape Shape() const override;
@@ -58,6 +70,7 @@ public:
 
 class CapsuleCollider : public Collider {
 public:
+    static const AutoRegistration registration;
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1; // axis: 0 x, 1 y, 2 z
@@ -69,6 +82,7 @@ public:
 // Marks an object whose colliders (and its descendants') report contacts.
 class PhysicsBody : public Component {
 public:
+    static const AutoRegistration registration;
     void OnEnable() override;
     void OnDisable() override;
     bool IsLive() const { return live_; }

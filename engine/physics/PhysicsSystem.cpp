@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsSystem.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/physics/Collider.hpp"
@@ -42,6 +43,16 @@ void Notify(SceneObject& object, Collider& other) {
 
 } // namespace
 
+const SystemRegistration PhysicsSystem::registration{[](Engine& e) {
+    PhysicsSystem& physics = e.Adopt(std::make_unique<PhysicsSystem>());
+    e.AddPhase(FramePhase::Physics, [&physics](Engine&) { physics.Step(); });
+    e.OnSceneUnloading([&physics](Scene& scene) { physics.SceneUnloading(scene); });
+}};
+
+PhysicsSystem& Physics(Engine& engine) {
+    return engine.Get<PhysicsSystem>();
+}
+
 PhysicsSystem::PhysicsSystem() = default;
 PhysicsSystem::~PhysicsSystem() = default;
 
@@ -50,17 +61,32 @@ void PhysicsSystem::Add(Collider& c) {
     c.lastPose_ = PoseOf(c.GetTransform());
     c.lastLayer_ = c.Object().Layer();
     c.lastBody_ = OnBody(c);
-    c.lastTrigger_ = c.isTrigger;
+    c.lastTrigger_ = c.IsTrigger();
     ProxyFlags flags{c.lastLayer_, c.lastTrigger_, c.lastBody_, true};
     c.proxy_ = world_.Add(PoseShape(c.Shape(), c.lastPose_), flags, reinterpret_cast<uintptr_t>(&c));
+    if (!c.lastTrigger_) ++solidVersion_;
     c.index_ = colliders_.size();
     colliders_.push_back(&c);
+    c.system_ = this;
+    c.GetTransform().Watch(c);
+    // Synced at the next step though it may not move: a Start of this frame may still make it a trigger.
+    Queue(c);
+}
+
+void PhysicsSystem::Queue(Collider& c) {
+    if (c.queued_ >= 0) return;
+    c.queued_ = static_cast<int>(moved_.size());
+    moved_.push_back(&c);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
     if (c.proxy_ < 0) return;
     world_.Remove(c.proxy_);
+    if (!c.lastTrigger_) ++solidVersion_;
     c.proxy_ = -1;
+    c.GetTransform().Unwatch(c);
+    if (c.queued_ >= 0) moved_[c.queued_] = nullptr;
+    c.queued_ = -1;
     Collider* last = colliders_.back();
     colliders_[c.index_] = last;
     last->index_ = c.index_;
@@ -68,8 +94,9 @@ void PhysicsSystem::Remove(Collider& c) {
 }
 
 void PhysicsSystem::SetFlags(Collider& c) {
+    if (!c.lastTrigger_ || !c.IsTrigger()) ++solidVersion_;
     c.lastLayer_ = c.Object().Layer();
-    c.lastTrigger_ = c.isTrigger;
+    c.lastTrigger_ = c.IsTrigger();
     c.lastBody_ = OnBody(c);
     world_.SetFlags(c.proxy_, ProxyFlags{c.lastLayer_, c.lastTrigger_, c.lastBody_, true});
 }
@@ -84,12 +111,26 @@ void PhysicsSystem::Sync(Collider& c) {
     if (!SamePose(pose, c.lastPose_)) {
         c.lastPose_ = pose;
         world_.SetShape(c.proxy_, PoseShape(c.Shape(), pose));
+        if (!c.lastTrigger_) ++solidVersion_;
     }
-    if (c.Object().Layer() != c.lastLayer_ || c.isTrigger != c.lastTrigger_) SetFlags(c);
+    if (c.Object().Layer() != c.lastLayer_ || c.IsTrigger() != c.lastTrigger_) SetFlags(c);
 }
 
-void PhysicsSystem::StepPhysics(Engine&) {
-    for (Collider* c : colliders_) Sync(*c);
+void PhysicsSystem::Step() {
+    // In the order of the collider list, as a pass over every collider would meet them: the world
+    // queues them in this order, and the contacts come out in it.
+    due_.clear();
+    for (Collider* c : moved_)
+        if (c) {
+            c->queued_ = -1;
+            c->GetTransform().MovedSeen();
+            due_.push_back(c);
+        }
+    moved_.clear();
+    const auto byIndex = [](const Collider* a, const Collider* b) { return a->index_ < b->index_; };
+    // Usually in order already: a snake's parts move in the order they were made.
+    if (!std::is_sorted(due_.begin(), due_.end(), byIndex)) std::sort(due_.begin(), due_.end(), byIndex);
+    for (Collider* c : due_) Sync(*c);
     std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
     for (const auto& p : pairs) {
         Collider* a = FromUser(p.userDataA);
@@ -100,6 +141,15 @@ void PhysicsSystem::StepPhysics(Engine&) {
         if (!Present(*a) || !Present(*b)) continue;
         Notify(b->Object(), *a);
     }
+}
+
+void PhysicsSystem::SceneUnloading(Scene& scene) {
+    // Its colliders were removed as its objects were destroyed; nothing of it may stay queued.
+    for (Collider*& c : moved_)
+        if (c && c->Object().GetScene() == &scene) {
+            c->queued_ = -1;
+            c = nullptr;
+        }
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance,

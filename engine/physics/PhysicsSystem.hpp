@@ -27,12 +27,13 @@ struct RaycastHit {
     Collider* collider = nullptr;
 };
 
-class PhysicsSystem final : public FrameSystem {
+class PhysicsSystem final {
 public:
+    static const SystemRegistration registration; // adopted by every engine, stepped at FramePhase::Physics
     static constexpr uint32_t kAllLayers = 0xffffffffu;
 
     PhysicsSystem();
-    ~PhysicsSystem() override;
+    ~PhysicsSystem();
 
     // Nearest hit within maxDistance along direction (normalised here); nothing when none.
     // A collider whose inside holds the origin is not hit: a ray cast from inside an
@@ -46,21 +47,36 @@ public:
     // the step that reported it until the step that finds them apart; false when either is absent.
     bool Touching(const Collider& a, const Collider& b) const;
     int ColliderCount() const { return world_.ProxyCount(); }
+    // Changes whenever a ray that skips triggers could see something new: a solid collider came, went,
+    // moved or changed. The same ray under the same value hits the same.
+    uint64_t SolidVersion() const { return solidVersion_; }
 
-    void StepPhysics(Engine& engine) override;
+    // Syncs the poses and sends the new contacts.
+    void Step();
 
     // Internal: colliders register while enabled on an active object.
     void Add(Collider& c);
     void Remove(Collider& c);
     // A body came or went under object: its colliders' contact flags change.
     void RefreshBodies(SceneObject& object);
+    // The collider's pose or flags may have changed: it syncs at the next step.
+    void Queue(Collider& c);
 
 private:
+    void SceneUnloading(Scene& scene);
     void Sync(Collider& c);
     void SetFlags(Collider& c);
 
     CollisionWorld world_;
     std::vector<Collider*> colliders_;
+    uint64_t solidVersion_ = 0;
+    // Registered colliders whose transform moved (or object changed layer) since the last step, and
+    // those added since: only these can have a new pose or new flags. Removed ones leave a null.
+    std::vector<Collider*> moved_;
+    std::vector<Collider*> due_;
 };
+
+// The engine's physics.
+PhysicsSystem& Physics(Engine& engine);
 
 } // namespace engine

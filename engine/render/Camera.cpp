@@ -4,15 +4,25 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace engine {
+
+const AutoRegistration Camera::registration{[](ComponentRegistry& r) { r.Register<Camera>("Camera"); }};
 
 void Camera::Fields(FieldVisitor& v) {
     v.Visit("fieldOfView", fieldOfView);
     v.Visit("nearClipPlane", nearClipPlane);
     v.Visit("farClipPlane", farClipPlane);
     v.Visit("backgroundColor", backgroundColor);
+}
+
+void Camera::OnEnable() {
+    JoinList(*this);
+}
+
+void Camera::OnDisable() {
+    LeaveList(*this);
 }
 
 float Camera::Aspect() const {

@@ -3,6 +3,7 @@
 // screen. Screen points are in the pixels of Screen (origin bottom left).
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -17,12 +18,16 @@ struct Ray {
 
 class Camera : public Component {
 public:
+    static const AutoRegistration registration;
     float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
 
     void Fields(FieldVisitor& v) override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Width over height of the screen.
     float Aspect() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
@@ -51,7 +52,131 @@ std::vector<std::vector<uint32_t>> DecodeLines(std::string_view s) {
     return lines;
 }
 
+// FNV-1a, 64 bits: enough to tell a damaged or stale file from a good one.
+uint64_t Hash(const uint8_t* data, size_t size, uint64_t h = 14695981039346656037ull) {
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+constexpr char kMagic[8] = {'S', 'D', 'A', 'T', 'L', 'A', 'S', '1'};
+
+// Appends plain values as their bytes; the file is read back on the machine that built it.
+class Writer {
+public:
+    template <class T> void Put(const T& v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof v);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// Reads them back; ok turns false, for good, at the first read past the end.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    template <class T> T Get() {
+        T v{};
+        if (!Need(sizeof v)) return v;
+        std::memcpy(&v, data_ + at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    const uint8_t* Take(size_t n) {
+        if (!Need(n)) return nullptr;
+        at_ += n;
+        return data_ + at_ - n;
+    }
+    size_t Left() const { return size_ - at_; }
+    bool ok = true;
+
+private:
+    bool Need(size_t n) {
+        ok = ok && n <= size_ - at_;
+        return ok;
+    }
+    const uint8_t* data_;
+    size_t size_, at_ = 0;
+};
+
 } // namespace
+
+uint64_t FontAtlas::SourceKey(const std::vector<uint8_t>& ttf) {
+    Writer w;
+    w.bytes.assign(kMagic, kMagic + sizeof kMagic);
+    w.Put(kBakeSize);
+    w.Put(kPadding);
+    w.Put(kOnEdge);
+    w.Put(kAtlasWidth);
+    for (uint32_t cp : Codepoints()) w.Put(cp);
+    return Hash(ttf.data(), ttf.size(), Hash(w.bytes.data(), w.bytes.size()));
+}
+
+std::vector<uint8_t> FontAtlas::Baked(uint64_t sourceKey) const {
+    Writer w;
+    w.bytes.assign(kMagic, kMagic + sizeof kMagic);
+    w.Put(sourceKey);
+    w.Put(width_);
+    w.Put(height_);
+    w.Put(lineAdvance_);
+    w.Put(capHeight_);
+    w.Put(static_cast<uint32_t>(glyphs_.size()));
+    for (const auto& [cp, g] : glyphs_) {
+        w.Put(cp);
+        for (float f : {g.offset.x, g.offset.y, g.size.x, g.size.y, g.uvMin.x, g.uvMin.y, g.uvMax.x,
+                        g.uvMax.y, g.advance})
+            w.Put(f);
+        w.Put(g.index);
+    }
+    w.Put(static_cast<uint32_t>(kerning_.size()));
+    for (const auto& [pair, k] : kerning_) {
+        w.Put(pair.first);
+        w.Put(pair.second);
+        w.Put(k);
+    }
+    w.bytes.insert(w.bytes.end(), pixels_.begin(), pixels_.end());
+    w.Put(Hash(w.bytes.data(), w.bytes.size()));
+    return std::move(w.bytes);
+}
+
+FontAtlas::BakedResult FontAtlas::LoadBaked(const std::vector<uint8_t>& file, uint64_t sourceKey,
+                                            std::string& why) {
+    auto damaged = [&](const char* what) {
+        why = what;
+        return BakedResult::Damaged;
+    };
+    uint64_t sum = 0;
+    if (file.size() < sizeof kMagic + sizeof sum || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+        return damaged("not a baked font atlas");
+    const size_t body = file.size() - sizeof sum;
+    std::memcpy(&sum, file.data() + body, sizeof sum);
+    if (Hash(file.data(), body) != sum) return damaged("its checksum does not match");
+    Reader r(file.data() + sizeof kMagic, body - sizeof kMagic);
+    if (r.Get<uint64_t>() != sourceKey) return r.ok ? BakedResult::Stale : damaged("it is cut short");
+    FontAtlas a;
+    a.width_ = r.Get<int>();
+    a.height_ = r.Get<int>();
+    a.lineAdvance_ = r.Get<float>();
+    a.capHeight_ = r.Get<float>();
+    for (uint32_t n = r.Get<uint32_t>(); r.ok && n > 0; --n) {
+        const auto cp = r.Get<uint32_t>();
+        Glyph& g = a.glyphs_[cp];
+        for (float* f : {&g.offset.x, &g.offset.y, &g.size.x, &g.size.y, &g.uvMin.x, &g.uvMin.y, &g.uvMax.x,
+                         &g.uvMax.y, &g.advance})
+            *f = r.Get<float>();
+        g.index = r.Get<int>();
+    }
+    for (uint32_t n = r.Get<uint32_t>(); r.ok && n > 0; --n) {
+        const int first = r.Get<int>(), second = r.Get<int>();
+        a.kerning_[{first, second}] = r.Get<float>();
+    }
+    if (!r.ok || a.width_ <= 0 || a.height_ <= 0 ||
+        r.Left() != static_cast<size_t>(a.width_) * static_cast<size_t>(a.height_))
+        return damaged("its sizes do not add up");
+    const uint8_t* pixels = r.Take(r.Left());
+    a.pixels_.assign(pixels, pixels + static_cast<size_t>(a.width_) * static_cast<size_t>(a.height_));
+    *this = std::move(a);
+    return BakedResult::Loaded;
+}
 
 bool FontAtlas::Load(std::vector<uint8_t> ttf) {
     ttf_ = std::move(ttf);

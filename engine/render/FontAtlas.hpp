@@ -4,6 +4,7 @@
 // glyph metrics stay on the CPU; a renderer uploads the pixels.
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,16 @@ public:
 
     // Bakes the font's Latin glyphs; false when the data is no font.
     bool Load(std::vector<uint8_t> ttf);
+
+    // What a baked atlas is made from: the font file's bytes, the bake size, the glyph set and the
+    // file format. A baked file made from other inputs is stale.
+    static uint64_t SourceKey(const std::vector<uint8_t>& ttf);
+    // The atlas and its metrics as a file's bytes, marked with the key of what it was baked from.
+    std::vector<uint8_t> Baked(uint64_t sourceKey) const;
+    enum class BakedResult { Loaded, Stale, Damaged };
+    // Takes the atlas from a file Baked wrote. On Damaged, why says what is wrong; on anything but
+    // Loaded this atlas is left as it was.
+    BakedResult LoadBaked(const std::vector<uint8_t>& file, uint64_t sourceKey, std::string& why);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

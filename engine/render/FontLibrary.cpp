@@ -26,14 +26,46 @@ std::string FontLibrary::DefaultFontFile() {
     return SNAKEDASH_DEFAULT_FONT;
 }
 
+std::string FontLibrary::DefaultAtlasFile() {
+    return SNAKEDASH_DEFAULT_FONT_ATLAS;
+}
+
+std::unique_ptr<FontAtlas> FontLibrary::LoadFont(const std::string& ttfPath, const std::string& atlasPath,
+                                                 Log& log, bool* fromFile) {
+    if (fromFile) *fromFile = false;
+    std::vector<uint8_t> ttf = ReadFile(ttfPath);
+    if (ttf.empty()) return nullptr;
+    auto font = std::make_unique<FontAtlas>();
+    std::error_code ignored;
+    if (!atlasPath.empty() && std::filesystem::exists(atlasPath, ignored)) {
+        std::string why;
+        switch (font->LoadBaked(ReadFile(atlasPath), FontAtlas::SourceKey(ttf), why)) {
+        case FontAtlas::BakedResult::Loaded:
+            if (fromFile) *fromFile = true;
+            return font;
+        case FontAtlas::BakedResult::Damaged:
+            log.Error("Font atlas " + atlasPath + " is damaged (" + why + "); baking " + ttfPath +
+                      " instead");
+            break;
+        case FontAtlas::BakedResult::Stale: // baked from another font file; this one is baked anew
+            break;
+        }
+    }
+    if (!font->Load(std::move(ttf))) return nullptr;
+    return font;
+}
+
 const FontAtlas& FontLibrary::Get(std::string_view name) {
     if (auto it = fonts_.find(name); it != fonts_.end()) return it->second ? *it->second : Get("");
-    auto font = std::make_unique<FontAtlas>();
     if (name.empty()) {
-        if (!font->Load(ReadFile(DefaultFontFile())))
+        auto font = LoadFont(DefaultFontFile(), DefaultAtlasFile(), log_);
+        if (!font) {
             log_.Error("Default font: cannot read " + DefaultFontFile());
+            font = std::make_unique<FontAtlas>();
+        }
         return *fonts_.emplace("", std::move(font)).first->second;
     }
+    auto font = std::make_unique<FontAtlas>();
     std::string path = (std::filesystem::path(contentDir_) / "fonts" / (std::string(name) + ".ttf")).string();
     bool safe = name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
     if (safe && font->Load(ReadFile(path)))

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts by resource name, each baked once: the default font (found at build
-// time), or fonts/NAME.ttf in the content folder.
+// time, and baked then too: its atlas is read from the build folder), or
+// fonts/NAME.ttf in the content folder.
 #include <map>
 #include <memory>
 #include <string>
@@ -20,8 +21,15 @@ public:
     // An empty name is the default font. A font that cannot be read writes one
     // error line and gives the default font. The reference stays valid.
     const FontAtlas& Get(std::string_view name);
-    // The default font's file.
+    // The default font's file, and the atlas baked from it at build time.
     static std::string DefaultFontFile();
+    static std::string DefaultAtlasFile();
+
+    // The font at ttfPath, from the atlas file baked from it when that is there and current, else
+    // baked now. A missing or stale atlas file is no error; a damaged one writes an error line naming
+    // it. Null when the font itself cannot be read. fromFile, when given, says where it came from.
+    static std::unique_ptr<FontAtlas> LoadFont(const std::string& ttfPath, const std::string& atlasPath,
+                                               Log& log, bool* fromFile = nullptr);
 
 private:
     std::string contentDir_;

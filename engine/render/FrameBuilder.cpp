@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <limits>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderAssets.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/render/ShadowBlob.hpp"
 #include "engine/render/UiPainter.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -48,18 +47,33 @@ float MaxAxisScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// The first camera tagged "MainCamera", as Camera::Main finds it, but from the list of enabled ones.
+Camera* MainCamera(Engine& engine) {
+    for (Camera* c : engine.Lists().Of<Camera>().Items())
+        if (c->IsActiveAndEnabled() && c->Object().CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
 } // namespace
+
+uint32_t FrameBuilder::NameId(const std::string& name) {
+    if (auto it = nameIds_.find(std::string_view(name)); it != nameIds_.end()) return it->second;
+    const auto id = static_cast<uint32_t>(nameIds_.size());
+    nameIds_.emplace(name, id);
+    return id;
+}
 
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     out.Clear();
+    ++builds_;
     Screen screen = Screen::Of(engine);
     out.screenWidth = screen.width;
     out.screenHeight = screen.height;
 
-    Camera* camera = Camera::Main(engine);
+    Camera* camera = MainCamera(engine);
     if (!camera)
-        for (Camera* c : engine.FindObjectsOfType<Camera>())
-            if (c->Enabled()) {
+        for (Camera* c : engine.Lists().Of<Camera>().Items())
+            if (c->IsActiveAndEnabled()) {
                 camera = c;
                 break;
             }
@@ -74,8 +88,8 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
         out.fogEnd = std::min(out.fogEnd, camera->farClipPlane);
         out.fogStart = std::min(out.fogStart, out.fogEnd * 0.5f);
     }
-    for (DirectionalLight* light : engine.FindObjectsOfType<DirectionalLight>()) {
-        if (!light->Enabled()) continue;
+    for (DirectionalLight* light : engine.Lists().Of<DirectionalLight>().Items()) {
+        if (!light->IsActiveAndEnabled()) continue;
         out.lightDirection = light->Direction();
         float k = light->intensity;
         out.lightColor = {light->color.r * k, light->color.g * k, light->color.b * k, 1};
@@ -94,7 +108,7 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
 
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
     Frustum frustum(out.projection * out.view);
-    std::map<std::pair<std::string, std::string>, size_t> opaqueIndex;
+    opaqueIndex_.clear();
     struct Far {
         float depth;
         size_t order;
@@ -102,7 +116,7 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
         MeshInstance instance;
     };
     std::vector<Far> transparent;
-    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items()) {
         if (!r->IsVisible()) continue;
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
         if (m.color.a <= 0) continue;
@@ -117,8 +131,8 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
             transparent.push_back({depth, transparent.size(), r, instance});
             continue;
         }
-        auto key = std::make_pair(r->mesh, m.texture);
-        auto [it, added] = opaqueIndex.emplace(key, out.opaque.size());
+        const uint64_t key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
+        auto [it, added] = opaqueIndex_.emplace(key, out.opaque.size());
         if (added) out.opaque.push_back({r->mesh, m.texture, {}});
         out.opaque[it->second].instances.push_back(instance);
     }
@@ -136,38 +150,57 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
 }
 
 void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
-    std::set<const SceneObject*> seen;
-    auto cast = [&](const SceneObject& o, float size, float strength) {
-        if (!seen.insert(&o).second) return;
+    PhysicsSystem& physics = Physics(engine);
+    if (raysFrom_ != &physics) groundRays_.clear(); // versions of another world say nothing of this one
+    raysFrom_ = &physics;
+    const uint64_t solid = physics.SolidVersion();
+    size_t casting = 0;
+    // mesh: the object's first mesh renderer, whose box the shadow is sized by; null for a unit box.
+    auto cast = [&](const SceneObject& o, const MeshRenderer* mesh, float size, float strength) {
+        GroundRay& ray = groundRays_[&o];
+        if (ray.frame == builds_) return;
+        const bool fresh = ray.frame == 0;
+        ray.frame = builds_;
+        ++casting;
         const Transform& t = o.GetTransform();
-        LocalBounds b = MeshRenderer::BoundsOf(o).value_or(LocalBounds{});
+        LocalBounds b = mesh ? mesh->Bounds() : LocalBounds{};
         Vec3 s = glm::abs(t.LossyScale());
         Vec3 pos = t.TransformPoint(b.center);
         float bottom = pos.y - 0.5f * b.size.y * s.y;
         // From just above the object, so one sunk into the ground still finds its surface.
         float top = pos.y + 0.5f * b.size.y * s.y + 0.05f;
-        float ground = bottom;
-        if (auto hit = engine.Physics().Raycast(Vec3(pos.x, top, pos.z), Vec3(0, -1, 0), 30.0f,
-                                                PhysicsSystem::kAllLayers, false))
-            ground = hit->point.y;
+        // The same ray into the same solid world finds the same ground: cast again only when either moved.
+        const Vec3 origin(pos.x, top, pos.z);
+        if (fresh || ray.origin != origin || ray.solidVersion != solid) {
+            ray.origin = origin;
+            ray.solidVersion = solid;
+            auto hit = physics.Raycast(origin, Vec3(0, -1, 0), 30.0f, PhysicsSystem::kAllLayers, false);
+            ray.ground = hit ? hit->point.y : std::numeric_limits<float>::quiet_NaN();
+        }
+        float ground = std::isnan(ray.ground) ? bottom : ray.ground;
         float height = std::max(0.0f, bottom - ground);
         float fade = Clamp01(1.0f - height / 3.0f);
         if (fade <= 0) return;
         float radius = 0.85f * std::max(b.size.x * s.x, b.size.z * s.z) * size;
         out.shadows.push_back({Vec3(pos.x, ground, pos.z), radius * (1.0f + 0.3f * height), strength * fade});
     };
-    for (ShadowBlob* blob : engine.FindObjectsOfType<ShadowBlob>()) {
+    for (ShadowBlob* blob : engine.Lists().Of<ShadowBlob>().Items()) {
         // A hidden mesh (a pickup just taken) leaves no shadow behind.
         const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
-        if (blob->Enabled() && (!mesh || mesh->IsVisible())) cast(blob->Object(), blob->size, blob->strength);
+        if (blob->IsActiveAndEnabled() && (!mesh || mesh->IsVisible()))
+            cast(blob->Object(), mesh, blob->size, blob->strength);
     }
-    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
-        if (r->IsVisible() && r->Object().NameContains("Head")) cast(r->Object(), 1.0f, 0.45f);
+    for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
+        if (r->IsVisible() && r->Object().NameContains("Head"))
+            cast(r->Object(), r->Object().GetComponent<MeshRenderer>(), 1.0f, 0.45f);
+    // Objects gone or without a shadow now are forgotten once they outnumber the ones cast from.
+    if (groundRays_.size() > 2 * casting + 64)
+        std::erase_if(groundRays_, [&](const auto& entry) { return entry.second.frame != builds_; });
 }
 
 void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
-    for (TextLabel3D* label : engine.FindObjectsOfType<TextLabel3D>()) {
-        if (!label->Enabled() || label->text.empty() || label->color.a <= 0) continue;
+    for (TextLabel3D* label : engine.Lists().Of<TextLabel3D>().Items()) {
+        if (!label->IsActiveAndEnabled() || label->text.empty() || label->color.a <= 0) continue;
         const FontAtlas& font = assets_.Fonts().Get(label->font);
         auto batch = std::find_if(out.worldText.begin(), out.worldText.end(),
                                   [&](const TextBatch& b) { return b.font == &font; });
@@ -188,8 +221,8 @@ void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
 void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     const Mat4& v = out.view;
     Vec3 right(v[0][0], v[1][0], v[2][0]), up(v[0][1], v[1][1], v[2][1]);
-    for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
-        if (!ps->Enabled()) continue;
+    for (ParticleSystem* ps : engine.Lists().Of<ParticleSystem>().Items()) {
+        if (!ps->IsActiveAndEnabled()) continue;
         std::vector<QuadVertex>& quads = ps->drawOnTop ? out.topParticles : out.particles;
         for (const Particle& p : ps->Particles()) {
             Color c = ps->ColorOf(p);
@@ -258,16 +291,16 @@ void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painte
 } // namespace
 
 void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter) {
-    Camera* camera = Camera::Main(engine);
+    Camera* camera = MainCamera(engine);
     if (!camera) return;
     std::vector<const SceneObject*> anchors;
     auto note = [&](const Component& widget) {
-        if (!widget.Enabled() || UnderCanvas(widget.Object())) return;
+        if (!widget.IsActiveAndEnabled() || UnderCanvas(widget.Object())) return;
         const SceneObject* a = &WorldAnchor(widget.Object());
         if (std::find(anchors.begin(), anchors.end(), a) == anchors.end()) anchors.push_back(a);
     };
-    for (ImageWidget* w : engine.FindObjectsOfType<ImageWidget>()) note(*w);
-    for (TextWidget* w : engine.FindObjectsOfType<TextWidget>()) note(*w);
+    for (ImageWidget* w : engine.Lists().Of<ImageWidget>().Items()) note(*w);
+    for (TextWidget* w : engine.Lists().Of<TextWidget>().Items()) note(*w);
     struct Placed {
         const SceneObject* anchor;
         Vec3 screen;
@@ -289,10 +322,10 @@ void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
     UiPainter painter(out.ui, assets_.Fonts());
     AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+    for (Canvas* c : engine.Lists().Of<Canvas>().Items())
         // A canvas inside another one draws as part of it.
-        if (c->Enabled() && !(c->GetTransform().Parent() &&
-                              c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
+        if (c->IsActiveAndEnabled() && !(c->GetTransform().Parent() &&
+                                         c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
             canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });

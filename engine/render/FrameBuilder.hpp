@@ -7,12 +7,24 @@
 // hang from a point in the world (their nearest ancestor without a RectLayout),
 // drawn over the 3-D picture at that point's place on screen, sized in
 // reference pixels, far ones first. CPU only; no GPU.
+//
+// It walks the engine's lists of enabled renderers, cameras, lights, particle
+// systems, shadow blobs and widgets (ComponentList), groups meshes by small ids
+// of their mesh and texture names, and casts a shadow blob's ray to the ground
+// only when the ray or the solid world it is cast into changed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/render/RenderFrame.hpp"
 
 namespace engine {
 
 class Engine;
+class PhysicsSystem;
 class RenderAssets;
+class SceneObject;
 class UiPainter;
 
 class FrameBuilder {
@@ -30,7 +42,27 @@ private:
     void AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter);
     void AddUi(Engine& engine, RenderFrame& out);
 
+    // A small id for a mesh or texture name, the same one for as long as the builder lives.
+    uint32_t NameId(const std::string& name);
+
+    // The last ray cast down from an object and where it found the ground.
+    struct GroundRay {
+        Vec3 origin{0, 0, 0};
+        uint64_t solidVersion = 0;
+        float ground = 0;
+        uint64_t frame = 0; // the last Build that cast from the object: one shadow an object a frame
+    };
+
     RenderAssets& assets_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds_;
+    std::unordered_map<uint64_t, size_t> opaqueIndex_; // (mesh id, texture id) to the frame's batch
+    std::unordered_map<const SceneObject*, GroundRay> groundRays_;
+    const PhysicsSystem* raysFrom_ = nullptr;
+    uint64_t builds_ = 0;
 };
 
 } // namespace engine

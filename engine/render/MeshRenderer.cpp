@@ -4,12 +4,23 @@
 
 namespace engine {
 
+const AutoRegistration MeshRenderer::registration{
+    [](ComponentRegistry& r) { r.Register<MeshRenderer>("MeshRenderer"); }};
+
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Component(other), mesh(other.mesh), sharedMaterial(other.sharedMaterial) {}
 
 void MeshRenderer::Fields(FieldVisitor& v) {
     v.Visit("mesh", mesh);
     v.Visit("sharedMaterial", sharedMaterial);
+}
+
+void MeshRenderer::OnEnable() {
+    JoinList(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    LeaveList(*this);
 }
 
 const MaterialRef& MeshRenderer::GetMaterial() {

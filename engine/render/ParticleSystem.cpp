@@ -9,6 +9,13 @@
 
 namespace engine {
 
+const AutoRegistration ParticleSystem::registration{[](ComponentRegistry& r) {
+    r.Register<ParticleSystem>("ParticleSystem")
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop)
+        .Op("Emit", &ParticleSystem::Emit);
+}};
+
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kPi = 3.14159265358979f;
@@ -35,7 +42,12 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::OnEnable() {
+    JoinList(*this);
     if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    LeaveList(*this);
 }
 
 void ParticleSystem::Play() {

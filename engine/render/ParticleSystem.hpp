@@ -4,9 +4,10 @@
 // rate while it plays; draws come from the engine's random numbers.
 #include <vector>
 
-#include "engine/anim/Gradient.hpp"
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -22,6 +23,7 @@ struct Particle {
 
 class ParticleSystem : public Component {
 public:
+    static const AutoRegistration registration;
     bool playOnAwake = true; // plays whenever the component is enabled on an active object
     bool looping = false;
     float duration = 1.0f; // seconds of one emission cycle
@@ -45,7 +47,9 @@ public:
     bool drawOnTop = false;
 
     void Fields(FieldVisitor& v) override;
+    // Plays when playOnAwake; in the frame builder's list while enabled on an active object.
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     // Starts a cycle from its beginning (with its burst); particles already out stay.

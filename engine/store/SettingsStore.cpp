@@ -1,5 +1,6 @@
 #include "engine/store/SettingsStore.hpp"
 
+#include "engine/core/Engine.hpp"
 #include "engine/core/Excerpt.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Log.hpp"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +27,9 @@
 // the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
 // "unavailable" (locked, read-only, a permission refused, I/O error, disk full: the file is left untouched
 // and read read-only if it can be, else the session runs in memory), so that a healthy file is never moved
-// away for a passing reason. A write that fails leaves the file behind memory; the next write or Save then
-// rewrites the whole table (eight keys) in one transaction.
+// away for a passing reason. Once open, the connection goes to the writer (SettingsWriter), which commits
+// each write or Transaction in turn; a write that fails leaves the file behind memory, and the writer's next
+// commit or Save then rewrites the whole table (eight keys) in one transaction.
 
 namespace engine {
 
@@ -39,7 +40,7 @@ namespace {
 constexpr const char* kLockFile = "settings.lock";
 constexpr const char* kInMemory = "; settings are kept in memory for this session";
 
-// A write waits this long for another connection's lock: short, since writes happen on the main thread.
+// A write waits this long for another connection's lock: short, since Save and exit wait for the writer.
 constexpr int kBusyTimeoutMs = 250;
 
 // A refused permission on the file or its -wal/-shm says nothing about the data in it.
@@ -233,6 +234,17 @@ long KillAtWriteFromEnvironment() {
 
 } // namespace
 
+const SystemRegistration SettingsStore::registration{[](Engine& e) {
+    e.Adopt(std::make_unique<SettingsStore>());
+    // Writes commit off the frame thread; the lines of any that failed are logged here. Looked up
+    // each frame: a session replaces the in-memory store with its folder's.
+    e.AddPhase(FramePhase::Begin, [](Engine& engine) { Settings(engine).PassOnReports(); });
+}};
+
+SettingsStore& Settings(Engine& engine) {
+    return engine.Get<SettingsStore>();
+}
+
 FolderInUse::FolderInUse(const fs::path& dataDir)
     : std::runtime_error("the data folder " + dataDir.string() + " is in use by another game (it holds " +
                          (dataDir / kLockFile).string() + "); nothing in it was read or changed") {}
@@ -260,7 +272,6 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
     log_ = &log;
     file_ = dataDir / "settings.db";
     killAtWrite_ = KillAtWriteFromEnvironment();
-    writes_ = 0;
 
     std::error_code error;
     fs::create_directories(dataDir, error);
@@ -397,8 +408,8 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
     // The file is sound but this file system cannot host a WAL: leave it be, as for an I/O error.
     if (!EqualsNoCase(text, "wal")) return fail(SQLITE_IOERR, "no WAL journal here, only " + text);
-    // FULL: writes are a handful per level, so an fsync per commit costs nothing noticeable, and each one
-    // then survives a power cut too, not only the app being killed (all NORMAL promises in WAL mode).
+    // FULL: writes are a handful per level and their fsyncs are the writer's thread's, not a frame's; each
+    // one then survives a power cut too, not only the app being killed (all NORMAL promises in WAL mode).
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
     if (shape == TableShape::Missing &&
@@ -406,18 +417,12 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
                            nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
 
-    const char* upsert = "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    const unsigned persistent = SQLITE_PREPARE_PERSISTENT;
-    if ((rc = sqlite3_prepare_v3(db_, upsert, -1, persistent, &upsert_, nullptr)) != SQLITE_OK ||
-        (rc = sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1, persistent, &delete_,
-                                 nullptr)) != SQLITE_OK ||
-        (rc = sqlite3_prepare_v3(db_, "DELETE FROM settings", -1, persistent, &deleteAll_, nullptr)) !=
-            SQLITE_OK)
-        return fail(rc);
     if ((rc = Load(db_)) != SQLITE_OK) return fail(rc);
+    if ((rc = writer_.Attach(db_, file, values_, killAtWrite_)) != SQLITE_OK) return fail(rc);
 
+    // The writer has not started on anything yet.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    db_ = nullptr;
     return OpenResult{true, false, {}};
 }
 
@@ -469,11 +474,12 @@ int SettingsStore::Load(sqlite3* db) {
 }
 
 void SettingsStore::Close() {
-    if (db_) {
+    if (writer_.Attached()) {
         CommitPending();
         Save();
-        CloseDatabase();
+        writer_.Detach();
     }
+    PassOnReports();
     values_.clear();
     unsound_.clear();
     reported_.clear();
@@ -483,14 +489,9 @@ void SettingsStore::Close() {
     log_ = nullptr;
     mode_ = Mode::Memory;
     lock_.Release();
-    fileBehind_ = false;
 }
 
 void SettingsStore::CloseDatabase() {
-    for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_}) {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
-    }
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -531,141 +532,72 @@ void SettingsStore::SetInt(std::string_view key, int value) {
     else
         values_.emplace(std::string(key), value);
     if (const auto odd = unsound_.find(key); odd != unsound_.end()) unsound_.erase(odd);
-    if (!db_) return;
+    if (!writer_.Attached()) return;
     if (openTransactions_ > 0) {
         pending_.insert_or_assign(std::string(key), value);
         return;
     }
-    Written(fileBehind_ ? WriteAll() : WriteValue(key, value), "key \"" + std::string(key) + "\"");
+    Commit({{{std::string(key), value}}, false, true, "key \"" + std::string(key) + "\""});
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
     const auto found = values_.find(key);
     if (found != values_.end()) values_.erase(found);
     if (const auto odd = unsound_.find(key); odd != unsound_.end()) unsound_.erase(odd);
-    if (!db_) return;
+    if (!writer_.Attached()) return;
     if (openTransactions_ > 0) {
         pending_.insert_or_assign(std::string(key), std::nullopt);
         return;
     }
-    bool ok = false;
-    if (fileBehind_) {
-        ok = WriteAll();
-    } else {
-        BindKey(delete_, key);
-        ok = Execute(delete_);
-    }
-    Written(ok, "the deletion of key \"" + std::string(key) + "\"");
+    Commit({{{std::string(key), std::nullopt}},
+            false,
+            true,
+            "the deletion of key \"" + std::string(key) + "\""});
 }
 
 void SettingsStore::DeleteAll() {
     values_.clear();
     unsound_.clear();
-    if (!db_) return;
+    if (!writer_.Attached()) return;
     if (openTransactions_ > 0) {
         pending_.clear();
         pendingDeleteAll_ = true;
         return;
     }
-    Written(fileBehind_ ? WriteAll() : Execute(deleteAll_), "the deletion of every key");
+    Commit({{}, true, true, "the deletion of every key"});
 }
 
 void SettingsStore::Save() {
-    if (!db_) return;
-    if (fileBehind_) Written(WriteAll(), "the settings");
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        Report("Settings store could not checkpoint " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
+    if (!writer_.Attached()) return;
+    writer_.Checkpoint();
+    PassOnReports();
 }
 
-void SettingsStore::BindKey(sqlite3_stmt* statement, std::string_view key) {
-    // A null pointer would bind SQL NULL; an empty key is the empty text.
-    sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
-                      SQLITE_TRANSIENT);
+void SettingsStore::WaitForWrites() {
+    writer_.Wait();
+    PassOnReports();
 }
 
-bool SettingsStore::Execute(sqlite3_stmt* statement) {
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE) CountWrite();
-    return rc == SQLITE_DONE;
+void SettingsStore::PassOnReports() {
+    if (!writer_.HasReports()) return;
+    for (const std::string& line : writer_.TakeReports()) Report(line);
 }
 
-bool SettingsStore::WriteValue(std::string_view key, int value) {
-    BindKey(upsert_, key);
-    sqlite3_bind_int(upsert_, 2, value);
-    return Execute(upsert_);
-}
-
-bool SettingsStore::WriteAll() {
-    return InTransaction(&SettingsStore::WriteAllStatements);
-}
-
-bool SettingsStore::WriteAllStatements() {
-    bool ok = Execute(deleteAll_);
-    for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
-        ok = WriteValue(entry->first, entry->second);
-    return ok;
-}
-
-bool SettingsStore::WritePending() {
-    bool ok = true;
-    for (auto entry = pending_.begin(); ok && entry != pending_.end(); ++entry) {
-        if (entry->second) {
-            ok = WriteValue(entry->first, *entry->second);
-        } else {
-            BindKey(delete_, entry->first);
-            ok = Execute(delete_);
-        }
-    }
-    return ok;
-}
-
-bool SettingsStore::InTransaction(bool (SettingsStore::*writes)()) {
-    auto run = [this](const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-        lastError_ = sqlite3_errmsg(db_);
-        return false;
-    };
-    if (!run("BEGIN IMMEDIATE")) return false;
-    bool ok = (this->*writes)();
-    if (ok) ok = run("COMMIT");
-    if (!ok) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    CountWrite();
-    return true;
+void SettingsStore::Commit(SettingsWriter::Commit commit) {
+    writer_.Add(std::move(commit));
+    PassOnReports();
 }
 
 void SettingsStore::CommitPending() {
     const bool any = pendingDeleteAll_ || !pending_.empty();
-    if (db_ && any) {
+    if (writer_.Attached() && any) {
         std::string keys;
         for (const auto& entry : pending_) keys += (keys.empty() ? "\"" : ", \"") + entry.first + "\"";
-        const bool ok =
-            fileBehind_ || pendingDeleteAll_ ? WriteAll() : InTransaction(&SettingsStore::WritePending);
-        Written(ok, pendingDeleteAll_ ? std::string("the settings") : "keys " + keys);
+        Commit({std::move(pending_), pendingDeleteAll_, false,
+                pendingDeleteAll_ ? std::string("the settings") : "keys " + keys});
     }
     pending_.clear();
     pendingDeleteAll_ = false;
-}
-
-void SettingsStore::Written(bool ok, std::string_view what) {
-    if (ok) {
-        fileBehind_ = false;
-        return;
-    }
-    fileBehind_ = true;
-    Report("Settings store could not save " + std::string(what) + " to " + file_.string() + " (" +
-           lastError_ + "); the change holds for this session");
-}
-
-void SettingsStore::CountWrite() {
-    ++writes_;
-    if (killAtWrite_ > 0 && writes_ == killAtWrite_) std::raise(SIGKILL);
 }
 
 void SettingsStore::Report(const std::string& line) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The persistent store of named 32-bit integers: settings.db (SQLite, WAL journal) in the data folder.
-// Reads are served from memory; every write is also committed to the file at once, in its own transaction,
-// or with the other writes of its Transaction. One store holds a data folder at a time. Main thread only.
+// Reads are served from memory, which is the truth for the game; every write is also committed to the file,
+// on its own or with the other writes of its Transaction, by the store's writer: in the order made, off
+// the main thread, so that a frame never waits for the disk. Save, Close and the destructor wait for every
+// write made before them. One store holds a data folder at a time. Main thread only.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,13 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Registration.hpp"
 #include "engine/store/FolderLock.hpp"
+#include "engine/store/SettingsWriter.hpp"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
+class Engine;
 class Log;
 struct WalCheck;
 
@@ -28,6 +32,10 @@ public:
 
 class SettingsStore {
 public:
+    // Every engine adopts an in-memory store; whoever knows the data folder adopts an opened one in its
+    // place.
+    static const Registration<Engine> registration;
+
     // Where the session's values come from and go to.
     enum class Mode {
         Memory,   // never opened, or no file can be used: values last for the session only
@@ -50,8 +58,8 @@ public:
         SettingsStore& store_;
     };
 
-    // Until Open the store keeps its values in memory only, without logging.
-    SettingsStore() = default;
+    // Until Open the store keeps its values in memory only, without logging. run: where its writer commits.
+    explicit SettingsStore(SettingsWriter::Run run = SettingsWriter::kDefault) : writer_(run) {}
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -74,23 +82,29 @@ public:
     // The same brought into [lowest, highest]. A stored value that had to be changed, here or by the
     // reading above, is named in one error line, the first time it is read.
     int GetInt(std::string_view key, int defaultValue, int lowest, int highest) const;
-    // Seen by every later read at once; a write that fails on disk is logged and still read back this
-    // session.
+    // Seen by every later read at once; a write that fails on disk is logged (by the next call that passes
+    // on the writer's reports) and still read back this session.
     void SetInt(std::string_view key, int value);
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Forces everything into the main file (a WAL checkpoint), first retrying any write that failed.
+    // Forces everything into the main file (a WAL checkpoint), first retrying any write that failed; returns
+    // once it is done.
     void Save();
+    // Returns once every write made so far has been committed, or has failed and been logged.
+    void WaitForWrites();
+    // Logs the error lines of the writes that failed since the last call; cheap when there are none. The
+    // engine calls it every frame; every write and Save do too.
+    void PassOnReports();
 
     Mode GetMode() const { return mode_; }
     // True while writes go to a file rather than only to memory.
-    bool IsPersistent() const { return db_ != nullptr; }
+    bool IsPersistent() const { return writer_.Attached(); }
     // dataDir/settings.db after Open, empty before.
     const std::filesystem::path& FilePath() const { return file_; }
-    // Statements and transactions that reached the file since Open: a host that keeps a copy of the
-    // file elsewhere (a browser's IndexedDB) copies it again when this grows.
-    long FileWrites() const { return writes_; }
+    // Statements and transactions that reached the file since Open, counted by the writer as they land:
+    // a host that keeps a copy of the file elsewhere (a browser's IndexedDB) copies it again when this grows.
+    long FileWrites() const { return writer_.FileWrites(); }
 
 private:
     struct OpenResult;
@@ -104,16 +118,8 @@ private:
     void ReportJournal(const WalCheck& journal, const std::filesystem::path& kept,
                        const std::string& keepError);
     void CloseDatabase();
-    static void BindKey(sqlite3_stmt* statement, std::string_view key);
-    bool Execute(sqlite3_stmt* statement);
-    bool WriteValue(std::string_view key, int value);
-    bool WriteAll();
-    bool WriteAllStatements();
-    bool WritePending();
-    bool InTransaction(bool (SettingsStore::*writes)());
+    void Commit(SettingsWriter::Commit commit);
     void CommitPending();
-    void Written(bool ok, std::string_view what);
-    void CountWrite();
     void Report(const std::string& line) const;
     void ReportRead(std::string_view key, const std::string& stored, int readAs) const;
 
@@ -125,20 +131,18 @@ private:
     Log* log_ = nullptr;
     Mode mode_ = Mode::Memory;
     FolderLock lock_;
+    // Only while opening: once checked, the connection is the writer's.
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
+    SettingsWriter writer_;
     // The writes of the open transactions, by key (no value: deleted), and whether every key was deleted.
     int openTransactions_ = 0;
     std::map<std::string, std::optional<int>, std::less<>> pending_;
     bool pendingDeleteAll_ = false;
-    // Set when a write failed, so the file lags memory; the next write or Save rewrites the whole table.
-    bool fileBehind_ = false;
-    std::string lastError_;
     // For the crash tests: SNAKEDASH_KILL_AT_WRITE=k kills the process right after its k-th write.
     long killAtWrite_ = 0;
-    long writes_ = 0;
 };
+
+// The engine's settings store.
+SettingsStore& Settings(Engine& engine);
 
 } // namespace engine

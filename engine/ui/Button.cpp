@@ -1,11 +1,13 @@
 #include "engine/ui/Button.hpp"
 
-#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/SoundPlayer.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
+
+const AutoRegistration Button::registration{[](ComponentRegistry& r) { r.Register<Button>("Button"); }};
 
 void Button::Fields(FieldVisitor& v) {
     v.Visit("target", target);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -17,6 +18,7 @@ class SceneObject;
 
 class Button : public Component {
 public:
+    static const AutoRegistration registration;
     SceneObject* target = nullptr; // null binds to the button's own object
     std::string component;         // registered type name, e.g. "UpgradablesManager"
     std::string operation;         // registered operation name, e.g. "TryToUpgrade"

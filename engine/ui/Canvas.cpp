@@ -4,11 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
+
+const AutoRegistration Canvas::registration{[](ComponentRegistry& r) { r.Register<Canvas>("Canvas"); }};
 
 void Canvas::Fields(FieldVisitor& v) {
     v.Visit("referenceResolution", referenceResolution);
@@ -19,6 +22,14 @@ void Canvas::Fields(FieldVisitor& v) {
 
 void Canvas::OnCreate() {
     Relayout();
+}
+
+void Canvas::OnEnable() {
+    JoinList(*this);
+}
+
+void Canvas::OnDisable() {
+    LeaveList(*this);
 }
 
 float Canvas::ScaleFactor() const {

@@ -4,6 +4,7 @@
 // canvas sits at the screen's bottom left corner, so its descendants' world
 // positions are screen pixels.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -16,6 +17,7 @@ enum class ScreenMatchMode {
 
 class Canvas : public Component {
 public:
+    static const AutoRegistration registration;
     Vec2 referenceResolution{1080, 1920};
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0; // 0 scales by the width ratio, 1 by the height ratio, between blends
@@ -24,6 +26,9 @@ public:
     void Fields(FieldVisitor& v) override;
     // Places and scales itself and lays out every element below it from their authored values.
     void OnCreate() override;
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Screen pixels per reference pixel.
     float ScaleFactor() const;

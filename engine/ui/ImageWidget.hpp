@@ -6,8 +6,11 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Tinted.hpp"
 
 namespace engine {
 
@@ -18,11 +21,14 @@ enum class FillMethod {
     Radial      // clockwise from the top
 };
 
-class ImageWidget : public Component {
+class ImageWidget : public Component, public Tinted {
 public:
+    static const AutoRegistration registration;
     Color color = Color::White();
     std::string sprite; // texture resource name; empty draws the colour alone
     FillMethod fillMethod = FillMethod::None;
+
+    void SetAlpha(float alpha) override { color.a = alpha; }
 
     void Fields(FieldVisitor& v) override {
         v.Visit("color", color);
@@ -32,6 +38,9 @@ public:
         v.Visit("fillAmount", f);
         SetFillAmount(f);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 
     const std::string& Name() const { return Object().Name(); }
     // The shown fraction, in [0, 1].

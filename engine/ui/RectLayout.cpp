@@ -1,10 +1,13 @@
 #include "engine/ui/RectLayout.hpp"
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
 
 namespace engine {
+
+const AutoRegistration RectLayout::registration{
+    [](ComponentRegistry& r) { r.Register<RectLayout>("RectLayout"); }};
 
 void RectLayout::Fields(FieldVisitor& v) {
     v.Visit("anchorMin", anchorMin);

@@ -6,6 +6,7 @@
 // there directly. The canvas writes the authored anchoredPosition to the
 // transform when it is created; SetAnchoredPosition does so at any time.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -21,6 +22,7 @@ struct Rect {
 
 class RectLayout : public Component {
 public:
+    static const AutoRegistration registration;
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

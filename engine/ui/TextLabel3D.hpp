@@ -5,17 +5,23 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Tinted.hpp"
 #include "engine/ui/TextAlignment.hpp"
 
 namespace engine {
 
-class TextLabel3D : public Component {
+class TextLabel3D : public Component, public Tinted {
 public:
+    static const AutoRegistration registration;
     std::string text;
     Color color = Color::White();
     float fontSize = 1; // world units per line, before the object's scale
     TextAlignment alignment = TextAlignment::Center;
     std::string font; // font resource name; empty for the default font
+
+    void SetAlpha(float alpha) override { color.a = alpha; }
 
     void Fields(FieldVisitor& v) override {
         v.Visit("text", text);
@@ -24,6 +30,9 @@ public:
         v.Visit("alignment", alignment);
         v.Visit("font", font);
     }
+    // In the frame builder's list while enabled on an active object.
+    void OnEnable() override { JoinList(*this); }
+    void OnDisable() override { LeaveList(*this); }
 };
 
 } // namespace engine

@@ -12,6 +12,9 @@
 
 namespace game {
 
+const engine::AutoRegistration GateObstacle::registration{
+    [](engine::ComponentRegistry& r) { r.Register<GateObstacle>("GateObstacle"); }};
+
 void GateObstacle::Fields(engine::FieldVisitor& v) {
     v.Visit("valueText", valueText);
     v.Visit("value", value);

@@ -3,7 +3,8 @@
 // it that many segments from the tail. The first pass of the player's head
 // consumes the whole group.
 #include "engine/core/Component.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Material.hpp"
 
 namespace engine {
 class MeshRenderer;
@@ -22,6 +23,7 @@ public:
     engine::MaterialRef gateBadMat;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -5,6 +5,7 @@
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
+#include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
 #include "game/GameSounds.hpp"
 #include "game/Names.hpp"
@@ -12,10 +13,13 @@
 
 namespace game {
 
+const engine::AutoRegistration ParabolicJump::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ParabolicJump>("ParabolicJump"); }};
+
 using engine::Vec3;
 
 void ParabolicJump::Start() {
-    if (auto* sphere = Object().AddComponent<engine::SphereCollider>()) sphere->isTrigger = true;
+    if (auto* sphere = Object().AddComponent<engine::SphereCollider>()) sphere->SetTrigger(true);
 }
 
 engine::Routine ParabolicJump::JumpToTarget(engine::Transform* target) {
@@ -50,9 +54,8 @@ void ParabolicJump::OnTriggerEnter(engine::Collider& other) {
     t.SetPosition(other.GetTransform().Position());
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play("ScaleUpDown");
     engine::Engine& e = GetEngine();
-    engine::SceneObject& fx =
-        e.Instantiate(e.GetResources().Load(names::kHitParticle), t.Position(), engine::IdentityQuat());
-    e.Destroy(fx, 2.5f);
+    // Landings follow each other down the row: a burst's copy serves a later one once it is done.
+    e.Pool().Spawn(e.GetResources().Load(names::kHitParticle), t.Position(), engine::IdentityQuat(), 2.5f);
 }
 
 } // namespace game

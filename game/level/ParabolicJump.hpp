@@ -2,6 +2,7 @@
 // The flight of a shot head into its hole at the finish: an arc that lands on
 // the hole's target and snaps onto the "Targ" spot it touches.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Routine.hpp"
 
@@ -9,6 +10,7 @@ namespace game {
 
 class ParabolicJump : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
 

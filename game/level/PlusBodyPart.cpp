@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
+#include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "game/GameSounds.hpp"
@@ -12,6 +13,9 @@
 
 namespace game {
 
+const engine::AutoRegistration PlusBodyPart::registration{
+    [](engine::ComponentRegistry& r) { r.Register<PlusBodyPart>("PlusBodyPart"); }};
+
 void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     auto* taker = other.Object().GetComponent<HeadOfSnake>();
     if (!taker || names::NameHas(other.Object(), names::kEnemy)) return;
@@ -21,9 +25,7 @@ void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     GetAudio().Play(sounds::kPickup);
     if (auto* mesh = GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
-    engine::SceneObject& fx =
-        e.Instantiate(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat());
-    e.Destroy(fx, 2.0f);
+    e.Pool().Spawn(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat(), 2.0f);
     if (taker->snakeController) taker->snakeController->Grow();
     e.Destroy(Object(), 2.2f);
 }

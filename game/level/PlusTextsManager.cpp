@@ -7,6 +7,9 @@
 
 namespace game {
 
+const engine::AutoRegistration PlusTextsManager::registration{
+    [](engine::ComponentRegistry& r) { r.Register<PlusTextsManager>("PlusTextsManager"); }};
+
 PlusTextsManager* PlusTextsManager::Instance = nullptr;
 
 void PlusTextsManager::OnCreate() {

@@ -1,6 +1,7 @@
 #pragma once
 // A ring of floating screen texts, one shown at each pickup taken.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {
@@ -14,6 +15,7 @@ public:
     static PlusTextsManager* Instance;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("tempTextIndex", tempTextIndex); }
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void Start() override;

@@ -21,6 +21,15 @@ constexpr float kEnablePanelAfter = 2.0f;
 
 CompletedPanelManager* CompletedPanelManager::Instance = nullptr;
 
+const engine::AutoRegistration CompletedPanelManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<CompletedPanelManager>("CompletedPanelManager")
+        .Op("EnablePanel", &CompletedPanelManager::EnablePanel)
+        .Op("ClickedMultiplier", &CompletedPanelManager::ClickedMultiplier)
+        .Op("HandleReward", &CompletedPanelManager::HandleReward)
+        .Op("ClickedContinue", &CompletedPanelManager::ClickedContinue)
+        .Op("LoadNewLevel", &CompletedPanelManager::LoadNewLevel);
+}};
+
 void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("moneySpawnerUI", moneySpawnerUI);
     v.Visit("tempMoneyText", tempMoneyText);
@@ -49,7 +58,7 @@ void CompletedPanelManager::OnDestroy() {
 
 void CompletedPanelManager::Start() {
     // The win has set the ground multiplier by now: it shows the screen and sets it in one call.
-    engine::SettingsStore& store = GetSettings();
+    engine::SettingsStore& store = engine::Settings(GetEngine());
     // The level just completed names the screen and sets the offer.
     const int level = StoredProgress::Read(store, StoredProgress::kLevel);
     {

@@ -5,9 +5,9 @@
 // (continue) or five times it for a rewarded ad (multiplier), and the first choice
 // that goes through pays: the whole amount is stored at once, the coins fly into
 // the balance shown and the last to arrive loads "2-Loading".
-#include "engine/anim/Curve.hpp"
 #include "engine/core/Component.hpp"
-#include "game/GameComponents.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Curve.hpp"
 
 namespace engine {
 class TextWidget;
@@ -33,6 +33,7 @@ public:
     engine::Curve offerMoneyCurve; // base reward by "Level", the level just completed
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnEnable() override;
     void Start() override;
@@ -47,8 +48,6 @@ public:
     void LoadNewLevel();
 
 private:
-    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
-
     // Brings up the content under the first child (the buttons) 2 s after the screen shows.
     void EnablePanel();
     void PayOut(int amount);

@@ -7,6 +7,9 @@
 
 namespace game {
 
+const engine::AutoRegistration CountDownTimer::registration{
+    [](engine::ComponentRegistry& r) { r.Register<CountDownTimer>("CountDownTimer"); }};
+
 void CountDownTimer::Fields(engine::FieldVisitor& v) {
     v.Visit("isTimeUp", isTimeUp);
     v.Visit("currentTime", currentTime);

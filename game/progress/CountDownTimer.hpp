@@ -2,8 +2,9 @@
 // Counts down from startingTime, shows the whole seconds left, empties its image
 // in step and colours it from the palette, and hides its object on the frame
 // after the time is up. Nothing else is told.
-#include "engine/anim/Gradient.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Gradient.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -19,6 +20,7 @@ public:
     engine::Gradient colorPalette; // the image's colour by its fill amount
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnEnable() override;
     void Start() override;
     void Update() override;

@@ -1,12 +1,18 @@
 #include "game/progress/DecisionPanelManager.hpp"
 
 #include "engine/core/SceneObject.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/StoredProgress.hpp"
 
 namespace game {
 
 DecisionPanelManager* DecisionPanelManager::Instance = nullptr;
+
+const engine::AutoRegistration DecisionPanelManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<DecisionPanelManager>("DecisionPanelManager")
+        .Op("EnableTimer", &DecisionPanelManager::EnableTimer);
+}};
 
 void DecisionPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("timer", timer);
@@ -28,7 +34,7 @@ void DecisionPanelManager::OnDestroy() {
 void DecisionPanelManager::Start() {
     if (timer) timer->SetActive(false);
     Invoke("EnableTimer", enableTimerAfterSeconds);
-    const int level = StoredProgress::Read(GetSettings(), StoredProgress::kLevel);
+    const int level = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLevel);
     if (level < 1) return;
     const auto entry = static_cast<size_t>(level - 1);
     if (entry >= firstDecisions.size()) return;

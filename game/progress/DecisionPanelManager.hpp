@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
-#include "game/GameComponents.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class TextWidget;
@@ -26,14 +26,13 @@ public:
     std::vector<std::string> secondDecisions; // entry n - 1 for level n
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     // Hides the timer, schedules it, then sets the texts; a list too short for the level stops there.
     void Start() override;
 
 private:
-    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
-
     void EnableTimer();
 };
 

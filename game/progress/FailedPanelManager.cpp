@@ -7,6 +7,12 @@
 
 namespace game {
 
+const engine::AutoRegistration FailedPanelManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<FailedPanelManager>("FailedPanelManager")
+        .Op("EnablePanel", &FailedPanelManager::EnablePanel)
+        .Op("ClickedRetry", &FailedPanelManager::ClickedRetry);
+}};
+
 FailedPanelManager* FailedPanelManager::Instance = nullptr;
 
 void FailedPanelManager::OnCreate() {

@@ -4,12 +4,13 @@
 // first. Retry goes back through the loading scene, which picks the level scene
 // again from the unchanged progress.
 #include "engine/core/Component.hpp"
-#include "game/GameComponents.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace game {
 
 class FailedPanelManager : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     static FailedPanelManager* Instance;
     // How long the hit shows before the big banner and the content under the first child come up.
     static constexpr float kHitBeat = 0.5f;
@@ -23,8 +24,6 @@ public:
     void ClickedRetry();
 
 private:
-    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
-
     void EnablePanel();
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Format.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/StoredProgress.hpp"
@@ -32,7 +33,7 @@ int LevelLoadingBar::LevelSceneIndex(int currentLevel, engine::Random& random) {
 
 void LevelLoadingBar::Start() {
     loadval = 0;
-    const int k = StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel);
+    const int k = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel);
     StartRoutine(LoadScene(LevelSceneIndex(k, GetRandom())));
 }
 

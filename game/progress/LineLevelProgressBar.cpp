@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "game/Names.hpp"
 #include "game/progress/StoredProgress.hpp"
@@ -9,6 +10,9 @@
 namespace game {
 
 LineLevelProgressBar* LineLevelProgressBar::Instance = nullptr;
+
+const engine::AutoRegistration LineLevelProgressBar::registration{
+    [](engine::ComponentRegistry& r) { r.Register<LineLevelProgressBar>("LineLevelProgressBar"); }};
 
 void LineLevelProgressBar::Fields(engine::FieldVisitor& v) {
     v.Visit("lineBar_ProgressBar", lineBar_ProgressBar);
@@ -36,7 +40,7 @@ void LineLevelProgressBar::OnEnable() {
 }
 
 void LineLevelProgressBar::FillUp() {
-    const int level = StoredProgress::Read(GetSettings(), StoredProgress::kLevel);
+    const int level = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLevel);
     if (level < 1) return;
     const auto reached = static_cast<size_t>(level);
     for (size_t i = 0; i < reached; ++i) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -22,6 +23,7 @@ public:
     std::vector<float> fillAmounts; // at level n the line starts at entry n - 1 and moves to entry n
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void OnEnable() override;

@@ -4,6 +4,7 @@
 // scene chosen from the stored progress behind its bar.
 #include <string_view>
 
+#include "engine/core/ComponentRegistry.hpp"
 #include "game/progress/LevelLoadingBar.hpp"
 
 namespace game {
@@ -11,6 +12,7 @@ namespace game {
 class LoadingController final : public LevelLoadingBar {
 public:
     static constexpr std::string_view kSceneName = "2-Loading";
+    static const engine::AutoRegistration registration;
 };
 
 } // namespace game

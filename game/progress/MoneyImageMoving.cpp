@@ -31,6 +31,12 @@ int ActiveCoinsUnder(const engine::Transform& parent) {
 
 } // namespace
 
+const engine::AutoRegistration MoneyImageMoving::registration{[](engine::ComponentRegistry& r) {
+    r.Register<MoneyImageMoving>("MoneyImageMoving")
+        .Op("MoveTowardsMoneyIcon", &MoneyImageMoving::MoveTowardsMoneyIcon)
+        .Op("StartLoadingNewLevel", &MoneyImageMoving::StartLoadingNewLevel);
+}};
+
 void MoneyImageMoving::Fields(engine::FieldVisitor& v) {
     v.Visit("speed", speed);
     v.Visit("distance", distance);

@@ -9,8 +9,8 @@
 // the remainder and, 0.7 s later, has the next scene loaded. So the balance shown
 // ends on the stored one even when coins arrive out of order or are removed early.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
-#include "game/GameComponents.hpp"
 
 namespace game {
 
@@ -22,6 +22,7 @@ public:
     int totalMoneyAmount = 0;                          // what all the coins pay together; set by the screen
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void Update() override;
 
@@ -29,8 +30,6 @@ public:
     void MoveTowardsMoneyIcon();
 
 private:
-    friend void RegisterGameComponents(engine::ComponentRegistry& registry);
-
     void StartLoadingNewLevel();
     void Arrive();
     // True while another coin of this payout has yet to arrive.

@@ -5,6 +5,7 @@
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
@@ -12,6 +13,9 @@
 namespace game {
 
 MoneyManager* MoneyManager::Instance = nullptr;
+
+const engine::AutoRegistration MoneyManager::registration{
+    [](engine::ComponentRegistry& r) { r.Register<MoneyManager>("MoneyManager"); }};
 
 void MoneyManager::Fields(engine::FieldVisitor& v) {
     v.Visit("tempMoney", tempMoney);
@@ -21,7 +25,7 @@ void MoneyManager::Fields(engine::FieldVisitor& v) {
 void MoneyManager::OnCreate() {
     Instance = this;
     moneyText = GetComponent<engine::TextWidget>();
-    tempMoney = StoredProgress::Read(GetSettings(), StoredProgress::kMoney);
+    tempMoney = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kMoney);
     stored_ = tempMoney;
     ShowBalance();
 }
@@ -44,7 +48,7 @@ void MoneyManager::AddMoney(int countToAdd) {
 
 void MoneyManager::Deposit(int amount) {
     stored_ = engine::SaturatingAdd(stored_, amount);
-    StoredProgress::Write(GetSettings(), StoredProgress::kMoney, stored_);
+    StoredProgress::Write(engine::Settings(GetEngine()), StoredProgress::kMoney, stored_);
 }
 
 void MoneyManager::CountIn(int countToAdd) {

@@ -4,6 +4,7 @@
 // once. A payout is stored whole by Deposit and then shown coming in, part by
 // part, through CountIn. Key M adds 100 in every build.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class TextWidget;
@@ -19,6 +20,7 @@ public:
     int tempMoney = 0; // the balance shown; read by others, changed only through AddMoney and CountIn
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void Update() override;

@@ -8,6 +8,9 @@ namespace game {
 
 PointerChoose* PointerChoose::Instance = nullptr;
 
+const engine::AutoRegistration PointerChoose::registration{
+    [](engine::ComponentRegistry& r) { r.Register<PointerChoose>("PointerChoose"); }};
+
 void PointerChoose::Fields(engine::FieldVisitor& v) {
     v.Visit("tempMultiplierValue", tempMultiplierValue);
     v.Visit("multiplierAnim", multiplierAnim);

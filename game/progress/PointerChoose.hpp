@@ -2,6 +2,7 @@
 // A multiplier pointer moved by its own clip; the value under it is authored or
 // animated. Nothing in the game asks for it: the payout does not use it.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class Animation;
@@ -16,6 +17,7 @@ public:
     engine::Animation* multiplierAnim = nullptr; // plays the highlight of the chosen zone
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/Names.hpp"
@@ -15,6 +16,9 @@ constexpr float kTakeHeadAfter = 0.2f;
 }
 
 ProgressBar* ProgressBar::Instance = nullptr;
+
+const engine::AutoRegistration ProgressBar::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ProgressBar>("ProgressBar"); }};
 
 void ProgressBar::Fields(engine::FieldVisitor& v) {
     v.Visit("playerTransform", playerTransform);
@@ -38,7 +42,7 @@ void ProgressBar::Start() {
 }
 
 engine::Routine ProgressBar::Follow() {
-    const engine::SettingsStore& store = GetSettings();
+    const engine::SettingsStore& store = engine::Settings(GetEngine());
     if (NextLevelText)
         NextLevelText->text = engine::FormatInt(
             engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kCurrentLevel), 1));

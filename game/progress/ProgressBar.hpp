@@ -3,6 +3,7 @@
 // numbers of the level being played and the next one. The head is taken once,
 // 0.2 s into the level; the bar follows it until its z reaches the line's.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Routine.hpp"
 
@@ -19,6 +20,7 @@ public:
     static ProgressBar* Instance;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void Start() override;

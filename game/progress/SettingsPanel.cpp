@@ -1,6 +1,7 @@
 #include "game/progress/SettingsPanel.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/GameSounds.hpp"
@@ -8,6 +9,14 @@
 #include "game/services/VibrationManager.hpp"
 
 namespace game {
+
+const engine::AutoRegistration SettingsPanel::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SettingsPanel>("SettingsPanel")
+        .Op("ShowOrHide", &SettingsPanel::ShowOrHide)
+        .Op("Close", &SettingsPanel::Close)
+        .Op("SwitchSound", &SettingsPanel::SwitchSound)
+        .Op("SwitchVibration", &SettingsPanel::SwitchVibration);
+}};
 
 void SettingsPanel::Fields(engine::FieldVisitor& v) {
     v.Visit("soundState", soundState);
@@ -31,7 +40,7 @@ void SettingsPanel::Close() {
 }
 
 void SettingsPanel::SwitchSound() {
-    const bool on = !PlayerSettings::SoundOn(GetSettings());
+    const bool on = !PlayerSettings::SoundOn(engine::Settings(GetEngine()));
     PlayerSettings::SetSound(GetEngine(), on);
     // The button's click went unheard while muted.
     if (on) GetAudio().Play(sounds::kButtonPress);
@@ -39,7 +48,7 @@ void SettingsPanel::SwitchSound() {
 }
 
 void SettingsPanel::SwitchVibration() {
-    const bool on = !PlayerSettings::VibrationOn(GetSettings());
+    const bool on = !PlayerSettings::VibrationOn(engine::Settings(GetEngine()));
     PlayerSettings::SetVibration(GetEngine(), on);
     if (on) VibrationManager::SoftImpact();
     Show();
@@ -50,8 +59,8 @@ void SettingsPanel::Show() {
         if (state) state->text = on ? "ON" : "OFF";
         if (back) back->color = on ? onColor : offColor;
     };
-    show(PlayerSettings::SoundOn(GetSettings()), soundState, soundBack);
-    show(PlayerSettings::VibrationOn(GetSettings()), vibrationState, vibrationBack);
+    show(PlayerSettings::SoundOn(engine::Settings(GetEngine())), soundState, soundBack);
+    show(PlayerSettings::VibrationOn(engine::Settings(GetEngine())), vibrationState, vibrationBack);
 }
 
 } // namespace game

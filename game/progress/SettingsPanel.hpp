@@ -4,6 +4,7 @@
 // the panel's own object, which is hidden until the gear is pressed.
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -22,6 +23,7 @@ public:
     engine::Color offColor = engine::Color::White();
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     // Shows the stored switches each time the panel opens.
     void OnEnable() override;
 

@@ -6,6 +6,9 @@ namespace game {
 
 TalkBubble* TalkBubble::Instance = nullptr;
 
+const engine::AutoRegistration TalkBubble::registration{
+    [](engine::ComponentRegistry& r) { r.Register<TalkBubble>("TalkBubble"); }};
+
 void TalkBubble::Fields(engine::FieldVisitor& v) {
     v.Visit("nameText", nameText);
     v.Visit("bubbleText", bubbleText);

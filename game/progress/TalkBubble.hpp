@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace engine {
 class TextWidget;
@@ -18,6 +19,7 @@ public:
     engine::TextWidget* bubbleText = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -62,6 +62,11 @@ void Paint(const std::vector<engine::ImageWidget*>& images, engine::Color first,
 
 UpgradablesManager* UpgradablesManager::Instance = nullptr;
 
+const engine::AutoRegistration UpgradablesManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<UpgradablesManager>("UpgradablesManager")
+        .Op("TryToUpgrade", &UpgradablesManager::TryToUpgrade);
+}};
+
 void UpgradablesManager::Fields(engine::FieldVisitor& v) {
     v.Visit("length", length);
     v.Visit("income", income);
@@ -97,7 +102,7 @@ void UpgradablesManager::Start() {
 }
 
 void UpgradablesManager::UpdateUI() {
-    const engine::SettingsStore& store = GetSettings();
+    const engine::SettingsStore& store = engine::Settings(GetEngine());
     const int lengthLevel = StoredProgress::Read(store, StoredProgress::kLengthLevel);
     const int incomeLevel = StoredProgress::Read(store, StoredProgress::kIncomeLevel);
     const int lengthPrice = AtLevel(lengthPrices, lengthLevel);
@@ -133,7 +138,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
                           : Upgrade{incomePrices, incomeValues, StoredProgress::kIncomeLevel,
                                     StoredProgress::kIncome, income};
     engine::Animation* anim = Entry(anims, static_cast<size_t>(upgradableIndex));
-    engine::SettingsStore& store = GetSettings();
+    engine::SettingsStore& store = engine::Settings(GetEngine());
     if (AtTop(store, up.level)) {
         if (!isFree) {
             VibrationManager::Error();

@@ -5,9 +5,10 @@
 // rounded to the nearest integer (halves to even); levels have no upper bound.
 #include <vector>
 
-#include "engine/anim/Curve.hpp"
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Curve.hpp"
 
 namespace engine {
 class Animation;
@@ -38,6 +39,7 @@ public:
     engine::Color notPurchasable2; // image 1 of such a button
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
     void Start() override;

@@ -8,6 +8,12 @@
 
 namespace game {
 
+const engine::AutoRegistration UpgradeForFreeButton::registration{[](engine::ComponentRegistry& r) {
+    r.Register<UpgradeForFreeButton>("UpgradeForFreeButton")
+        .Op("PressedButtonForUpgrade", &UpgradeForFreeButton::PressedButtonForUpgrade)
+        .Op("HandleReward", &UpgradeForFreeButton::HandleReward);
+}};
+
 void UpgradeForFreeButton::Start() {
     if (GetRandom().Range(0, 2) == 0) Object().SetActive(false);
 }

@@ -2,12 +2,14 @@
 // A button that grants one upgrade for a rewarded ad. It shows on about half of
 // the scene loads and hides once it has paid out, until the scene loads again.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace game {
 
 class UpgradeForFreeButton : public engine::Component {
 public:
     void Fields(engine::FieldVisitor& v) override { v.Visit("tempUpgradeIndex", tempUpgradeIndex); }
+    static const engine::AutoRegistration registration;
     // Hides the button on a coin toss.
     void Start() override;
 

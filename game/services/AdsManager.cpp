@@ -36,6 +36,25 @@ std::string Paid(std::string_view what, const sdk::AdValue& value) {
 
 } // namespace
 
+const engine::AutoRegistration AdsManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<AdsManager>("AdsManager")
+        .Op("REDDOG", &AdsManager::REDDOG)
+        .Op("RequestBanner", &AdsManager::RequestBanner)
+        .Op("CloseBannerAd", &AdsManager::CloseBannerAd)
+        .Op("RequestBigBanner", &AdsManager::RequestBigBanner)
+        .Op("CloseBigBannerAd", &AdsManager::CloseBigBannerAd)
+        .Op("LoadInterstitialAd", &AdsManager::LoadInterstitialAd)
+        .Op("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
+        .Op("DestroyInterAd", &AdsManager::DestroyInterAd)
+        .Op("LogResponseInfo", &AdsManager::LogResponseInfo)
+        .Op("LoadAppOnenAd", &AdsManager::LoadAppOnenAd)
+        .Op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
+        .Op("DestroyAppOpenAd", &AdsManager::DestroyAppOpenAd)
+        .Op("LoadRewardAd", &AdsManager::LoadRewardAd)
+        .Op("DestroyRewardAd", &AdsManager::DestroyRewardAd)
+        .Op("LogRewardResponseInfo", &AdsManager::LogRewardResponseInfo);
+}};
+
 void AdsManager::Fields(engine::FieldVisitor& v) {
     v.Visit("AllIdsData", AllIdsData);
     v.Visit("BannerAdPosition", BannerAdPosition);
@@ -56,7 +75,7 @@ void AdsManager::OnCreate() {
 void AdsManager::OnDestroy() {
     if (instance != this) return;
     if (appStateListener_)
-        if (sdk::Ads* ads = Sdk()) ads->RemoveAppStateListener(*appStateListener_);
+        if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
     appStateListener_.reset();
     instance = nullptr;
     // The next manager subscribes again on its first app-open load.
@@ -84,10 +103,14 @@ sdk::Ads* AdsManager::Sdk() const {
     return services ? &services->GetAds() : nullptr;
 }
 
-AdsManager::TimePoint AdsManager::Now() const {
-    if (appOpenClock) return appOpenClock();
+sdk::AppStateSource* AdsManager::AppState() const {
     auto* services = GetEngine().Service<sdk::Services>();
-    return services ? services->Now() : TimePoint{};
+    return services ? &services->GetAppState() : nullptr;
+}
+
+AdsManager::TimePoint AdsManager::Now() const {
+    auto* services = GetEngine().Service<sdk::Services>();
+    return services ? services->GetClock().Now() : TimePoint{};
 }
 
 void AdsManager::Event(std::string_view name) {
@@ -101,13 +124,13 @@ void AdsManager::ELogs(std::string_view log) {
 // ---- ads-off switch ----
 
 void AdsManager::REDDOG() {
-    StoredProgress::Write(GetSettings(), StoredProgress::kAdsRemoved, 1);
-    GetSettings().Save();
+    StoredProgress::Write(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved, 1);
+    engine::Settings(GetEngine()).Save();
     CloseBannerAd();
 }
 
 bool AdsManager::GetRedDog() const {
-    return StoredProgress::Read(GetSettings(), StoredProgress::kAdsRemoved) == 1;
+    return StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved) == 1;
 }
 
 // ---- banners ----
@@ -301,9 +324,9 @@ void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional
 
     if (isFirstOpen) {
         isFirstOpen = false;
-        if (sdk::Ads* ads = Sdk())
-            appStateListener_ = ads->AddAppStateListener(
-                WeakHandler(*this, [](AdsManager& m, sdk::AppState state) { m.OnAppStateChanged(state); }));
+        if (sdk::AppStateSource* appState = AppState())
+            appStateListener_ = appState->AddAppStateListener(WeakHandler(
+                *this, [](AdsManager& m, engine::AppLifecycle state) { m.OnAppStateChanged(state); }));
     }
 }
 
@@ -327,9 +350,9 @@ void AdsManager::DestroyAppOpenAd() {
     _appOpenAd.reset();
 }
 
-void AdsManager::OnAppStateChanged(sdk::AppState state) {
-    ELogs("App State changed to : " + std::string(sdk::AppStateName(state)));
-    if (state == sdk::AppState::Foreground) Invoke("ShowAppOpenAd", 1.0f);
+void AdsManager::OnAppStateChanged(engine::AppLifecycle state) {
+    ELogs("App State changed to : " + std::string(engine::AppLifecycleName(state)));
+    if (state == engine::AppLifecycle::Foreground) Invoke("ShowAppOpenAd", 1.0f);
 }
 
 // ---- rewarded ----

@@ -10,15 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "game/services/IdInfo.hpp"
 #include "sdk/Ads.hpp"
+#include "sdk/AppStateSource.hpp"
+#include "sdk/Clock.hpp"
 
 namespace game {
 
 class AdsManager : public engine::Component {
 public:
-    using TimePoint = std::chrono::system_clock::time_point;
+    using TimePoint = sdk::Clock::TimePoint;
 
     // What a screen hands over to be called once the player has earned a rewarded
     // ad's reward: an operation of its own. Once the screen's scene is unloaded,
@@ -56,10 +60,8 @@ public:
     // Cleared by the first app-open load, which subscribes to foreground returns.
     static bool isFirstOpen;
 
-    // The local date and time of the app-open expiry; empty: the services' frame clock.
-    std::function<TimePoint()> appOpenClock;
-
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
     void OnDestroy() override;
@@ -81,7 +83,7 @@ public:
     void LoadAppOnenAd();
     void ShowAppOpenAd();
     void DestroyAppOpenAd();
-    void OnAppStateChanged(sdk::AppState state);
+    void OnAppStateChanged(engine::AppLifecycle state);
 
     void LoadRewardAd();
     // NotifyRV is stored at once; it is called when the player earns the reward.
@@ -95,6 +97,8 @@ public:
 
 private:
     sdk::Ads* Sdk() const;
+    sdk::AppStateSource* AppState() const;
+    // The platform's wall clock: the app-open expiry runs on while the game is away.
     TimePoint Now() const;
     void Event(std::string_view name);
     sdk::BannerCallbacks BannerHandlers();
@@ -110,11 +114,11 @@ private:
     std::shared_ptr<sdk::BannerView> _bigBannerView;
     std::shared_ptr<sdk::InterstitialAd> _interstitialAd;
     std::shared_ptr<sdk::RewardedAd> _rewardedAd;
-    const std::string testBannerAdId{sdk::DesktopAds::kTestBannerUnit};
-    const std::string testBigBannerAdId{sdk::DesktopAds::kTestBannerUnit};
-    const std::string testInterstitialAdId{sdk::DesktopAds::kTestInterstitialUnit};
-    const std::string testAppOpenAdId{sdk::DesktopAds::kTestAppOpenUnit};
-    const std::string testRewardedId{sdk::DesktopAds::kTestRewardedUnit};
+    const std::string testBannerAdId{sdk::TestAdUnits().banner};
+    const std::string testBigBannerAdId{sdk::TestAdUnits().bigBanner};
+    const std::string testInterstitialAdId{sdk::TestAdUnits().interstitial};
+    const std::string testAppOpenAdId{sdk::TestAdUnits().appOpen};
+    const std::string testRewardedId{sdk::TestAdUnits().rewarded};
     float lastCalledTime = 0;
     float delayInSeconds = 3.0f;
     const std::chrono::hours TIMEOUT{4};

@@ -9,6 +9,9 @@
 
 namespace game {
 
+const engine::AutoRegistration AnalyticsImp::registration{
+    [](engine::ComponentRegistry& r) { r.Register<AnalyticsImp>("AnalyticsImp"); }};
+
 AnalyticsImp* AnalyticsImp::Instance = nullptr;
 
 void AnalyticsImp::OnCreate() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace sdk {
 class Analytics;
@@ -14,6 +15,7 @@ namespace game {
 
 class AnalyticsImp : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     // The first logger created; a later one leaves it alone.
     static AnalyticsImp* Instance;
 

@@ -11,6 +11,9 @@ namespace game {
 
 std::atomic<bool> FirebaseMngr::isInitialized{false};
 
+const engine::AutoRegistration FirebaseMngr::registration{
+    [](engine::ComponentRegistry& r) { r.Register<FirebaseMngr>("FirebaseMngr"); }};
+
 void FirebaseMngr::Fields(engine::FieldVisitor& v) {
     v.Visit("isRemoteConfig", isRemoteConfig);
     v.Visit("remote", remote);

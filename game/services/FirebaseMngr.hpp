@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "sdk/Analytics.hpp"
 
 namespace game {
@@ -23,6 +24,7 @@ public:
     RemoteConfigScript* remote = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
 
     // Reachable through a carrier data network or a local area network.

@@ -8,6 +8,10 @@
 
 namespace game {
 
+const engine::AutoRegistration GDPRScript::registration{[](engine::ComponentRegistry& r) {
+    r.Register<GDPRScript>("GDPRScript").Op("LoadConsentForm", &GDPRScript::LoadConsentForm);
+}};
+
 sdk::Consent* GDPRScript::Sdk() const {
     auto* services = GetEngine().Service<sdk::Services>();
     return services ? &services->GetConsent() : nullptr;

@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "sdk/Consent.hpp"
 
 namespace game {
 
 class GDPRScript : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     // The hashed id of the one test device to which the debug geography applies.
     static constexpr std::string_view kTestDeviceHashedId = "3F1C9A7E5B2D4086A1E7C3B95D0F2A68";
 

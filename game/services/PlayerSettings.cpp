@@ -2,6 +2,7 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
 
@@ -16,12 +17,12 @@ bool PlayerSettings::VibrationOn(const engine::SettingsStore& store) {
 }
 
 void PlayerSettings::SetSound(engine::Engine& engine, bool on) {
-    StoredProgress::Write(engine.GetSettings(), StoredProgress::kSound, on ? 1 : 0);
+    StoredProgress::Write(engine::Settings(engine), StoredProgress::kSound, on ? 1 : 0);
     engine.GetAudio().SetMuted(!on);
 }
 
 void PlayerSettings::SetVibration(engine::Engine& engine, bool on) {
-    StoredProgress::Write(engine.GetSettings(), StoredProgress::kVibration, on ? 1 : 0);
+    StoredProgress::Write(engine::Settings(engine), StoredProgress::kVibration, on ? 1 : 0);
     if (VibrationManager* v = VibrationManager::Instance) {
         if (on)
             v->CanVibrate();
@@ -31,7 +32,7 @@ void PlayerSettings::SetVibration(engine::Engine& engine, bool on) {
 }
 
 void PlayerSettings::ApplySound(engine::Engine& engine) {
-    engine.GetAudio().SetMuted(!SoundOn(engine.GetSettings()));
+    engine.GetAudio().SetMuted(!SoundOn(engine::Settings(engine)));
 }
 
 } // namespace game

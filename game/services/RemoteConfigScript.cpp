@@ -70,6 +70,9 @@ std::optional<Bools> Bools::FromJson(std::string_view text) {
     return RecordFromJson<Bools>(text, kBoolMembers);
 }
 
+const engine::AutoRegistration RemoteConfigScript::registration{
+    [](engine::ComponentRegistry& r) { r.Register<RemoteConfigScript>("RemoteConfigScript"); }};
+
 void RemoteConfigScript::Fields(engine::FieldVisitor& v) {
     v.Visit("adManager", adManager);
     v.Visit("BoolData", BoolData);

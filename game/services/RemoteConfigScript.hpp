@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "sdk/RemoteConfig.hpp"
 
 namespace game {
@@ -43,6 +44,7 @@ public:
     static RemoteConfigScript* Instance;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
 

@@ -1,17 +1,25 @@
 #include "game/services/VibrationManager.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "game/services/PlayerSettings.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
+
+const engine::AutoRegistration VibrationManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<VibrationManager>("VibrationManager")
+        .Op("Vibr_SoftImpact", &VibrationManager::Vibr_SoftImpact)
+        .Op("Vibr_Error", &VibrationManager::Vibr_Error)
+        .Op("CanVibrate", &VibrationManager::CanVibrate);
+}};
 
 VibrationManager* VibrationManager::Instance = nullptr;
 
 void VibrationManager::OnCreate() {
     Instance = this;
     // The player's switch, from the settings panel of an earlier run.
-    if (!PlayerSettings::VibrationOn(GetSettings())) canVibrate = false;
+    if (!PlayerSettings::VibrationOn(engine::Settings(GetEngine()))) canVibrate = false;
 }
 
 void VibrationManager::OnDestroy() {

@@ -3,6 +3,7 @@
 // pattern for bad outcomes. The manager decides whether anything plays: never
 // while haptics are off, and never over a haptic that is still playing.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace game {
 
@@ -13,6 +14,7 @@ public:
     bool canVibrate = true;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("canVibrate", canVibrate); }
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void OnDestroy() override;
 

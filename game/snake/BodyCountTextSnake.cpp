@@ -4,6 +4,9 @@
 
 namespace game {
 
+const engine::AutoRegistration BodyCountTextSnake::registration{
+    [](engine::ComponentRegistry& r) { r.Register<BodyCountTextSnake>("BodyCountTextSnake"); }};
+
 void BodyCountTextSnake::UpdateBodyCountText(int count) {
     if (countText) countText->text = engine::FormatInt(count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The number label above a snake's head.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/ui/TextWidget.hpp"
 
 namespace game {
@@ -10,6 +11,7 @@ public:
     engine::TextWidget* countText = nullptr;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("countText", countText); }
+    static const engine::AutoRegistration registration;
     // The label shows the decimal digits of count, nothing else.
     void UpdateBodyCountText(int count);
 };

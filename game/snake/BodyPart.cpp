@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
+#include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
 #include "game/GameSounds.hpp"
 #include "game/Names.hpp"
@@ -13,12 +14,13 @@ namespace game {
 namespace {
 
 void HitEffect(engine::Engine& e, engine::Vec3 at) {
-    engine::SceneObject& fx =
-        e.Instantiate(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat());
-    e.Destroy(fx, 2.5f);
+    e.Pool().Spawn(e.GetResources().Load(names::kHitParticle), at, engine::IdentityQuat(), 2.5f);
 }
 
 } // namespace
+
+const engine::AutoRegistration BodyPart::registration{
+    [](engine::ComponentRegistry& r) { r.Register<BodyPart>("BodyPart"); }};
 
 void BodyPart::Fields(engine::FieldVisitor& v) {
     v.Visit("snakeController", snakeController);

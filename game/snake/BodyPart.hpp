@@ -2,6 +2,7 @@
 // The component on every body segment: how obstacles cut the tail and how the
 // player's head eats an enemy part by part.
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace game {
 
@@ -12,6 +13,7 @@ public:
     SnakeController* snakeController = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 

@@ -3,14 +3,15 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/Collider.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
 
 using engine::Vec3;
+
+const engine::AutoRegistration EnemySensor::registration{
+    [](engine::ComponentRegistry& r) { r.Register<EnemySensor>("EnemySensor"); }};
 
 void EnemySensor::Fields(engine::FieldVisitor& v) {
     v.Visit("mask", mask);
@@ -28,7 +29,7 @@ void EnemySensor::LateUpdate() {
     for (const Vec3& offset : offsets) {
         // Read afresh: a re-choice moves the later rays with the sensor.
         ray = engine::Ray{t.Position() + offset, t.Forward()};
-        hitInfo = GetEngine().Physics().Raycast(ray.origin, ray.direction, rayLength, mask.bits, true);
+        hitInfo = engine::Physics(GetEngine()).Raycast(ray.origin, ray.direction, rayLength, mask.bits, true);
         if (hitInfo) ChooseRandomPosOnX();
     }
 }
@@ -40,15 +41,6 @@ void EnemySensor::ChooseRandomPosOnX() {
     engine::Transform& t = GetTransform();
     Vec3 p = t.Position();
     t.SetPosition(Vec3(GetRandom().Range(-c, c), p.y, p.z));
-}
-
-void TransparentSensorEnemyStop::OnCreate() {
-    if (auto* r = GetComponent<engine::MeshRenderer>()) r->SetEnabled(false);
-}
-
-void TransparentSensorEnemyStop::OnTriggerEnter(engine::Collider& other) {
-    if (!names::IsEnemyHead(other.Object())) return;
-    if (auto* h = other.Object().GetComponent<HeadOfSnake>()) h->canMove = false;
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
 
@@ -20,19 +21,13 @@ public:
     SnakeController* snakeController = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void LateUpdate() override;
     void ChooseRandomPosOnX();
 
 private:
     engine::Ray ray;
     std::optional<engine::RaycastHit> hitInfo;
-};
-
-// An invisible volume on the track that stops every enemy head entering it.
-class TransparentSensorEnemyStop : public engine::Component {
-public:
-    void OnCreate() override;
-    void OnTriggerEnter(engine::Collider& other) override;
 };
 
 } // namespace game

@@ -5,6 +5,9 @@
 
 namespace game {
 
+const engine::AutoRegistration FollowHead::registration{
+    [](engine::ComponentRegistry& r) { r.Register<FollowHead>("FollowHead"); }};
+
 FollowHead* FollowHead::Instance = nullptr;
 
 void FollowHead::OnCreate() {

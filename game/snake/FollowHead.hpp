@@ -1,11 +1,13 @@
 #pragma once
 // The object that follows the player's head along x and z (the camera rig).
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 
 namespace game {
 
 class FollowHead : public engine::Component {
 public:
+    static const engine::AutoRegistration registration;
     static FollowHead* Instance;
 
     void OnCreate() override;

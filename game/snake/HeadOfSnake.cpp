@@ -24,6 +24,10 @@ float RestHeight(float groundY, const engine::Transform& t) {
 }
 } // namespace
 
+const engine::AutoRegistration HeadOfSnake::registration{[](engine::ComponentRegistry& r) {
+    r.Register<HeadOfSnake>("HeadOfSnake").Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
+}};
+
 void HeadOfSnake::Fields(engine::FieldVisitor& v) {
     v.Visit("enemyHorizontalSpeed", enemyHorizontalSpeed);
     v.Visit("isEnemy", isEnemy);
@@ -42,7 +46,7 @@ void HeadOfSnake::Start() {
     isEnemy = names::NameHas(Object(), names::kEnemy);
     if (isEnemy) canMove = false;
     head = &GetTransform();
-    if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->isTrigger = true;
+    if (auto* capsule = GetComponent<engine::CapsuleCollider>()) capsule->SetTrigger(true);
 }
 
 void HeadOfSnake::Update() {
@@ -50,7 +54,7 @@ void HeadOfSnake::Update() {
     if (t.Parent()) return;
     const float dt = GetTime().deltaTime;
     Vec3 p = t.Position();
-    if (auto hit = GetEngine().Physics().Raycast(p, Vec3(0, -1, 0), kDownRay)) {
+    if (auto hit = engine::Physics(GetEngine()).Raycast(p, Vec3(0, -1, 0), kDownRay)) {
         const engine::SceneObject& below = hit->collider->Object();
         if (names::NameHas(below, names::kGround)) {
             float g = RestHeight(hit->point.y, t);
@@ -119,7 +123,7 @@ bool HeadOfSnake::TryToBeEatenBy(engine::Collider& other) {
 void HeadOfSnake::LateUpdate() {
     if (eaters_.empty()) return;
     const auto* own = GetComponent<engine::Collider>();
-    const engine::PhysicsSystem& physics = GetEngine().Physics();
+    const engine::PhysicsSystem& physics = engine::Physics(GetEngine());
     std::erase_if(eaters_, [&](const engine::Weak<engine::Collider>& c) {
         return !own || !c.Get() || !physics.Touching(*own, *c.Get());
     });
@@ -169,7 +173,7 @@ engine::Routine HeadOfSnake::MoveTowardsTarget(engine::Transform* targ) {
 
 engine::Routine HeadOfSnake::MoveDown() {
     engine::Transform& t = GetTransform();
-    if (auto hit = GetEngine().Physics().Raycast(t.Position(), Vec3(0, -1, 0), kDownRay);
+    if (auto hit = engine::Physics(GetEngine()).Raycast(t.Position(), Vec3(0, -1, 0), kDownRay);
         hit && names::NameHas(hit->collider->Object(), names::kGround))
         tempTargetOnY = RestHeight(hit->point.y, t);
     while (std::abs(t.Position().y - tempTargetOnY) > 0.1f) {
@@ -193,10 +197,6 @@ engine::Routine HeadOfSnake::MoveToCenter(float posOnX) {
         t.SetPosition(Vec3(p.x + (posOnX - p.x) * engine::Clamp01(10 * GetTime().deltaTime), p.y, p.z));
         co_await engine::EndOfFrame{};
     }
-}
-
-void SnakeHolder::SetPlayerFree() {
-    if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
 }
 
 } // namespace game

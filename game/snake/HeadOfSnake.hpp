@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Routine.hpp"
 
 namespace game {
@@ -22,6 +23,7 @@ public:
     bool canMove = true;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void Start() override;
     void Update() override;
     // Tries again the player's heads that touched this enemy head before they were close enough.
@@ -51,12 +53,6 @@ private:
     float movingOffsetOnX = 0; // authored or animated; never written by code
     // Player heads touching this enemy head that were not yet close enough to eat it.
     std::vector<engine::Weak<engine::Collider>> eaters_;
-};
-
-// Releases the player's head from a carrier; bound in levels to a clip event or a control.
-class SnakeHolder : public engine::Component {
-public:
-    void SetPlayerFree();
 };
 
 } // namespace game

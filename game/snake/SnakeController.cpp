@@ -4,8 +4,6 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Format.hpp"
-#include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/Template.hpp"
@@ -14,26 +12,32 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
-#include "engine/ui/TextLabel3D.hpp"
-#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
+#include "game/level/FinishLine.hpp"
 #include "game/level/ParabolicJump.hpp"
-#include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/LevelOutcome.hpp"
 #include "game/progress/StoredProgress.hpp"
-#include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
 #include "game/snake/EnemySensor.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
-#include "sdk/Services.hpp"
 
 namespace game {
 
 using engine::Vec3;
 
 SnakeController* SnakeController::Player = nullptr;
+
+const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SnakeController>("SnakeController")
+        .Op("StopEnemy", &SnakeController::StopEnemy)
+        .Op("ColorEnemies", &SnakeController::ColorEnemies)
+        .Op("Grow", &SnakeController::Grow)
+        .Op("SetPlayerFree", &SnakeController::SetPlayerFree)
+        .Op("GameOver", &SnakeController::GameOver);
+}};
 
 void SnakeController::Fields(engine::FieldVisitor& v) {
     v.Visit("bodyPartCountsAtStart", bodyPartCountsAtStart);
@@ -58,9 +62,6 @@ void SnakeController::Fields(engine::FieldVisitor& v) {
     v.Visit("goodColorDark", goodColorDark);
     v.Visit("enemyGoodColor", enemyGoodColor);
     v.Visit("enemyBadColor", enemyBadColor);
-    v.Visit("startPanel", startPanel);
-    v.Visit("completedPanel", completedPanel);
-    v.Visit("failedPanel", failedPanel);
     v.Visit("segments", segments);
     v.Visit("head", head);
     v.Visit("isMovingForwardAutomatically", isMovingForwardAutomatically);
@@ -121,7 +122,7 @@ void SnakeController::Start() {
         }
     } else {
         if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
-        bodyPartCountsAtStart = StoredProgress::Read(GetSettings(), StoredProgress::kLength);
+        bodyPartCountsAtStart = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
     segments.clear();
@@ -138,54 +139,81 @@ void SnakeController::Start() {
 }
 
 void SnakeController::Update() {
-    engine::Engine& e = GetEngine();
+    ReloadOnKey();
+    if (!head || Frozen()) return;
     const float dt = GetTime().deltaTime;
-    engine::Input& input = GetInput();
-    if (input.GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
-    if (!head) return;
-
-    const bool held = input.PointerHeld();
-    if (!bodyPartsFollowRegardless && !held && !head->GetTransform().Parent() && this == Player) return;
-
-    if (!isEnemy && ((held && canMoveHorizontally) || isMovingForwardAutomatically)) {
-        float step = input.GetAxis("Mouse X") * kDragFrameTime * speedHorizontal;
-        if (!canMove) {
-            if (std::abs(step) <= 0.01f) return;
-            canMove = true;
-            if (startPanel) startPanel->SetActive(false);
-            const int n = StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel) + 1;
-            LevelEvent("Level_Started_", n);
-            GetLog().Info("Current_Level " + engine::FormatInt(n));
-            for (HeadOfSnake* h : e.FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
-        }
-        canGoForward = canGoLeft = canGoRight = true;
-        if (isShootingHead || isMovingForwardAutomatically) canGoLeft = canGoRight = false;
-
-        engine::Transform& h = head->GetTransform();
-        const Vec3 p = h.Position();
-        const float reach = h.LossyScale().x / 1.5f;
-        auto blocked = [&](Vec3 from, Vec3 dir) {
-            auto hit = e.Physics().Raycast(from, dir, reach);
-            return hit && hit->collider->Object().CompareTag(names::kCannotGoThrough);
-        };
-        const Vec3 ahead = p + Vec3(0, 0, 0.15f);
-        if (blocked(p, Vec3(0, 0, 1))) canGoForward = false;
-        if (blocked(p, Vec3(-1, 0, 0))) canGoLeft = false;
-        if (blocked(ahead, Vec3(-1, 0, 0))) canGoLeft = false;
-        if (blocked(p, Vec3(1, 0, 0))) canGoRight = false;
-        if (blocked(ahead, Vec3(1, 0, 0))) canGoRight = false;
-
-        if ((step > 0 && canGoRight) || (step < 0 && canGoLeft))
-            h.SetPosition(h.Position() + step * h.Right());
-        Vec3 q = h.Position();
-        q.x = engine::Clamp(q.x, -clampMovementOnX, clampMovementOnX);
-        h.SetPosition(q);
-        if (canGoForward) {
-            float speed = isMovingForwardAutomatically ? forwardSpeed * 1.7f : forwardSpeed;
-            h.Translate(Vec3(0, 0, speed * dt));
-        }
-    }
+    if (Steers() && !StepHead(dt)) return;
     FollowSegments(dt);
+}
+
+// A debug key; the rest of the frame still runs.
+void SnakeController::ReloadOnKey() {
+    if (GetInput().GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
+}
+
+// The player's snake waits for the finger, unless carried or in a scripted move.
+bool SnakeController::Frozen() const {
+    return !bodyPartsFollowRegardless && !GetInput().PointerHeld() && !head->GetTransform().Parent() &&
+           this == Player;
+}
+
+// Enemy heads move themselves (HeadOfSnake); the player's moves under the finger or in the finish run.
+bool SnakeController::Steers() const {
+    return !isEnemy && ((GetInput().PointerHeld() && canMoveHorizontally) || isMovingForwardAutomatically);
+}
+
+bool SnakeController::StepHead(float dt) {
+    const float step = GetInput().GetAxis("Mouse X") * kDragFrameTime * speedHorizontal;
+    if (!canMove && !StartRun(step)) return false;
+    ProbeObstacles();
+    MoveHead(step, dt);
+    return true;
+}
+
+// A drag of 0.01 or less does not start the run; the one that does also steers this frame.
+bool SnakeController::StartRun(float step) {
+    if (std::abs(step) <= 0.01f) return false;
+    canMove = true;
+    if (LevelOutcome* outcome = Outcome()) outcome->RunStarted();
+    for (HeadOfSnake* h : GetEngine().FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
+    return true;
+}
+
+// Short rays along the world's axes: what is tagged CannotGoThrough blocks that way. The
+// finish run and the shots allow no steering at all.
+void SnakeController::ProbeObstacles() {
+    canGoForward = canGoLeft = canGoRight = true;
+    if (isShootingHead || isMovingForwardAutomatically) canGoLeft = canGoRight = false;
+
+    const engine::Transform& h = head->GetTransform();
+    const Vec3 p = h.Position();
+    const float reach = h.LossyScale().x / 1.5f;
+    auto blocked = [&](Vec3 from, Vec3 dir) {
+        auto hit = engine::Physics(GetEngine()).Raycast(from, dir, reach);
+        return hit && hit->collider->Object().CompareTag(names::kCannotGoThrough);
+    };
+    const Vec3 ahead = p + Vec3(0, 0, 0.15f);
+    if (blocked(p, Vec3(0, 0, 1))) canGoForward = false;
+    if (blocked(p, Vec3(-1, 0, 0))) canGoLeft = false;
+    if (blocked(ahead, Vec3(-1, 0, 0))) canGoLeft = false;
+    if (blocked(p, Vec3(1, 0, 0))) canGoRight = false;
+    if (blocked(ahead, Vec3(1, 0, 0))) canGoRight = false;
+}
+
+void SnakeController::MoveHead(float step, float dt) {
+    engine::Transform& h = head->GetTransform();
+    if ((step > 0 && canGoRight) || (step < 0 && canGoLeft)) h.SetPosition(h.Position() + step * h.Right());
+    Vec3 q = h.Position();
+    q.x = engine::Clamp(q.x, -clampMovementOnX, clampMovementOnX);
+    h.SetPosition(q);
+    if (canGoForward) {
+        float speed = isMovingForwardAutomatically ? forwardSpeed * 1.7f : forwardSpeed;
+        h.Translate(Vec3(0, 0, speed * dt));
+    }
+}
+
+LevelOutcome* SnakeController::Outcome() const {
+    return Object().GetComponent<LevelOutcome>();
 }
 
 void SnakeController::FollowSegments(float dt) {
@@ -272,17 +300,6 @@ void SnakeController::FinishLineMove() {
     bodyPartsFollowRegardless = true;
 }
 
-int SnakeController::MultiplierOfLabel(const std::string& label) {
-    // Labels are "X" and one or two digits; anything else counts as 1.
-    if (label.size() != 2 && label.size() != 3) return 1;
-    int m = 0;
-    for (size_t i = 1; i < label.size(); ++i) {
-        if (label[i] < '0' || label[i] > '9') return 1;
-        m = m * 10 + (label[i] - '0');
-    }
-    return m;
-}
-
 void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastHole) {
     if (!head || !targetTransform) return;
     engine::Engine& e = GetEngine();
@@ -316,43 +333,18 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
         return;
     }
 
-    int m = 1;
-    if (engine::Transform* hole = targetTransform->Parent())
-        if (engine::Transform* piece = hole->Parent())
-            if (auto* label = piece->Object().GetComponentInChildren<engine::TextLabel3D>())
-                m = MultiplierOfLabel(label->text);
-    GetLog().Info("WON__" + engine::FormatInt(m));
-    engine::SceneObject& confetti =
-        e.Instantiate(e.GetResources().Load(names::kConfetti),
-                      head->GetTransform().Position() + Vec3(0, 0, 2), engine::IdentityQuat());
-    e.Destroy(confetti, 7.0f);
+    // The last part: the level is won, and the snake's frame step ends for good.
     if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
-    if (completedPanel) completedPanel->SetActive(true);
-    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
-    LevelEvent("Level_Completed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
-    if (completedPanel)
-        if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
-            screen->offerMoneyAmountMulitplierGround = m;
+    if (LevelOutcome* outcome = Outcome())
+        outcome->Won(FinishLine::MultiplierOfHole(*targetTransform), head->GetTransform().Position());
     e.Destroy(*this);
 }
 
 void SnakeController::GameOver() {
     VibrationManager::Error();
-    if (failedPanel && failedPanel->ActiveInHierarchy()) return;
-    GetAudio().Play(sounds::kGameOver);
-    engine::Engine& e = GetEngine();
-    if (head)
-        e.Instantiate(e.GetResources().Load(names::kHitParticle), head->GetTransform().Position(),
-                      engine::IdentityQuat());
-    // The failed screen asks for the big banner when it comes up, a beat later: now it would cover the hit.
-    if (failedPanel) failedPanel->SetActive(true);
-    LevelEvent("Level_Failed_", StoredProgress::Read(GetSettings(), StoredProgress::kCurrentLevel));
-    e.Destroy(*this);
-}
-
-void SnakeController::LevelEvent(std::string_view prefix, int level) {
-    if (auto* services = GetEngine().Service<sdk::Services>())
-        services->GetAnalytics().LogEvent(std::string(prefix) + engine::FormatInt(level));
+    if (LevelOutcome* outcome = Outcome())
+        outcome->Lost(head ? std::optional(head->GetTransform().Position()) : std::nullopt);
+    if (!IsDestroyed()) GetEngine().Destroy(*this);
 }
 
 void SnakeController::ColorEnemies() {

@@ -4,17 +4,21 @@
 // object has "Enemy" in its name. It builds the snake on its first frame,
 // steers and advances the player's head, and pulls every segment after the
 // part in front of it. Head, segments and sensor are top-level objects of their
-// own; the controller only refers to them.
+// own; the controller only refers to them. What the run's start, win and loss
+// mean for the level (screens, ads, analytics) is the LevelOutcome's, a
+// component beside the player's controller.
 #include <optional>
 #include <vector>
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Material.hpp"
 
 namespace game {
 
 class BodyCountTextSnake;
+class LevelOutcome;
 
 class SnakeController : public engine::Component {
 public:
@@ -49,10 +53,6 @@ public:
     engine::Color goodColorDark{0, 0, 0, 0};
     engine::MaterialRef enemyGoodColor;
     engine::MaterialRef enemyBadColor;
-    // Player's panels.
-    engine::SceneObject* startPanel = nullptr;
-    engine::SceneObject* completedPanel = nullptr;
-    engine::SceneObject* failedPanel = nullptr;
     // State.
     std::vector<engine::SceneObject*> segments;
     engine::SceneObject* head = nullptr;
@@ -66,6 +66,7 @@ public:
     BodyCountTextSnake* bodyCountText = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
     void Update() override;
@@ -88,14 +89,22 @@ public:
     void ShootHead(engine::Transform* targetTransform, bool isLastHole);
     // The level is lost. Safe to call again: a repeat only plays the error pulse.
     void GameOver();
-    // The multiplier a level-end piece's label stands for ("X7" is 7, "X10" is 10).
-    static int MultiplierOfLabel(const std::string& label);
 
 private:
-    // "Level_Started_", "Level_Completed_" or "Level_Failed_" and the level, to the analytics.
-    void LevelEvent(std::string_view prefix, int level);
-    void StepHead(float dt);
+    // The steps of a frame, in order.
+    void ReloadOnKey();
+    bool Frozen() const;
+    bool Steers() const;
+    // The player's head: run start, probes, steering and the forward move. False while the run
+    // waits for its first clear drag: then nothing else moves this frame.
+    bool StepHead(float dt);
+    bool StartRun(float step);
+    void ProbeObstacles();
+    void MoveHead(float step, float dt);
     void FollowSegments(float dt);
+
+    // The player's snake hands the level's start, win and loss to it; nothing without one.
+    LevelOutcome* Outcome() const;
     engine::SceneObject& CopySegment(engine::Vec3 at);
 };
 

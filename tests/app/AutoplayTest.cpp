@@ -16,7 +16,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/level/FinishArea.hpp"
+#include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -64,7 +64,7 @@ public:
     }
 
     const std::vector<LevelSeen>& Levels() const { return levels_; }
-    engine::SettingsStore& Store() { return session_.GetEngine().GetSettings(); }
+    engine::SettingsStore& Store() { return engine::Settings(session_.GetEngine()); }
 
     // "WON__" lines: one per win, with the multiplier.
     std::vector<std::string> WinLines() {
@@ -82,9 +82,9 @@ public:
     }
 
 private:
-    static app::SessionOptions Options(const std::string& data, float dt) {
-        app::SessionOptions o = snake_test::OptionsFor(data);
-        o.seed = 7;
+    static app::RunOptions Options(const std::string& data, float dt) {
+        app::RunOptions o = snake_test::OptionsFor(data);
+        o.engine.seed = 7;
         o.dt = dt;
         return o;
     }

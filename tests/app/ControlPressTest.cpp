@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, ServiceControlPress,
     testing::Values(ServiceCase{"AdClose", "", [](StartScreen& s) { s.ShowInterstitial(); }, "X",
                                 [](StartScreen& s) {
-                                    return !s.session.Services().GetDesktopAds().FullScreen().has_value();
+                                    return !s.session.StandIns().GetDesktopAds().FullScreen().has_value();
                                 }},
                     ServiceCase{"ConsentAccept", R"({"consent": {"status": "required"}})", nullptr, "Accept",
                                 [](StartScreen& s) {
-                                    return !s.session.Services().GetDesktopConsent().DialogOpen();
+                                    return !s.session.StandIns().GetDesktopConsent().DialogOpen();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -23,9 +23,9 @@ std::string Bytes(const std::filesystem::path& file) {
 // What a phone or a browser does to an app's context (every GPU object gone) must not show: the
 // display makes its objects again and draws the same picture.
 TEST(Display, AfterItsContextIsMadeAgainItDrawsTheSamePicture) {
-    app::Session session(app::SessionOptions{});
+    app::Session session(app::RunOptions{});
     session.Start("Level1");
-    session.Runner().Step();
+    session.Stepper().Step();
     std::unique_ptr<app::Display> display;
     try {
         display = std::make_unique<app::Display>(session.GetEngine(), true, engine::Screen{180, 320});

@@ -59,7 +59,7 @@ public:
 private:
     static constexpr float kDt = 1.0f / 60.0f;
 
-    static app::SessionOptions Seeded(const std::string& dir, const Stored& stored) {
+    static app::RunOptions Seeded(const std::string& dir, const Stored& stored) {
         sqlite3* db = nullptr;
         sqlite3_open((dir + "/settings.db").c_str(), &db);
         std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
@@ -67,8 +67,8 @@ private:
             sql += "INSERT INTO settings VALUES ('" + key + "', " + value + ");";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
-        app::SessionOptions o = snake_test::OptionsFor(dir);
-        o.seed = 7;
+        app::RunOptions o = snake_test::OptionsFor(dir);
+        o.engine.seed = 7;
         return o;
     }
 
@@ -168,7 +168,7 @@ TEST(HostileStoredValues, AtTheTopOfBothUpgradesTheAutopilotSeesNothingToBuyAndS
                     {"IncomeLevel", std::to_string(StoredProgress::kMaxIncomeLevel)}});
     ASSERT_TRUE(run.PlayUntil([&] { return run.Started(); }, kFramesToSetOff))
         << "still in " << run.E().GetScenes().ActiveName();
-    EXPECT_EQ(run.E().GetSettings().GetInt("Money", 0), 1000000);
+    EXPECT_EQ(engine::Settings(run.E()).GetInt("Money", 0), 1000000);
     EXPECT_TRUE(run.StoreErrors().empty()) << testing::PrintToString(run.StoreErrors());
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/EngineStepper.hpp"
 #include "app/LevelCounter.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
@@ -25,9 +25,9 @@ std::string Content(const std::string& folder) {
 
 TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
     const testing_support::TempFolder content("level-counter-content");
-    engine::RunnerOptions o;
-    o.contentDir = Content(content.Path());
-    engine::HeadlessRunner runner(o);
+    app::RunOptions o;
+    o.engine.contentDir = Content(content.Path());
+    app::EngineStepper runner(o);
     engine::SceneManager& scenes = runner.GetEngine().GetScenes();
     scenes.LoadBuildList();
     app::LevelCounter counter;
@@ -41,7 +41,7 @@ TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
                  {"Level2", 1, 1, 0}, {"2-Loading", 1, 1, 1}, {"Level2", 1, 1, 1}, {"Level2", 1, 1, 1},
                  {"Splash", 1, 1, 1}, {"2-Loading", 1, 1, 1}};
     for (const auto& s : steps) {
-        runner.GetEngine().GetSettings().SetInt("Current_Level", s.currentLevel);
+        engine::Settings(runner.GetEngine()).SetInt("Current_Level", s.currentLevel);
         scenes.LoadSceneNow(s.scene);
         runner.Step();
         counter.Observe(runner.GetEngine());

@@ -60,8 +60,8 @@ FrameSample Wobble(uint64_t f) {
 }
 
 nlohmann::json Play(InputSource& input, uint64_t seed) {
-    SessionOptions so;
-    so.seed = seed;
+    RunOptions so;
+    so.engine.seed = seed;
     Session session(so);
     RunLoop loop(session, input);
     session.Start("SnakeDemo");
@@ -83,14 +83,14 @@ TEST(ReplayFormat, FramesReadBackBitForBit) {
             s.input.keysDown = {engine::Key::R, engine::Key::M, engine::Key::Escape, engine::Key::Space,
                                 engine::Key::Return};
             s.screen = {1080, 2400};
-            s.event = AppEvent::Background;
+            s.event = engine::AppLifecycle::Background;
             return s;
         }(),
         [] {
             FrameSample s;
             s.dt = 0.0999999f;
             s.input.mouseX = 123456.789f;
-            s.event = AppEvent::Foreground;
+            s.event = engine::AppLifecycle::Foreground;
             return s;
         }(),
     };
@@ -148,9 +148,9 @@ TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
 // second after the one before, as a window polled while away gives them.
 FrameSample WobbleAway(uint64_t f) {
     FrameSample s = Wobble(f);
-    if (f == 60) s.event = AppEvent::Background;
+    if (f == 60) s.event = engine::AppLifecycle::Background;
     if (f > 60 && f <= 70) s.dt = 0.1f;
-    if (f == 70) s.event = AppEvent::Foreground;
+    if (f == 70) s.event = engine::AppLifecycle::Foreground;
     return s;
 }
 

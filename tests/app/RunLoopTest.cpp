@@ -9,12 +9,12 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/host/FramePacer.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectLayout.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/engine/host/FakeClock.hpp"
 
 using namespace app;
@@ -51,7 +51,7 @@ public:
 
 // A canvas with two overlapping buttons; each logs its name when pressed.
 struct ButtonWorld {
-    Session session{SessionOptions{}};
+    Session session{RunOptions{}};
     NoInput input;
     RunLoop loop{session, input};
     engine::Engine& e = session.GetEngine();
@@ -84,7 +84,7 @@ struct ButtonWorld {
         loop.Frame(s);
     }
     bool Logged(const std::string& line) const { return e.GetLog().Contains(line); }
-    sdk::DesktopAds& Ads() { return session.Services().GetDesktopAds(); }
+    sdk::DesktopAds& Ads() { return session.StandIns().GetDesktopAds(); }
 };
 
 } // namespace
@@ -133,7 +133,7 @@ TEST(RunLoop, AFullScreenAdTakesPressesAndItsCloseControlEndsIt) {
 TEST(RunLoop, InTheBackgroundNothingRunsTheLoopWaitsAndTheFrameBackKeepsItsFrameTime) {
     // A window that goes away for five polls: each of those, and the foreground's own, comes a tenth of a
     // second (the longest frame time) after the one before.
-    auto sample = [](float dt, AppEvent event = AppEvent::None) {
+    auto sample = [](float dt, engine::AppLifecycle event = engine::AppLifecycle::None) {
         FrameSample s;
         s.dt = dt;
         s.screen = {540, 960};
@@ -141,16 +141,17 @@ TEST(RunLoop, InTheBackgroundNothingRunsTheLoopWaitsAndTheFrameBackKeepsItsFrame
         return s;
     };
     const float f = 1.0f / 60;
-    std::vector<FrameSample> script{sample(f), sample(f), sample(f), sample(f, AppEvent::Background)};
+    std::vector<FrameSample> script{sample(f), sample(f), sample(f),
+                                    sample(f, engine::AppLifecycle::Background)};
     for (int i = 0; i < 5; ++i) script.push_back(sample(0.1f));
-    script.push_back(sample(0.1f, AppEvent::Foreground));
+    script.push_back(sample(0.1f, engine::AppLifecycle::Foreground));
     script.push_back(sample(f));
     script.push_back(sample(f));
 
     // In a window the loop is paced; headless (a replay of that window's run) it never waits.
     for (bool paced : {true, false}) {
         SCOPED_TRACE(paced ? "paced" : "headless");
-        Session session{SessionOptions{}};
+        Session session{RunOptions{}};
         session.Start("SnakeDemo");
         ScriptedWindow window(script);
         RunLoop loop(session, window);

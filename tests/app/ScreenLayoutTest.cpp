@@ -29,7 +29,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TempFolder.hpp"
 
 // The screens as a player meets them on phones and tablets of every shape, either way
@@ -92,17 +92,17 @@ struct PlayedLevel {
     engine::Screen screen;
     app::Autopilot pilot;
     app::RunLoop loop;
-    app::ServiceOverlay overlay{session.Services()};
+    app::ServiceOverlay overlay{session.StandIns()};
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
     explicit PlayedLevel(engine::Screen s)
         : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
         session.Start();
     }
-    static app::SessionOptions Options(const std::string& data) {
-        app::SessionOptions o;
+    static app::RunOptions Options(const std::string& data) {
+        app::RunOptions o;
         o.dataDir = data;
-        o.seed = 7;
+        o.engine.seed = 7;
         return o;
     }
     engine::Engine& E() { return session.GetEngine(); }
@@ -148,7 +148,7 @@ struct PlayedLevel {
 
     // The anchored adaptive banner on screen, if it is up.
     std::optional<sdk::DesktopAds::BannerOnScreen> Banner() {
-        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+        for (const auto& b : session.StandIns().GetDesktopAds().VisibleBanners())
             if (b.format == sdk::AdFormat::Banner) return b;
         return std::nullopt;
     }
@@ -360,10 +360,10 @@ class ShippedLevelLine : public ::testing::TestWithParam<LineCase> {};
 // and fills the line from the last level's circle to this one's.
 TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
     const LineCase& c = GetParam();
-    app::Session session{app::SessionOptions{}};
+    app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
-    e.GetSettings().SetInt("Level", c.level);
-    e.GetSettings().SetInt("Current_Level", c.level - 1);
+    engine::Settings(e).SetInt("Level", c.level);
+    engine::Settings(e).SetInt("Current_Level", c.level - 1);
     session.Start("Level" + std::to_string(c.scene));
     SceneObject& canvas = *e.ActiveScene().FindByName("Canvas");
     auto lines = canvas.GetComponentsInChildren<game::LineLevelProgressBar>();
@@ -396,7 +396,7 @@ TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
     };
     if (c.level > levels) return; // every circle marked; the line has no amount to go to
     EXPECT_NEAR(end(), centre(c.level - 1), 1.0f) << "the line starts at the last level's circle";
-    session.Runner().Run(120);
+    session.Stepper().Run(120);
     EXPECT_NEAR(end(), centre(c.level), 1.0f) << "the line ends at this level's circle";
 }
 
@@ -428,12 +428,12 @@ TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     } catch (const engine::HostError& err) {
         GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
     }
-    app::Session session{app::SessionOptions{}};
+    app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
     engine::Screen shown = screen;
     e.Provide<engine::Screen>(&shown);
     session.Start("Level1");
-    session.Runner().Run(30);
+    session.Stepper().Run(30);
     engine::RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
     engine::GlRenderer renderer(assets);
     auto draw = [&] {

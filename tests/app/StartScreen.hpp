@@ -20,9 +20,10 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
+#include "game/progress/LevelOutcome.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/snake/SnakeController.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace start_screen {
@@ -48,8 +49,8 @@ struct StartScreen {
     app::RunLoop loop{session, window};
     Vec2 pointer{0, 0};
 
-    static app::SessionOptions Options(const std::string& data, const std::string& sdk) {
-        app::SessionOptions o = snake_test::OptionsFor(data);
+    static app::RunOptions Options(const std::string& data, const std::string& sdk) {
+        app::RunOptions o = snake_test::OptionsFor(data);
         if (!sdk.empty()) {
             o.sdkFile = data + "/sdk.json";
             std::ofstream(o.sdkFile) << sdk;
@@ -63,7 +64,7 @@ struct StartScreen {
         : own(dataDir.empty() ? std::make_unique<snake_test::TempFolder>("start-screen") : nullptr),
           data(own ? own->Path() : dataDir), session(Options(data, sdk)) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
-        E().GetSettings().SetInt("Money", 1000);
+        engine::Settings(E()).SetInt("Money", 1000);
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Frame(false, pointer);
         for (int i = 0; i < 30; ++i) Frame(false, pointer); // the banner loads, the screen settles
@@ -71,7 +72,7 @@ struct StartScreen {
     ~StartScreen() { game::FirebaseMngr::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
-    int Stored(const char* key) { return E().GetSettings().GetInt(key, 1); }
+    int Stored(const char* key) { return engine::Settings(E()).GetInt(key, 1); }
 
     // One frame of the window: the pointer at p, held or not; "Mouse X" is its movement.
     void Frame(bool down, Vec2 p) {
@@ -101,7 +102,7 @@ struct StartScreen {
     Vec2 OnButton(int upgrade) { return OnButton("TryToUpgrade", upgrade); }
     // The centre of the services' control that reads text; an ad's close control reads "X".
     Vec2 OnOverlay(const std::string& text) {
-        for (const auto& e : app::ServiceOverlay(session.Services()).Layout(kWindow))
+        for (const auto& e : app::ServiceOverlay(session.StandIns()).Layout(kWindow))
             if (e.text == text) return e.rect.Center();
         ADD_FAILURE() << "no control '" << text << "' on screen";
         return {};
@@ -110,7 +111,7 @@ struct StartScreen {
     Vec2 OffControls() {
         const Vec2 p(kWindow.width * 0.5f, kWindow.height * 0.42f);
         EXPECT_EQ(engine::Button::FindAt(E(), p), nullptr);
-        for (const auto& e : app::ServiceOverlay(session.Services()).Layout(kWindow))
+        for (const auto& e : app::ServiceOverlay(session.StandIns()).Layout(kWindow))
             EXPECT_FALSE(e.rect.Contains(p));
         return p;
     }
@@ -120,11 +121,13 @@ struct StartScreen {
         for (int i = 0; i < 10 && !ad; ++i) Frame(false, pointer);
         ASSERT_TRUE(ad);
         ad->Show();
-        ASSERT_TRUE(session.Services().GetDesktopAds().FullScreen());
+        ASSERT_TRUE(session.StandIns().GetDesktopAds().FullScreen());
     }
 
     bool RunStarted() { return game::SnakeController::Player->canMove; }
-    bool StartPanelShown() { return game::SnakeController::Player->startPanel->ActiveSelf(); }
+    bool StartPanelShown() {
+        return game::SnakeController::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
+    }
     float HeadX() { return game::SnakeController::Player->head->GetTransform().Position().x; }
     long Started() {
         auto names = snake_test::AnalyticsNames(data);

@@ -32,7 +32,7 @@ TEST(Art, EveryCoinImageShowsTheDrawnRoundCoin) {
     TempFolder folder("art-coins");
     app::Session session(OptionsFor(folder.Path()));
     session.Start("Level1");
-    session.Runner().Run(3);
+    session.Stepper().Run(3);
     engine::Engine& e = session.GetEngine();
     for (const char* name : {"CoinIcon", "MoneyIcon", "OfferIcon", "Coin1", "Coin10"}) {
         engine::SceneObject* o = e.ActiveScene().FindByName(name);

@@ -16,7 +16,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +42,7 @@ std::vector<std::string> ErrorLines(engine::Engine& e) {
 } // namespace
 
 TEST(Content, EveryFileOfTheContentFolderLoads) {
-    app::Session session{app::SessionOptions{}};
+    app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
     using Loader = std::function<void(const std::string&)>;
     const struct {
@@ -53,9 +53,9 @@ TEST(Content, EveryFileOfTheContentFolderLoads) {
         {"scenes",
          [](const std::string& name) {
              game::FirebaseMngr::isInitialized = false;
-             app::Session own{app::SessionOptions{}};
+             app::Session own{app::RunOptions{}};
              own.Start(name);
-             own.Runner().Run(5);
+             own.Stepper().Run(5);
              const auto errors = ErrorLines(own.GetEngine());
              if (!errors.empty()) throw std::runtime_error("logged: " + errors.front());
              game::FirebaseMngr::isInitialized = false;
@@ -83,7 +83,7 @@ TEST(Content, EveryFileOfTheContentFolderLoads) {
 }
 
 TEST(Content, TheBuildListIsTheSplashTheLoadingSceneAndTenLevels) {
-    app::Session session{app::SessionOptions{}};
+    app::Session session{app::RunOptions{}};
     const auto& list = session.GetEngine().GetScenes().BuildList();
     ASSERT_EQ(list.size(), 12u);
     EXPECT_EQ(list[0], "Splash");

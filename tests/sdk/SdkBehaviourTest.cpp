@@ -1,4 +1,4 @@
-#include "sdk/SdkBehaviour.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <gtest/gtest.h>
 

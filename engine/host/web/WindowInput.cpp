@@ -76,12 +76,12 @@ WindowFrame WindowInput::Poll() {
         case K::Hidden:
             if (away_) break;
             away_ = true;
-            f.event = WindowEvent::Background;
+            f.event = AppLifecycle::Background;
             break;
         case K::Shown:
             if (!away_) break;
             away_ = false;
-            f.event = WindowEvent::Foreground;
+            f.event = AppLifecycle::Foreground;
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/RenderFrame.hpp"
 #include "engine/render/gl/GlProgram.hpp"
+#include "engine/render/gl/GlRenderState.hpp"
 #include "engine/render/gl/GlShaders.hpp"
 
 namespace engine {
@@ -91,7 +92,8 @@ struct GlRenderer::Gpu {
     size_t quadIndexCapacity = 0; // quads the index buffer covers
     GLuint uiVao = 0, uiVertices = 0;
     GLuint emptyVao = 0;
-    bool lost = false; // the context is gone: nothing to delete
+    GlRenderState state; // what the passes set; the uploads below bind through it too
+    bool lost = false;   // the context is gone: nothing to delete
 
     ~Gpu() {
         if (lost) return;
@@ -174,9 +176,9 @@ struct GlRenderer::Gpu {
         GpuMesh& m = it->second;
         if (!added) return m;
         glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
+        state.BindVertexArray(m.vao);
         glGenBuffers(1, &m.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        state.BindArrayBuffer(m.vertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
@@ -187,12 +189,12 @@ struct GlRenderer::Gpu {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.count = static_cast<GLsizei>(data.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        state.BindArrayBuffer(instanceBuffer);
         for (int i = 0; i < 6; ++i) {
             GLuint loc = 3 + static_cast<GLuint>(i);
             Attribute(loc, 4, sizeof(InstanceData), sizeof(float) * 4 * i, true);
         }
-        glBindVertexArray(0);
+        state.BindVertexArray(0);
         return m;
     }
 
@@ -217,8 +219,8 @@ struct GlRenderer::Gpu {
 
     // Uploads quads (four corners each) and makes sure the shared index buffer covers them.
     void UploadQuads(const std::vector<QuadVertex>& quads) {
-        glBindVertexArray(quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+        state.BindVertexArray(quadVao);
+        state.BindArrayBuffer(quadVertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)),
                      quads.data(), GL_STREAM_DRAW);
         size_t need = quads.size() / 4;
@@ -235,6 +237,205 @@ struct GlRenderer::Gpu {
     }
 };
 
+namespace {
+
+// The switches each pass draws with.
+constexpr DrawState kOpaque{.blend = false, .depthTest = true, .depthWrite = true, .cull = true};
+// A full-screen triangle at the far end of the depth range: no back to cull, nothing to write.
+constexpr DrawState kSky{.depthTest = true};
+// Shadow blobs lie on whatever is below them, from either side.
+constexpr DrawState kShadows{.blend = true, .depthTest = true};
+// Blended over the opaque scene: tested against it, written into it never.
+constexpr DrawState kTransparent{.blend = true, .depthTest = true, .cull = true};
+// Labels and particles face the camera from either side.
+constexpr DrawState kWorldQuads{.blend = true, .depthTest = true};
+// The UI and the particles drawn among its widgets: over everything, in the order painted.
+constexpr DrawState kScreen{.blend = true};
+
+// One frame's passes over the GPU objects, counting draw calls.
+class FramePasses {
+public:
+    FramePasses(GlRenderer::Gpu& gpu, RenderAssets& assets, const RenderFrame& frame)
+        : g_(gpu), state_(gpu.state), assets_(assets), frame_(frame),
+          viewProjection_(frame.projection * frame.view) {
+        state_.Forget();
+    }
+
+    int DrawCalls() const { return drawCalls_; }
+
+    // The whole framebuffer to the sky colour and the far depth; the settings no pass changes.
+    void Clear(int width, int height) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        state_.DepthWrite(true);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(frame_.skyColor.r, frame_.skyColor.g, frame_.skyColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthFunc(GL_LEQUAL);
+        glCullFace(GL_BACK);
+    }
+
+    // The camera, the light and the fog, for both lit programs.
+    void LitUniforms() {
+        for (GlProgram* p : {g_.lit.get(), g_.litWhite.get()}) {
+            state_.Use(*p);
+            glUniformMatrix4fv(p->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+            Vec3Uniform(p->Uniform("u_lightDirection"), frame_.lightDirection);
+            SetColor(p->Uniform("u_lightColor"), frame_.lightColor);
+            SetColor(p->Uniform("u_sky"), frame_.skyColor);
+            SetColor(p->Uniform("u_horizon"), frame_.horizonColor);
+            Vec3Uniform(p->Uniform("u_camera"), frame_.cameraPosition);
+            glUniform2f(p->Uniform("u_fog"), frame_.fogStart, frame_.fogEnd);
+            glUniform1i(p->Uniform("u_texture"), 0);
+        }
+    }
+
+    // One instanced draw per batch.
+    void Meshes(const std::vector<MeshBatch>& batches, const DrawState& switches) {
+        state_.Set(switches);
+        for (const MeshBatch& b : batches) {
+            if (b.instances.empty()) continue;
+            instances_.resize(b.instances.size());
+            for (size_t i = 0; i < b.instances.size(); ++i) {
+                const MeshInstance& in = b.instances[i];
+                std::copy_n(&in.model[0][0], 16, instances_[i].model);
+                float c[4] = {in.color.r, in.color.g, in.color.b, in.color.a};
+                std::copy_n(c, 4, instances_[i].color);
+                std::copy_n(&in.uvTransform[0], 4, instances_[i].uvTransform);
+            }
+            const GpuMesh& mesh = g_.Mesh(assets_.Meshes().Get(b.mesh));
+            state_.Use(*(IsWhite(b.texture) ? g_.litWhite : g_.lit));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g_.Texture(assets_.Textures(), b.texture));
+            state_.BindVertexArray(mesh.vao);
+            state_.BindArrayBuffer(g_.instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),
+                         instances_.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(instances_.size()));
+            ++drawCalls_;
+        }
+    }
+
+    // After the opaque meshes, so that only the pixels they left are shaded (on a software rasteriser
+    // that saves much of a frame); before anything blended.
+    void Sky() {
+        state_.Set(kSky);
+        state_.Use(*g_.sky);
+        glUniformMatrix4fv(g_.sky->Uniform("u_inverseViewProjection"), 1, GL_FALSE,
+                           &glm::inverse(viewProjection_)[0][0]);
+        Vec3Uniform(g_.sky->Uniform("u_camera"), frame_.cameraPosition);
+        SetColor(g_.sky->Uniform("u_sky"), frame_.skyColor);
+        SetColor(g_.sky->Uniform("u_horizon"), frame_.horizonColor);
+        state_.BindVertexArray(g_.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+    }
+
+    // Every shadow blob in one instanced draw.
+    void Shadows() {
+        if (frame_.shadows.empty()) return;
+        std::vector<BlobData> blobs;
+        for (const ShadowSpot& s : frame_.shadows)
+            blobs.push_back({{s.center.x, s.center.y, s.center.z, s.radius}, s.strength});
+        state_.Set(kShadows);
+        state_.Use(*g_.blob);
+        glUniformMatrix4fv(g_.blob->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+        state_.BindVertexArray(g_.blobVao);
+        state_.BindArrayBuffer(g_.blobInstances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs.size() * sizeof(BlobData)), blobs.data(),
+                     GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs.size()));
+        ++drawCalls_;
+    }
+
+    // The labels in the world, one draw per font.
+    void WorldText() {
+        state_.Set(kWorldQuads);
+        for (const TextBatch& t : frame_.worldText) {
+            if (t.quads.empty()) continue;
+            state_.Use(*g_.text);
+            glUniformMatrix4fv(g_.text->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+            glUniform1i(g_.text->Uniform("u_font"), 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, g_.Font(t.font));
+            g_.UploadQuads(t.quads);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.quads.size() / 4 * 6), GL_UNSIGNED_INT,
+                           nullptr);
+            ++drawCalls_;
+        }
+    }
+
+    void Particles(const std::vector<QuadVertex>& quads, const DrawState& switches) {
+        if (quads.empty()) return;
+        state_.Set(switches);
+        state_.Use(*g_.particle);
+        glUniformMatrix4fv(g_.particle->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+        g_.UploadQuads(quads);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    }
+
+    // The screen's size and the texture units, for the three UI programs.
+    void UiUniforms() {
+        state_.Set(kScreen);
+        for (GlProgram* p : {g_.uiImage.get(), g_.uiWhite.get(), g_.uiText.get()}) {
+            state_.Use(*p);
+            glUniform2f(p->Uniform("u_screen"), frame_.screenWidth, frame_.screenHeight);
+            glUniform1i(p->Uniform("u_texture"), 0);
+            glUniform1i(p->Uniform("u_font"), 1);
+        }
+    }
+
+    // The UI batches from..to: each batch's runs of images and of text in turn, each with its own
+    // program, so the order of what overlaps stays as painted.
+    void Ui(size_t from, size_t to) {
+        state_.Set(kScreen);
+        for (size_t i = from; i < to; ++i) {
+            const UiBatch& b = frame_.ui[i];
+            if (b.triangles.empty()) continue;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, g_.Texture(assets_.Textures(), b.texture));
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, b.font ? g_.Font(b.font) : g_.Texture(assets_.Textures(), ""));
+            state_.BindVertexArray(g_.uiVao);
+            state_.BindArrayBuffer(g_.uiVertices);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.triangles.size() * sizeof(UiVertex)),
+                         b.triangles.data(), GL_STREAM_DRAW);
+            const bool white = IsWhite(b.texture);
+            for (size_t start = 0; start < b.triangles.size();) {
+                const bool text = b.triangles[start].text > 0.5f;
+                size_t end = start;
+                while (end < b.triangles.size() && (b.triangles[end].text > 0.5f) == text) end += 3;
+                state_.Use(*(text ? g_.uiText : white ? g_.uiWhite : g_.uiImage));
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
+                ++drawCalls_;
+                start = end;
+            }
+        }
+    }
+
+    // Leaves no vertex array bound and the first texture unit active.
+    void Finish() {
+        state_.BindVertexArray(0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+private:
+    static void Vec3Uniform(GLint location, const Vec3& v) { glUniform3f(location, v.x, v.y, v.z); }
+
+    GlRenderer::Gpu& g_;
+    GlRenderState& state_;
+    RenderAssets& assets_;
+    const RenderFrame& frame_;
+    const Mat4 viewProjection_;
+    std::vector<InstanceData> instances_; // kept across batches: one allocation a frame
+    int drawCalls_ = 0;
+};
+
+} // namespace
+
 GlRenderer::GlRenderer(RenderAssets& assets) : assets_(assets) {}
 
 GlRenderer::~GlRenderer() = default;
@@ -250,165 +451,25 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
         gpu->Create();
         gpu_ = std::move(gpu);
     }
-    Gpu& g = *gpu_;
-    drawCalls_ = 0;
-    const Mat4 viewProjection = frame.projection * frame.view;
-    auto drawParticles = [&](const std::vector<QuadVertex>& quads) {
-        if (quads.empty()) return;
-        g.particle->Use();
-        glUniformMatrix4fv(g.particle->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-        g.UploadQuads(quads);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
-        ++drawCalls_;
-    };
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(frame.skyColor.r, frame.skyColor.g, frame.skyColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
+    FramePasses passes(*gpu_, assets_, frame);
+    passes.Clear(width, height);
     if (frame.hasCamera) {
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        for (GlProgram* p : {g.lit.get(), g.litWhite.get()}) {
-            p->Use();
-            glUniformMatrix4fv(p->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-            glUniform3f(p->Uniform("u_lightDirection"), frame.lightDirection.x, frame.lightDirection.y,
-                        frame.lightDirection.z);
-            SetColor(p->Uniform("u_lightColor"), frame.lightColor);
-            SetColor(p->Uniform("u_sky"), frame.skyColor);
-            SetColor(p->Uniform("u_horizon"), frame.horizonColor);
-            glUniform3f(p->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
-                        frame.cameraPosition.z);
-            glUniform2f(p->Uniform("u_fog"), frame.fogStart, frame.fogEnd);
-            glUniform1i(p->Uniform("u_texture"), 0);
-        }
-        std::vector<InstanceData> instances;
-        auto drawBatches = [&](const std::vector<MeshBatch>& batches) {
-            for (const MeshBatch& b : batches) {
-                if (b.instances.empty()) continue;
-                instances.resize(b.instances.size());
-                for (size_t i = 0; i < b.instances.size(); ++i) {
-                    const MeshInstance& in = b.instances[i];
-                    std::copy_n(&in.model[0][0], 16, instances[i].model);
-                    float c[4] = {in.color.r, in.color.g, in.color.b, in.color.a};
-                    std::copy_n(c, 4, instances[i].color);
-                    std::copy_n(&in.uvTransform[0], 4, instances[i].uvTransform);
-                }
-                const GpuMesh& mesh = g.Mesh(assets_.Meshes().Get(b.mesh));
-                (IsWhite(b.texture) ? g.litWhite : g.lit)->Use();
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, g.Texture(assets_.Textures(), b.texture));
-                glBindVertexArray(mesh.vao);
-                glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-                glBufferData(GL_ARRAY_BUFFER,
-                             static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
-                             instances.data(), GL_STREAM_DRAW);
-                glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
-                                        static_cast<GLsizei>(instances.size()));
-                ++drawCalls_;
-            }
-        };
-        drawBatches(frame.opaque);
-
-        // The sky after the opaque meshes, at the far end of the depth range: only the pixels they left
-        // are shaded, which on a software rasteriser saves much of a frame. Before anything blended.
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        g.sky->Use();
-        glUniformMatrix4fv(g.sky->Uniform("u_inverseViewProjection"), 1, GL_FALSE,
-                           &glm::inverse(viewProjection)[0][0]);
-        glUniform3f(g.sky->Uniform("u_camera"), frame.cameraPosition.x, frame.cameraPosition.y,
-                    frame.cameraPosition.z);
-        SetColor(g.sky->Uniform("u_sky"), frame.skyColor);
-        SetColor(g.sky->Uniform("u_horizon"), frame.horizonColor);
-        glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++drawCalls_;
-        glEnable(GL_CULL_FACE);
-
-        glEnable(GL_BLEND);
-        if (!frame.shadows.empty()) {
-            std::vector<BlobData> blobs;
-            for (const ShadowSpot& s : frame.shadows)
-                blobs.push_back({{s.center.x, s.center.y, s.center.z, s.radius}, s.strength});
-            g.blob->Use();
-            glUniformMatrix4fv(g.blob->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-            glBindVertexArray(g.blobVao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.blobInstances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs.size() * sizeof(BlobData)),
-                         blobs.data(), GL_STREAM_DRAW);
-            glDisable(GL_CULL_FACE);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs.size()));
-            ++drawCalls_;
-            glEnable(GL_CULL_FACE);
-        }
-
-        drawBatches(frame.transparent);
-
-        glDisable(GL_CULL_FACE);
-        for (const TextBatch& t : frame.worldText) {
-            if (t.quads.empty()) continue;
-            g.text->Use();
-            glUniformMatrix4fv(g.text->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-            glUniform1i(g.text->Uniform("u_font"), 1);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, g.Font(t.font));
-            g.UploadQuads(t.quads);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.quads.size() / 4 * 6), GL_UNSIGNED_INT,
-                           nullptr);
-            ++drawCalls_;
-        }
-        drawParticles(frame.particles);
-        glDepthMask(GL_TRUE);
+        passes.LitUniforms();
+        passes.Meshes(frame.opaque, kOpaque);
+        passes.Sky();
+        passes.Shadows();
+        passes.Meshes(frame.transparent, kTransparent);
+        passes.WorldText();
+        passes.Particles(frame.particles, kWorldQuads);
     }
-
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    for (GlProgram* p : {g.uiImage.get(), g.uiWhite.get(), g.uiText.get()}) {
-        p->Use();
-        glUniform2f(p->Uniform("u_screen"), frame.screenWidth, frame.screenHeight);
-        glUniform1i(p->Uniform("u_texture"), 0);
-        glUniform1i(p->Uniform("u_font"), 1);
-    }
-    // Each batch's runs of images and of text in turn, each with its own program, so the order of
-    // what overlaps stays as painted.
-    auto drawUi = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const UiBatch& b = frame.ui[i];
-            if (b.triangles.empty()) continue;
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, g.Texture(assets_.Textures(), b.texture));
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, b.font ? g.Font(b.font) : g.Texture(assets_.Textures(), ""));
-            glBindVertexArray(g.uiVao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.uiVertices);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.triangles.size() * sizeof(UiVertex)),
-                         b.triangles.data(), GL_STREAM_DRAW);
-            const bool white = IsWhite(b.texture);
-            for (size_t start = 0; start < b.triangles.size();) {
-                const bool text = b.triangles[start].text > 0.5f;
-                size_t end = start;
-                while (end < b.triangles.size() && (b.triangles[end].text > 0.5f) == text) end += 3;
-                (text ? g.uiText : white ? g.uiWhite : g.uiImage)->Use();
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
-                ++drawCalls_;
-                start = end;
-            }
-        }
-    };
+    passes.UiUniforms();
+    // The top particles go between the game's widgets and the rest of the UI.
     const size_t split = std::min(frame.topParticlesAfterUi, frame.ui.size());
-    drawUi(0, split);
-    if (frame.hasCamera) drawParticles(frame.topParticles);
-    drawUi(split, frame.ui.size());
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
+    passes.Ui(0, split);
+    if (frame.hasCamera) passes.Particles(frame.topParticles, kScreen);
+    passes.Ui(split, frame.ui.size());
+    passes.Finish();
+    drawCalls_ = passes.DrawCalls();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) const {

@@ -4,8 +4,8 @@
 // particles and the UI, with the particles drawn on top between the game's
 // widgets and the rest of the UI. Every GPU object is a copy of what RenderAssets and the
 // frame hold, made when first needed, so after a lost context the next Render
-// draws the same picture. Needs a current GLES 3 context for every call but
-// LoseContext.
+// draws the same picture. Each pass sets the GL state it draws with through
+// GlRenderState. Needs a current GLES 3 context for every call but LoseContext.
 #include <cstdint>
 #include <memory>
 #include <vector>

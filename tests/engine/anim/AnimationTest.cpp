@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/EngineStepper.hpp"
 #include "engine/anim/Animation.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/ui/ImageWidget.hpp"
@@ -32,14 +32,14 @@ float Smooth(float t) {
 }
 
 struct World {
-    static RunnerOptions Options() {
-        RunnerOptions o;
-        o.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
+    static app::RunOptions Options() {
+        app::RunOptions o;
+        o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
         o.dt = 0.25f;
         return o;
     }
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner{Options()};
+    app::EngineStepper runner{Options()};
     SceneObject* root = nullptr;
     SceneObject* child = nullptr;
     Animation* anim = nullptr;

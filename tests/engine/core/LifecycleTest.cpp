@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include <algorithm>
+
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "tests/engine/core/Recorder.hpp"
@@ -14,7 +16,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {
@@ -208,4 +210,45 @@ TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
     ASSERT_TRUE(early->IsDestroyed());
     w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
     EXPECT_EQ(unloads, 2);
+}
+
+TEST(Lifecycle, ComponentsWaitingWhileInactiveStartInCreationOrderOnceActive) {
+    World w;
+    Recorder& x = w.Add("x", false);
+    Recorder& y = w.Add("y", false);
+    Recorder& n = w.Add("n", false);
+    Recorder& z = w.Add("z", false);
+    w.Add("s");
+    Recorder& late = w.Add("late", false);
+    n.onStart = [&](Recorder&) {
+        late.Object().SetActive(true);
+        y.Object().SetActive(true);
+    };
+    for (int i = 0; i < 3; ++i) w.runner.Step(); // all but s have waited a few frames
+
+    // Woken between frames in the reverse order: they start in the order they were made.
+    z.Object().SetActive(true);
+    x.Object().SetActive(true);
+    w.journal.Take();
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"x.Start", "z.Start", "x.Update", "z.Update", "s.Update",
+                                       "x.LateUpdate", "z.LateUpdate", "s.LateUpdate"}));
+
+    // A Start that wakes one made after it starts that one in the same phase, before any Update; one made
+    // before it (y) was passed over and starts in the next frame, still before its first Update.
+    n.Object().SetActive(true);
+    w.journal.Take();
+    w.runner.Step();
+    auto starts = [](Lines lines) {
+        std::erase_if(lines, [](const std::string& l) { return l.find(".Start") == std::string::npos; });
+        return lines;
+    };
+    Lines frame = w.journal.Take();
+    EXPECT_EQ(starts(frame), (Lines{"n.Start", "late.Start"}));
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "y.Update"), 0);
+    w.runner.Step();
+    frame = w.journal.Take();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame.front(), "y.Start");
+    EXPECT_EQ(starts(frame), (Lines{"y.Start"}));
 }

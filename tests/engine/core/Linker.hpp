@@ -1,10 +1,10 @@
 #pragma once
 // A component with one field of each kind, for loader and copy tests.
-#include "engine/anim/Curve.hpp"
-#include "engine/anim/Gradient.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/Curve.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/render/Material.hpp"
+#include "engine/core/Gradient.hpp"
+#include "engine/core/Material.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 namespace testing_support {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/EngineStepper.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -34,7 +34,7 @@ public:
 };
 
 struct World {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { runner.GetEngine().Registry().Register<Holder>("Holder"); }
     Engine& E() { return runner.GetEngine(); }
     void Load(const std::string& text) {

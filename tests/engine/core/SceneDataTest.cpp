@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/EngineStepper.hpp"
 #include "engine/core/ContentError.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
@@ -24,14 +24,14 @@ std::string TestContent() {
     return std::string(SNAKEDASH_TEST_DATA) + "/content";
 }
 
-RunnerOptions WithContent(const std::string& dir) {
-    RunnerOptions o;
-    o.contentDir = dir;
+app::RunOptions WithContent(const std::string& dir) {
+    app::RunOptions o;
+    o.engine.contentDir = dir;
     return o;
 }
 
 struct World {
-    HeadlessRunner runner{WithContent(TestContent())};
+    app::EngineStepper runner{WithContent(TestContent())};
     World() {
         testing_support::RegisterTestComponents(E());
         E().GetScenes().LoadBuildList();
@@ -154,7 +154,7 @@ TEST_P(BadContent, NamesTheFileAndThePlace) {
     std::string file = dir + "/scenes/" + GetParam().name + ".json";
     std::ofstream(file) << GetParam().json;
     std::ofstream(dir + "/templates/Loop.json") << R"({"name": "Loop", "components": [{"type": "Linker"}]})";
-    HeadlessRunner r{WithContent(dir)};
+    app::EngineStepper r{WithContent(dir)};
     testing_support::RegisterTestComponents(r.GetEngine());
     try {
         r.GetEngine().GetScenes().LoadSceneNow(GetParam().name);
@@ -203,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneData, AnOverlayFolderIsSearchedBeforeTheContentFolder) {
-    RunnerOptions o;
-    o.contentOverlay = TestContent(); // over the game's own content
-    HeadlessRunner r{o};
+    app::RunOptions o;
+    o.engine.contentOverlay = TestContent(); // over the game's own content
+    app::EngineStepper r{o};
     testing_support::RegisterTestComponents(r.GetEngine());
     Resources& res = r.GetEngine().GetResources();
     EXPECT_EQ(res.Path("build.json"), TestContent() + "/build.json");

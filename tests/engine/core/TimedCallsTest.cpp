@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "tests/engine/core/Recorder.hpp"
@@ -13,13 +13,13 @@ using Lines = std::vector<std::string>;
 namespace {
 
 struct World {
-    static RunnerOptions Options() {
-        RunnerOptions o;
+    static app::RunOptions Options() {
+        app::RunOptions o;
         o.dt = 0.1f;
         return o;
     }
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner{Options()};
+    app::EngineStepper runner{Options()};
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label) {

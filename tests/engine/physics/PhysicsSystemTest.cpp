@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
@@ -18,14 +22,14 @@ public:
 };
 
 struct World {
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     std::vector<std::string> contacts;
     Engine& E() { return runner.GetEngine(); }
 
     SceneObject& Box(const std::string& name, Vec3 at, bool trigger, bool body) {
         SceneObject& o = E().ActiveScene().CreateObject(name);
         o.GetTransform().SetPosition(at);
-        o.AddComponent<BoxCollider>()->isTrigger = trigger;
+        o.AddComponent<BoxCollider>()->SetTrigger(trigger);
         if (body) o.AddComponent<PhysicsBody>();
         o.AddComponent<ContactLog>()->log = &contacts;
         return o;
@@ -94,7 +98,7 @@ TEST(PhysicsContacts, DisabledInactiveOrDestroyedCountsAsSeparated) {
     w.runner.Step();
     w.runner.Step();
     EXPECT_TRUE(w.contacts.empty());
-    EXPECT_EQ(w.E().Physics().ColliderCount(), 1);
+    EXPECT_EQ(engine::Physics(w.E()).ColliderCount(), 1);
 }
 
 namespace {
@@ -151,7 +155,7 @@ TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
     SceneObject& far = w.Box("far", Vec3(0, 0, 6), false, false);
     near.SetLayer(4);
     w.runner.Step();
-    auto& physics = w.E().Physics();
+    auto& physics = engine::Physics(w.E());
     auto hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->Object(), &near);
@@ -190,7 +194,8 @@ TEST(PhysicsQueries, TouchingHoldsFromTheContactUntilThePairPartsOrASideGoes) {
     SceneObject& gate = w.Box("gate", Vec3(0, 0, 0), true, false);
     SceneObject& wall = w.Box("wall", Vec3(0.5f, 0, 0), false, false); // overlaps the gate: no body
     auto touching = [&](SceneObject& a, SceneObject& b) {
-        return w.E().Physics().Touching(*a.GetComponent<BoxCollider>(), *b.GetComponent<BoxCollider>());
+        return engine::Physics(w.E()).Touching(*a.GetComponent<BoxCollider>(),
+                                               *b.GetComponent<BoxCollider>());
     };
     w.runner.Step();
     EXPECT_FALSE(touching(mover, gate));
@@ -212,4 +217,86 @@ TEST(PhysicsQueries, TouchingHoldsFromTheContactUntilThePairPartsOrASideGoes) {
     w.runner.Step();
     gate.GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_FALSE(touching(mover, gate));
+}
+
+namespace {
+
+// A body and a trigger that have stood apart for a while, each under a collider-less holder.
+struct StillPair {
+    World w;
+    SceneObject& bodyHolder = w.E().ActiveScene().CreateObject("bodyHolder");
+    SceneObject& gateHolder = w.E().ActiveScene().CreateObject("gateHolder");
+    SceneObject& mover = w.Box("mover", Vec3(0), false, true);
+    SceneObject& gate = w.Box("gate", Vec3(0), true, false);
+    StillPair() {
+        bodyHolder.GetTransform().SetPosition(Vec3(-10, 0, 0));
+        gateHolder.GetTransform().SetPosition(Vec3(10, 0, 0));
+        mover.GetTransform().SetParent(&bodyHolder.GetTransform(), false);
+        gate.GetTransform().SetParent(&gateHolder.GetTransform(), false);
+        for (int i = 0; i < 5; ++i) w.runner.Step();
+    }
+};
+
+struct StillChange {
+    std::string name;
+    std::function<void(StillPair&)> change;
+};
+
+class ContactAfterStandingStill : public testing::TestWithParam<StillChange> {};
+
+} // namespace
+
+TEST_P(ContactAfterStandingStill, IsReportedAtTheNextStep) {
+    StillPair s;
+    ASSERT_TRUE(s.w.contacts.empty());
+    GetParam().change(s);
+    s.w.runner.Step();
+    EXPECT_EQ(s.w.contacts, (std::vector<std::string>{"mover<-gate", "gate<-mover"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsContacts, ContactAfterStandingStill,
+    testing::Values(
+        StillChange{"the_body_moves",
+                    [](StillPair& s) { s.mover.GetTransform().SetPosition(Vec3(9.5f, 0, 0)); }},
+        StillChange{"its_holder_moves",
+                    [](StillPair& s) { s.bodyHolder.GetTransform().SetPosition(Vec3(9.5f, 0, 0)); }},
+        StillChange{"the_trigger_is_carried_by_its_holder",
+                    [](StillPair& s) { s.gateHolder.GetTransform().SetPosition(Vec3(-9.8f, 0, 0)); }},
+        StillChange{"the_holder_grows_the_trigger_onto_the_body",
+                    [](StillPair& s) { s.gateHolder.GetTransform().SetLocalScale(Vec3(50, 1, 1)); }},
+        StillChange{
+            "the_body_is_put_under_the_gate",
+            [](StillPair& s) { s.mover.GetTransform().SetParent(&s.gateHolder.GetTransform(), false); }},
+        StillChange{"the_body_is_enabled_where_it_was_moved_while_disabled",
+                    [](StillPair& s) {
+                        auto* box = s.mover.GetComponent<BoxCollider>();
+                        box->SetEnabled(false);
+                        s.w.runner.Step();
+                        s.mover.GetTransform().SetPosition(Vec3(10, 0, 0));
+                        s.w.runner.Step();
+                        box->SetEnabled(true);
+                    }},
+        StillChange{"the_body_is_shown_where_it_was_moved_while_hidden",
+                    [](StillPair& s) {
+                        s.bodyHolder.SetActive(false);
+                        s.w.runner.Step();
+                        s.bodyHolder.GetTransform().SetPosition(Vec3(10.3f, 0, 0));
+                        s.w.runner.Step();
+                        s.bodyHolder.SetActive(true);
+                    }}),
+    [](const testing::TestParamInfo<StillChange>& info) { return info.param.name; });
+
+TEST(PhysicsQueries, ALayerChangeOfAStillColliderCountsFromTheNextStep) {
+    World w;
+    SceneObject& box = w.Box("box", Vec3(0, 0, 5), false, false);
+    for (int i = 0; i < 3; ++i) w.runner.Step();
+    auto hits = [&](int layer) {
+        return engine::Physics(w.E()).Raycast(Vec3(0), Vec3(0, 0, 1), 10, 1u << layer).has_value();
+    };
+    EXPECT_TRUE(hits(0));
+    box.SetLayer(5);
+    w.runner.Step();
+    EXPECT_FALSE(hits(0));
+    EXPECT_TRUE(hits(5));
 }

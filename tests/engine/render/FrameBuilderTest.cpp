@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "engine/core/Screen.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/render/ShadowBlob.hpp"
 #include "engine/render/UiPainter.hpp"
 #include "tests/engine/render/RenderScene.hpp"
 
@@ -181,4 +185,54 @@ TEST(FrameBuilder, WidgetsOutsideACanvasHangFromTheirPointInTheWorld) {
     const RenderFrame& g = b.Build();
     for (const UiBatch& batch : g.ui)
         for (const UiVertex& v : batch.triangles) EXPECT_NE(v.color, Color(1, 0, 1, 1));
+}
+
+// Rays are kept from frame to frame; whatever moves, the shadow lies where a fresh cast puts it:
+// on the ground under the blob, following the blob, the ground, and a solid thing coming between.
+TEST(FrameBuilder, ShadowsFollowTheBlobAndTheGroundItStandsOn) {
+    Built b;
+    Engine& e = b.scene.runner.GetEngine();
+    SceneObject& ground = b.scene.Add("Ground", {0, -2, 0});
+    ground.AddComponent<BoxCollider>()->size = {20, 1, 20}; // top at y = -1.5
+    MeshRenderer& ball = b.Mesh("Ball", {0, 0, 0}, "sphere", Color::White());
+    ball.Object().AddComponent<ShadowBlob>();
+    SceneObject& pickup = b.scene.Add("Pickup", {0, 0, 3}); // a trigger in the way is no ground
+    pickup.AddComponent<BoxCollider>()->SetTrigger(true);
+    FrameBuilder builder(b.assets);
+    auto shadowY = [&]() {
+        Physics(e).Step(); // the poses as the next frame's physics step sees them
+        builder.Build(e, b.frame);
+        EXPECT_EQ(b.frame.shadows.size(), 1u);
+        return b.frame.shadows.empty() ? NAN : b.frame.shadows[0].center.y;
+    };
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        float groundY;
+    };
+    const Move moves[] = {
+        {"nothing yet", [] {}, -1.5f},
+        {"nothing moved", [] {}, -1.5f},
+        {"the ground went down",
+         [&] {
+             ground.GetTransform().SetPosition({0, -2.5f, 0});
+         },
+         -2},
+        {"the ball moved over it",
+         [&] {
+             ball.GetTransform().SetPosition({3, 0, 3});
+         },
+         -2},
+        {"a trigger came under the ball",
+         [&] {
+             pickup.GetTransform().SetPosition({3, -1, 3});
+         },
+         -2},
+        {"the trigger turned solid", [&] { pickup.GetComponent<BoxCollider>()->SetTrigger(false); }, -0.5f},
+        {"the solid box went", [&] { pickup.SetActive(false); }, -2},
+    };
+    for (const Move& m : moves) {
+        m.move();
+        EXPECT_NEAR(shadowY(), m.groundY, 1e-4f) << "after " << m.what;
+    }
 }

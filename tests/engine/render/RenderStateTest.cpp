@@ -2,33 +2,33 @@
 
 #include <cmath>
 
-#include "engine/anim/Gradient.hpp"
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
-#include "engine/render/Screen.hpp"
 
 using namespace engine;
 
 namespace {
 
-RunnerOptions TestContent(float dt = 1.0f / 60.0f) {
-    RunnerOptions o;
-    o.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
+app::RunOptions TestContent(float dt = 1.0f / 60.0f) {
+    app::RunOptions o;
+    o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
     o.dt = dt;
     return o;
 }
 
 struct World {
-    HeadlessRunner runner;
-    explicit World(RunnerOptions o = TestContent()) : runner(std::move(o)) {}
+    app::EngineStepper runner;
+    explicit World(app::RunOptions o = TestContent()) : runner(std::move(o)) {}
     Engine& E() { return runner.GetEngine(); }
     SceneObject& Make(const std::string& name) { return E().ActiveScene().CreateObject(name); }
 };
@@ -246,8 +246,8 @@ TEST(ParticleSystem, LoopsBurstEachCycleAndEffectsThatEndThemselvesAreDestroyed)
 
 TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
     auto positions = [](uint64_t seed) {
-        RunnerOptions o = TestContent();
-        o.seed = seed;
+        app::RunOptions o = TestContent();
+        o.engine.seed = seed;
         World w(o);
         auto* ps = w.Make("P").AddComponent<ParticleSystem>();
         ps->shapeRadius = 1;

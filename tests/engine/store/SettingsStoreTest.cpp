@@ -7,12 +7,15 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -79,8 +82,9 @@ class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("snakedash-store-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // a case of a table
+        dir_ = fs::temp_directory_path() / ("snakedash-store-" + name + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         log_.SetEcho(false);
@@ -463,17 +467,20 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedStillReadAndWrittenLater) {
     store.SetInt("Money", 1);
     store.SetInt("Gone", 1);
     RawDb other(Db());
+    store.WaitForWrites(); // they commit off the main thread
 
     // Another connection holds the write lock, so the store's writes fail as on a full disk.
     ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
     store.SetInt("Money", 50);
     EXPECT_EQ(store.GetInt("Money", 0), 50);
+    store.WaitForWrites();
     std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"Money\""), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(Db().string()), std::string::npos) << errors[0];
     ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
     store.SetInt("Level", 2); // the next write that succeeds brings the file up to date
+    store.WaitForWrites();
     EXPECT_EQ(Errors().size(), 1u);
     EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
               (std::vector<std::vector<std::string>>{{"Gone", "1"}, {"Level", "2"}, {"Money", "50"}}));
@@ -481,6 +488,7 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedStillReadAndWrittenLater) {
     ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
     store.DeleteKey("Gone");
     EXPECT_FALSE(store.HasKey("Gone"));
+    store.WaitForWrites();
     errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[1].find("\"Gone\""), std::string::npos) << errors[1];
@@ -497,7 +505,11 @@ TEST_F(SettingsStoreTest, TheWritesOfATransactionReachTheFileTogetherWhenTheOute
     ASSERT_TRUE(store.Open(dir_, log_));
     store.SetInt("Money", 300);
     RawDb other(Db());
-    const auto stored = [&] { return other.Rows("SELECT key, value FROM settings ORDER BY key"); };
+    // Waits for the writes made so far, which commit off the main thread.
+    const auto stored = [&] {
+        store.WaitForWrites();
+        return other.Rows("SELECT key, value FROM settings ORDER BY key");
+    };
     using Rows = std::vector<std::vector<std::string>>;
     {
         SettingsStore::Transaction purchase(store);
@@ -522,6 +534,7 @@ TEST_F(SettingsStoreTest, TheWritesOfATransactionReachTheFileTogetherWhenTheOute
         store.SetInt("Income", 3);
         store.SetInt("IncomeLevel", 2);
     }
+    store.WaitForWrites();
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("keys \"Income\", \"IncomeLevel\""), std::string::npos) << errors[0];
@@ -539,6 +552,7 @@ TEST_F(SettingsStoreTest, ASecondStoreOnTheSameFolderFindsItInUseAndTouchesNothi
     SettingsStore first;
     ASSERT_TRUE(first.Open(dir_, log_));
     first.SetInt("Current_Level", 10);
+    first.WaitForWrites(); // it commits off the main thread
     {
         SettingsStore second;
         EXPECT_FALSE(second.Open(dir_, log_));
@@ -643,6 +657,91 @@ TEST_F(SettingsStoreTest, ADamagedJournalIsKeptAsideWithItsMainFileAndNamedAndAC
         EXPECT_EQ(DamagedFiles().size(), 1u);
     }
 }
+
+struct WriterCase {
+    const char* name;
+    SettingsWriter::Run run;
+    bool committedOnReturn; // a write is in the file when the call that made it returns
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsWriterTest : public SettingsStoreTest, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_P(SettingsWriterTest, WritesLandInTheirOrderOneCommitPerActionAndNoneIsLostByClosing) {
+    const WriterCase c = GetParam();
+    using Rows = std::vector<std::vector<std::string>>;
+    const auto journalCommits = [this] {
+        return wal::CommitFrames(ReadBytes(dir_ / "settings.db-wal")).size();
+    };
+    std::map<std::string, int> model; // what the game has written
+    const auto modelRows = [&] {
+        Rows rows;
+        for (const auto& [key, value] : model) rows.push_back({key, std::to_string(value)});
+        return rows;
+    };
+    {
+        SettingsStore store(c.run);
+        ASSERT_TRUE(store.Open(dir_, log_));
+        RawDb other(Db());
+        const auto stored = [&] { return other.Rows("SELECT key, value FROM settings ORDER BY key"); };
+        store.WaitForWrites();
+        const size_t opened = journalCommits();
+
+        // One key written over and over, others set and deleted between, and purchase-like transactions:
+        // any write done out of order, or dropped, leaves the file other than the game left it.
+        int actions = 0;
+        for (int i = 0; i < 60; ++i) {
+            const std::string key = "k" + std::to_string(i % 7);
+            if (i % 5 == 4) {
+                SettingsStore::Transaction purchase(store);
+                store.SetInt("Money", model["Money"] -= 3);
+                store.SetInt(key, model[key] = i);
+                store.DeleteKey("k0");
+                model.erase("k0");
+            } else if (i % 11 == 10) {
+                store.DeleteKey(key);
+                if (model.erase(key) == 0) --actions; // deleting nothing leaves no commit in the journal
+            } else {
+                store.SetInt("Money", model["Money"] += 10 + i);
+                if (c.committedOnReturn) EXPECT_EQ(stored(), modelRows()) << "after write " << i;
+            }
+            ++actions;
+            EXPECT_EQ(store.GetInt("Money", 0), model["Money"]) << "reads see every write at once";
+        }
+        store.WaitForWrites();
+        EXPECT_EQ(stored(), modelRows());
+        EXPECT_EQ(journalCommits(), opened + actions) << "one commit per action";
+
+        // A refused action is named once the store has waited for it; the next one brings the file up to
+        // date.
+        ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        store.SetInt("Level", model["Level"] = 2);
+        store.WaitForWrites();
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_NE(Errors()[0].find("\"Level\""), std::string::npos) << Errors()[0];
+        ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+        {
+            SettingsStore::Transaction everything(store);
+            store.DeleteAll();
+            model.clear();
+            for (int i = 0; i < 8; ++i)
+                store.SetInt("k" + std::to_string(i), model["k" + std::to_string(i)] = i);
+        }
+        for (int i = 0; i < 40; ++i) store.SetInt("Money", model["Money"] = i);
+        // Dropped at once: the destructor waits for every write made.
+    }
+    EXPECT_EQ(Errors().size(), 1u) << testing::PrintToString(Errors());
+    RawDb raw(Db());
+    EXPECT_EQ(raw.Rows("SELECT key, value FROM settings ORDER BY key"), modelRows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SettingsWriterTest,
+                         ::testing::Values(WriterCase{"OnItsThread", SettingsWriter::Run::OnItsThread, false},
+                                           WriterCase{"Inline", SettingsWriter::Run::Inline, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace engine

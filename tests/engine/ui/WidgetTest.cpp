@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/render/Screen.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/ImageWidget.hpp"
@@ -25,7 +25,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    HeadlessRunner runner;
+    app::EngineStepper runner;
     World() { testing_support::RegisterRecorder(E()); }
     Engine& E() { return runner.GetEngine(); }
 

@@ -14,11 +14,11 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
@@ -39,9 +39,9 @@ struct Play {
     std::string data = folder.Path();
     app::Session session{Options(data)};
 
-    static app::SessionOptions Options(const std::string& data) {
-        app::SessionOptions o = snake_test::OptionsFor(data);
-        o.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/level";
+    static app::RunOptions Options(const std::string& data) {
+        app::RunOptions o = snake_test::OptionsFor(data);
+        o.engine.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/level";
         return o;
     }
     engine::Engine& E() { return session.GetEngine(); }
@@ -49,7 +49,7 @@ struct Play {
         engine::FrameInput in;
         in.pointerHeld = held;
         in.mouseX = mouseX;
-        session.Runner().Step(in);
+        session.Stepper().Step(in);
     }
     // Through the splash into the level it loads.
     void Launch() {
@@ -229,7 +229,7 @@ struct Lost : Play {
     }
     size_t BigBanners() {
         size_t n = 0;
-        for (const auto& b : session.Services().GetDesktopAds().VisibleBanners())
+        for (const auto& b : session.StandIns().GetDesktopAds().VisibleBanners())
             n += b.format == sdk::AdFormat::BigBanner;
         return n;
     }
@@ -291,7 +291,7 @@ TEST_P(LevelLoss, RDuringTheBeatReloadsTheLevelAndNoFailedScreenFollows) {
     p.Steps(15);
     engine::FrameInput r;
     r.keysDown = {engine::Key::R};
-    p.session.Runner().Step(r);
+    p.session.Stepper().Step(r);
     p.Step(false);
     ASSERT_NE(&p.E().ActiveScene(), lost) << "R did not reload the level";
     EXPECT_EQ(p.E().GetScenes().ActiveName(), GetParam().scene);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Session.hpp"
+#include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
@@ -17,13 +18,14 @@
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/level/Tutorial.hpp"
+#include "game/level/TutorialBox.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using engine::Rect;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Vec3;
 
 namespace {
 
@@ -51,7 +53,7 @@ struct FirstLevel {
 
     engine::Engine& E() { return session.GetEngine(); }
     void Step(bool held, float mouseX = 0) {
-        session.Runner().Step(engine::FrameInput{held, mouseX, {}, {}});
+        session.Stepper().Step(engine::FrameInput{held, mouseX, {}, {}});
     }
     SceneObject& Box() { return game::TutorialBox::Instance->Object(); }
     SceneObject* Shown() {
@@ -131,4 +133,52 @@ TEST(TutorialBox, OpensOnTheFirstLevelWithItsTextAndPictureInsideTheBox) {
     int sliding = 0;
     for (const auto& [image, range] : level.sideways) sliding += range.y - range.x > 0.08f * width;
     EXPECT_EQ(sliding, 2) << "no picture slides sideways";
+}
+
+// The box and its sensor on a small track of their own.
+using snake_test::EnemyObject;
+using snake_test::json;
+using snake_test::SnakeWorld;
+
+TEST(Tutorial, ASecondShowReplacesThePendingClose) {
+    SnakeWorld w("tutorial");
+    json box = {{"name", "Box"},
+                {"components", json::array({{{"type", "TutorialBox"}},
+                                            {{"type", "Animation"},
+                                             {"clips", {"TutorialBoxIn", "TutorialBoxOut"}},
+                                             {"playAutomatically", false}}})},
+                {"children", json::array({{{"name", "EatSnake"}}, {{"name", "EatSphere"}}})}};
+    w.Load({box});
+    w.Step();
+    auto* tb = game::TutorialBox::Instance;
+    ASSERT_NE(tb, nullptr);
+    auto* anim = tb->GetComponent<engine::Animation>();
+    tb->ShowTutorialBox(game::TutorialType::EatSphere, 5);
+    EXPECT_FALSE(w.Named("EatSnake").ActiveSelf());
+    EXPECT_TRUE(w.Named("EatSphere").ActiveSelf());
+    w.Steps(120); // 2 s
+    tb->ShowTutorialBox(game::TutorialType::EatSnake, 5);
+    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
+    EXPECT_FALSE(w.Named("EatSphere").ActiveSelf());
+    w.Steps(240); // 4 s after the second show: past the first close's time
+    EXPECT_FALSE(anim->IsPlaying("TutorialBoxOut"));
+    w.Steps(70);
+    EXPECT_TRUE(anim->IsPlaying("TutorialBoxOut"));
+}
+
+TEST(Tutorial, SensorOpensForThePlayersHeadOnlyAndGoes) {
+    SnakeWorld w("tutorial-sensor");
+    json box = {
+        {"name", "Box"},
+        {"components", json::array({{{"type", "TutorialBox"}}})},
+        {"children", json::array({{{"name", "EatSnake"}, {"active", false}}, {{"name", "EatSphere"}}})}};
+    w.Load({box,
+            EnemyObject("EnemySnake", 3, 2),
+            {{"template", "TutorialBoxSensor"}, {"name", "Sensor"}, {"position", {0, 1, 3}}}});
+    w.Steps(3); // the enemy head and its segments sit in the sensor: ignored
+    EXPECT_NE(w.E().ActiveScene().FindByName("Sensor"), nullptr);
+    w.Head().SetPosition(Vec3(0, 0, 3));
+    w.Steps(2);
+    EXPECT_EQ(w.E().ActiveScene().FindByName("Sensor"), nullptr);
+    EXPECT_TRUE(w.Named("EatSnake").ActiveSelf());
 }

@@ -21,7 +21,7 @@ int At(const engine::Curve& c, int level) {
 } // namespace
 
 TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
-    app::Session session{app::SessionOptions{}};
+    app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
     auto* ups =
         e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();

@@ -22,24 +22,24 @@ struct Game {
     explicit Game(const std::string& dataDir) : session(Options(dataDir)) { session.Start(); }
     ~Game() { game::FirebaseMngr::isInitialized = false; }
 
-    static app::SessionOptions Options(const std::string& dataDir) {
-        app::SessionOptions o;
-        o.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/progress";
+    static app::RunOptions Options(const std::string& dataDir) {
+        app::RunOptions o;
+        o.engine.contentOverlay = std::string(SNAKEDASH_TEST_DATA) + "/progress";
         o.dataDir = dataDir;
         return o;
     }
     engine::Engine& E() { return session.GetEngine(); }
     std::string Active() { return E().GetScenes().ActiveName(); }
     int Stored(const char* key) {
-        return E().GetSettings().HasKey(key) ? E().GetSettings().GetInt(key, 0) : -1;
+        return engine::Settings(E()).HasKey(key) ? engine::Settings(E()).GetInt(key, 0) : -1;
     }
     bool RunUntil(const std::function<bool()>& done, int frames) {
-        return session.Runner().RunUntil(done, static_cast<uint64_t>(frames));
+        return session.Stepper().RunUntil(done, static_cast<uint64_t>(frames));
     }
     bool ReachScene(const std::string& name) {
         return RunUntil([&] { return Active() == name; }, 400);
     }
-    void Seconds(float s) { session.Runner().Run(static_cast<uint64_t>(s * 60)); }
+    void Seconds(float s) { session.Stepper().Run(static_cast<uint64_t>(s * 60)); }
     engine::SceneObject& Named(const std::string& path) {
         const size_t slash = path.find('/');
         engine::SceneObject* root = E().ActiveScene().FindByName(path.substr(0, slash));
@@ -105,7 +105,7 @@ TEST(ProgressEndToEnd, ALossRetriesTheSameLevelAndWinsPayTheOfferOrFiveTimesItFo
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Title"), "Level 2\nCompleted!");
     EXPECT_EQ(g.Text("Canvas/CompletedPanel/Offer/OfferText"), "180");
     ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/MultiplierButton"));
-    sdk::DesktopAds& ads = g.session.Services().GetDesktopAds();
+    sdk::DesktopAds& ads = g.session.StandIns().GetDesktopAds();
     ASSERT_TRUE(g.RunUntil([&] { return ads.FullScreen() && ads.FullScreen()->rewardGranted; }, 600));
     EXPECT_TRUE(ads.Close());
     ASSERT_TRUE(g.ReachScene("2-Loading"));

@@ -12,17 +12,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/EngineStepper.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/HeadlessRunner.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 namespace progress_test {
@@ -65,21 +64,18 @@ public:
 
     explicit ProgressWorld(ProgressWorldOptions options = {}) {
         game::FirebaseMngr::isInitialized = false;
-        engine::RunnerOptions ro;
-        ro.contentOverlay = options.contentOverlay;
-        ro.seed = options.seed;
-        runner_ = std::make_unique<engine::HeadlessRunner>(ro);
+        app::RunOptions ro;
+        ro.engine.contentOverlay = options.contentOverlay;
+        ro.engine.seed = options.seed;
+        runner_ = std::make_unique<app::EngineStepper>(ro);
         engine::Engine& e = E();
         sdk::ServiceOverrides overrides;
         overrides.haptics = &haptics;
         overrides.analytics = &analytics;
-        services_ = std::make_unique<sdk::Services>(options.behaviour, DataDir(), e.GetLog(),
-                                                    e.GetMainThreadQueue(), overrides);
-        e.GetPlatform().reachability = services_->Reachability();
-        e.Provide<sdk::Services>(services_.get());
-        e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-        game::RegisterGameComponents(e.Registry());
-        game::sounds::Define(e.GetAudio());
+        services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, DataDir(), e.GetLog(),
+                                                           e.GetMainThreadQueue(), overrides);
+        sdk::AttachServices(e, *services_);
+        game::sounds::Define(e.Get<engine::Audio>());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});
         else
@@ -94,7 +90,7 @@ public:
     }
 
     engine::Engine& E() { return runner_->GetEngine(); }
-    engine::SettingsStore& Settings() { return E().GetSettings(); }
+    engine::SettingsStore& Settings() { return engine::Settings(E()); }
     sdk::DesktopAds& Ads() { return services_->GetDesktopAds(); }
     int Stored(const std::string& key) { return Settings().HasKey(key) ? Settings().GetInt(key, 0) : -1; }
 
@@ -136,8 +132,8 @@ private:
         return std::filesystem::temp_directory_path() / ("snakedash-progress-" + std::to_string(::getpid()));
     }
 
-    std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<app::EngineStepper> runner_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 // Scene pieces.

@@ -91,7 +91,7 @@ void StoreInFile(UpgradeWorld& u, const std::string& dir, engine::Log& log, cons
     auto store = std::make_unique<engine::SettingsStore>();
     ASSERT_TRUE(store->Open(dir, log));
     for (const auto& [key, value] : stored) store->SetInt(key, value);
-    u.w.E().SetSettings(std::move(store));
+    u.w.E().Adopt(std::move(store));
 }
 
 size_t CommitsInJournal(const std::string& dir) {
@@ -252,6 +252,8 @@ TEST(Upgrades, APurchaseOrAFreeUpgradeReachesTheFileAsOneCommitOfAllItsKeys) {
         UpgradeWorld u({{"Money", 500}});
         StoreInFile(u, folder.Path(), log, {{"Money", 500}});
         u.w.Run(3); // the rewarded ad loads
+        engine::SettingsStore& store = engine::Settings(u.w.E());
+        store.WaitForWrites(); // they commit off the frame thread
         const size_t before = CommitsInJournal(folder.Path());
         if (c.free) {
             const std::string button = u.Free(c.index);
@@ -260,6 +262,7 @@ TEST(Upgrades, APurchaseOrAFreeUpgradeReachesTheFileAsOneCommitOfAllItsKeys) {
         } else {
             ASSERT_TRUE(u.w.Press(u.Button(c.index)));
         }
+        store.WaitForWrites();
         EXPECT_EQ(CommitsInJournal(folder.Path()), before + 1);
         EXPECT_EQ(InFile(folder.Path()), c.after);
     }

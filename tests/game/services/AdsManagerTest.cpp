@@ -42,11 +42,19 @@ struct AdsSetup {
     std::string fields = R"("bShowBannerAtStart": true)";
     float dt = 1.0f / 60.0f;
     std::optional<int> storedAdsOff;
+    // The game's clock is the world's own, standing still unless the test moves it.
+    bool testClock = false;
 };
 
 AdsSetup Behaviour(std::function<void(sdk::SdkBehaviour&)> tweak) {
     AdsSetup s;
     s.behaviour = std::move(tweak);
+    return s;
+}
+
+AdsSetup WithTestClock() {
+    AdsSetup s;
+    s.testClock = true;
     return s;
 }
 
@@ -61,11 +69,13 @@ AdsSetup Fields(std::string fields) {
 struct AdsWorld {
     std::vector<std::string> journal;
     FakeAnalytics analytics;
+    testing_support::TestClock clock;
     std::unique_ptr<ServiceWorld> world;
 
     explicit AdsWorld(const AdsSetup& setup = {}) {
         testing_support::ServiceWorldOptions o;
         o.overrides.analytics = &analytics;
+        if (setup.testClock) o.overrides.clock = &clock;
         o.dt = setup.dt;
         o.behaviour.ads.initLatency = 1;
         for (AdFormat f : {AdFormat::Banner, AdFormat::BigBanner, AdFormat::Interstitial, AdFormat::AppOpen,
@@ -78,12 +88,13 @@ struct AdsWorld {
         world = std::make_unique<ServiceWorld>(o);
         FirebaseMngr::isInitialized = true;
         analytics.journal = &journal;
-        if (setup.storedAdsOff) world->E().GetSettings().SetInt("rrr", *setup.storedAdsOff);
+        if (setup.storedAdsOff) engine::Settings(world->E()).SetInt("rrr", *setup.storedAdsOff);
         world->Load(AdsScene(setup.fields));
     }
 
     AdsManager& Manager() { return *AdsManager::instance; }
     DesktopAds& Sdk() { return world->Ads(); }
+    void RaiseAppState(engine::AppLifecycle state) { world->Services().GetAppState().Raise(state); }
     Lines Take() { return world->TakeLines(); }
     void Run(int frames) { world->Run(frames); }
 
@@ -166,7 +177,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
 
     w.Manager().REDDOG();
     EXPECT_EQ(w.Take(), Lines{"$$ Destroying banner view."});
-    EXPECT_EQ(w.world->E().GetSettings().GetInt("rrr", 0), 1);
+    EXPECT_EQ(engine::Settings(w.world->E()).GetInt("rrr", 0), 1);
     ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u); // the big banner stays
     EXPECT_EQ(w.Sdk().VisibleBanners()[0].format, AdFormat::BigBanner);
 
@@ -348,7 +359,7 @@ TEST(AdsManager, AFailedShowOfTheOtherFormats) {
     }));
     w.Run(3);
     w.Take();
-    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.RaiseAppState(engine::AppLifecycle::Foreground);
     w.Run(65);
     EXPECT_EQ(w.Take(), (Lines{"$$ App State changed to : Foreground", "$$ Showing app open ad.",
                                "## AppOpen_Shown", "## AppOpen_ContentFailed",
@@ -366,17 +377,17 @@ TEST(AdsManager, AFailedShowOfTheOtherFormats) {
 TEST(AdsManager, ForegroundReturnsShowTheAppOpenAdOnlyAfterOneHasLoaded) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.appOpen.latency = 20; }));
     w.Run(5);
-    w.Sdk().RaiseAppState(sdk::AppState::Background);
-    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.RaiseAppState(engine::AppLifecycle::Background);
+    w.RaiseAppState(engine::AppLifecycle::Foreground);
     w.Run(80);
     EXPECT_EQ(w.world->Count("$$ App State changed to : Foreground"), 0u);
     EXPECT_FALSE(w.Sdk().FullScreen());
     w.Take();
 
-    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.RaiseAppState(engine::AppLifecycle::Background);
     w.Run(1);
     EXPECT_EQ(w.Take(), Lines{"$$ App State changed to : Background"});
-    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.RaiseAppState(engine::AppLifecycle::Foreground);
     w.Run(59); // shown one second after the return
     EXPECT_FALSE(w.world->Logged("$$ Showing app open ad."));
     w.Run(6);
@@ -389,13 +400,12 @@ TEST(AdsManager, ForegroundReturnsShowTheAppOpenAdOnlyAfterOneHasLoaded) {
 TEST(AdsManager, AnAppOpenAdIsShownForFourHoursAfterItsLoadAndStaysHeldAfter) {
     for (auto [age, shown] : {std::pair{4h - 1s, true}, std::pair{std::chrono::seconds(4h), false},
                               std::pair{std::chrono::seconds(5h), false}}) {
-        AdsWorld w;
-        AdsManager::TimePoint now = sdk::Services::kClockStart + 24h;
-        w.Manager().appOpenClock = [&] { return now; };
+        AdsWorld w(WithTestClock());
+        w.clock.now = sdk::DesktopClock::kStart + 24h;
         w.Run(3);
-        now += age;
+        w.clock.now += age;
         w.Take();
-        w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+        w.RaiseAppState(engine::AppLifecycle::Foreground);
         w.Run(65);
         EXPECT_EQ(w.world->Logged("$$ Showing app open ad."), shown) << age.count();
         EXPECT_EQ(w.world->IsError("App open ad is not ready yet."), !shown) << age.count();
@@ -404,22 +414,21 @@ TEST(AdsManager, AnAppOpenAdIsShownForFourHoursAfterItsLoadAndStaysHeldAfter) {
 }
 
 TEST(AdsManager, AClosedAppOpenAdIsFollowedByOneValidFromItsOwnLoad) {
-    AdsWorld w;
-    AdsManager::TimePoint now = sdk::Services::kClockStart;
-    w.Manager().appOpenClock = [&] { return now; };
+    AdsWorld w(WithTestClock());
+    w.clock.now = sdk::DesktopClock::kStart;
     w.Run(3);
-    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.RaiseAppState(engine::AppLifecycle::Foreground);
     w.Run(65);
     ASSERT_EQ(w.Sdk().FullScreen()->format, AdFormat::AppOpen);
-    now += 3h;
+    w.clock.now += 3h;
     w.Sdk().Close();
     w.Run(2);
     EXPECT_TRUE(w.world->Logged("$$ App open ad full screen content closed."));
     EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), 2u);
     w.Take();
 
-    now += 3h; // six hours after the first load, three after the second
-    w.Sdk().RaiseAppState(sdk::AppState::Foreground);
+    w.clock.now += 3h; // six hours after the first load, three after the second
+    w.RaiseAppState(engine::AppLifecycle::Foreground);
     w.Run(65);
     // Subscribed once: one line per return.
     EXPECT_EQ(w.world->Count("$$ App State changed to : Foreground"), 1u);
@@ -511,7 +520,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     EXPECT_EQ(w.world->Count("$$ Admob Initialized"), 1u);
     // The first one's foreground handler is still there.
     w.Take();
-    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.RaiseAppState(engine::AppLifecycle::Background);
     w.Run(1);
     EXPECT_EQ(w.Take(), Lines{"$$ App State changed to : Background"});
 
@@ -520,7 +529,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     w.Run(1);
     EXPECT_EQ(AdsManager::instance, nullptr);
     EXPECT_TRUE(AdsManager::isFirstOpen);
-    w.Sdk().RaiseAppState(sdk::AppState::Background);
+    w.RaiseAppState(engine::AppLifecycle::Background);
     w.Run(1);
     EXPECT_EQ(w.Take(), Lines{});
 }

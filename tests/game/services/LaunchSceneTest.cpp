@@ -28,7 +28,7 @@ struct Launch {
     explicit Launch(const std::string& sdkExample = {}) {
         FirebaseMngr::isInitialized = false;
         std::filesystem::remove_all(data);
-        app::SessionOptions o;
+        app::RunOptions o;
         o.dataDir = data.string();
         if (!sdkExample.empty())
             o.sdkFile = std::string(SNAKEDASH_CONTENT_DIR) + "/sdk/" + sdkExample + ".json";
@@ -69,16 +69,16 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
                "\"CanShowAdAtRestartBtn\":true,\"CanShowAdAtHomeBtn\":true,\"CanShowAdAtResumeBtn\":true,"
                "\"CanShowAppOpen\":true}",
                "## Fetching data..."}));
-    EXPECT_EQ(launch.session->Services().GetDesktopRemoteConfig().FetchCount(), 1);
+    EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 1);
 
     // First frame: each asks its SDK without waiting for the others.
-    launch.session->Runner().Step();
-    EXPECT_TRUE(launch.session->Services().GetDesktopConsent().LastRequest());
-    launch.session->Runner().Run(299);
+    launch.session->Stepper().Step();
+    EXPECT_TRUE(launch.session->StandIns().GetDesktopConsent().LastRequest());
+    launch.session->Stepper().Run(299);
     EXPECT_TRUE(launch.Log().Contains("$$ Admob Initialized"));
     EXPECT_TRUE(launch.Log().Contains("## Firebase initialized"));
     EXPECT_TRUE(FirebaseMngr::isInitialized);
-    EXPECT_EQ(launch.session->Services().GetDesktopRemoteConfig().FetchCount(), 2);
+    EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 2);
     EXPECT_EQ(AdsManager::instance->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
     EXPECT_FALSE(launch.Log().Contains("## Firebase not initialized"));
 
@@ -115,7 +115,7 @@ TEST(LaunchScene, EachExampleBehaviourPlaysItsFailurePath) {
     };
     for (const Case& c : cases) {
         Launch launch(c.example);
-        launch.session->Runner().Run(300);
+        launch.session->Stepper().Run(300);
         EXPECT_TRUE(launch.Log().Contains(c.line)) << c.example;
         EXPECT_FALSE(launch.Log().Contains(c.absent)) << c.example;
         EXPECT_EQ(AdsManager::instance->AllIdsData.BannerAdId == "snakedash/banner", c.keepsAuthoredUnits)

@@ -15,14 +15,13 @@
 
 #include <unistd.h>
 
-#include "engine/core/HeadlessRunner.hpp"
+#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "game/GameComponents.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
-#include "sdk/Services.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace testing_support {
 
@@ -71,6 +70,13 @@ private:
     std::function<void(sdk::DependencyStatus)> pending_;
 };
 
+// A wall clock that stands where the test puts it.
+class TestClock final : public sdk::Clock {
+public:
+    TimePoint now = sdk::DesktopClock::kStart;
+    TimePoint Now() const override { return now; }
+};
+
 struct ServiceWorldOptions {
     sdk::SdkBehaviour behaviour;
     sdk::ServiceOverrides overrides;
@@ -89,17 +95,14 @@ public:
     explicit ServiceWorld(ServiceWorldOptions options = {}) {
         // The ready flag is process-wide by design; each test starts before start-up.
         game::FirebaseMngr::isInitialized = false;
-        engine::RunnerOptions ro;
+        app::RunOptions ro;
         ro.dt = options.dt;
-        runner_ = std::make_unique<engine::HeadlessRunner>(ro);
+        runner_ = std::make_unique<app::EngineStepper>(ro);
         engine::Engine& e = E();
-        services_ = std::make_unique<sdk::Services>(options.behaviour, dataDir_, e.GetLog(),
-                                                    e.GetMainThreadQueue(), options.overrides);
-        e.GetPlatform().reachability = services_->Reachability();
-        e.Provide<sdk::Services>(services_.get());
-        e.SetServiceTick([this](float dt) { services_->Tick(dt); });
-        game::RegisterGameComponents(e.Registry());
-        game::sounds::Define(e.GetAudio());
+        services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, dataDir_, e.GetLog(),
+                                                           e.GetMainThreadQueue(), options.overrides);
+        sdk::AttachServices(e, *services_);
+        game::sounds::Define(e.Get<engine::Audio>());
     }
     ~ServiceWorld() {
         // The scenes go before the services their components hold.
@@ -111,8 +114,8 @@ public:
     }
 
     engine::Engine& E() { return runner_->GetEngine(); }
-    engine::HeadlessRunner& Runner() { return *runner_; }
-    sdk::Services& Services() { return *services_; }
+    app::EngineStepper& Stepper() { return *runner_; }
+    sdk::DesktopServices& Services() { return *services_; }
     sdk::DesktopAds& Ads() { return services_->GetDesktopAds(); }
 
     // Replaces the active scene with one built from text, as a scene load does.
@@ -149,8 +152,8 @@ private:
     // The analytics stand-in writes its events here.
     std::filesystem::path dataDir_ =
         std::filesystem::temp_directory_path() / ("snakedash-services-" + std::to_string(::getpid()));
-    std::unique_ptr<engine::HeadlessRunner> runner_;
-    std::unique_ptr<sdk::Services> services_;
+    std::unique_ptr<app::EngineStepper> runner_;
+    std::unique_ptr<sdk::DesktopServices> services_;
 };
 
 } // namespace testing_support

@@ -33,12 +33,12 @@ struct Seen {
 
 std::vector<Seen> PlayLevel(int level, int length, engine::Screen screen) {
     snake_test::TempFolder data("camera-" + std::to_string(level) + "-" + std::to_string(length));
-    app::SessionOptions o = snake_test::OptionsFor(data.Path());
-    o.seed = 7;
+    app::RunOptions o = snake_test::OptionsFor(data.Path());
+    o.engine.seed = 7;
     app::Session session(o);
     app::Autopilot pilot(session, o.dt, screen);
     app::RunLoop loop(session, pilot);
-    engine::SettingsStore& store = session.GetEngine().GetSettings();
+    engine::SettingsStore& store = engine::Settings(session.GetEngine());
     store.SetInt("Length", length);
     store.SetInt("Current_Level", level - 1);
     store.SetInt("Level", level);

@@ -232,18 +232,18 @@ TEST_P(RunStartOnFirstFrame, EveryEnemyHeadMovesAfterwards) {
     drag.pointerHeld = c.hostDrags;
     drag.mouseX = c.hostDrags ? 1.0f : 0.0f;
     if (c.reloadWithR) {
-        w.session.Runner().Step(drag); // the run starts in the first level
+        w.session.Stepper().Step(drag); // the run starts in the first level
         engine::FrameInput r = drag;
         r.keysDown = {engine::Key::R};
-        w.session.Runner().Step(r);
+        w.session.Stepper().Step(r);
     }
-    w.session.Runner().Step(drag); // the level's first frame
+    w.session.Stepper().Step(drag); // the level's first frame
     ASSERT_TRUE(w.Player().canMove) << c.what;
     std::vector<std::pair<game::HeadOfSnake*, float>> enemies;
     for (game::HeadOfSnake* h : w.E().FindObjectsOfType<game::HeadOfSnake>())
         if (h->IsEnemy()) enemies.push_back({h, h->GetTransform().Position().z});
     ASSERT_FALSE(enemies.empty()) << c.what;
-    for (int i = 0; i < 30; ++i) w.session.Runner().Step(drag);
+    for (int i = 0; i < 30; ++i) w.session.Stepper().Step(drag);
     for (auto [h, z] : enemies) {
         EXPECT_TRUE(h->canMove) << c.what << ": " << h->Object().Name();
         EXPECT_GT(h->GetTransform().Position().z, z + 0.1f) << c.what << ": " << h->Object().Name();

@@ -2,7 +2,7 @@
 // A level scene for snake tests, built from the game's real templates: a camera
 // rig that follows the head, the haptics manager, a start panel and the
 // player's snake controller, plus whatever objects a test adds. Steps frames
-// with injected input through the headless runner.
+// with injected input through the engine stepper.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -31,8 +31,8 @@ using nlohmann::json;
 using testing_support::FreshDir;
 using testing_support::TempFolder;
 
-inline app::SessionOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
-    app::SessionOptions o;
+inline app::RunOptions OptionsFor(const std::string& dataDir, float dt = 1.0f / 60.0f) {
+    app::RunOptions o;
     o.dataDir = dataDir;
     o.dt = dt;
     return o;
@@ -53,14 +53,24 @@ inline std::vector<std::string> AnalyticsNames(const std::string& dataDir) {
     return names;
 }
 
-// A player controller; extra fields go over these.
-inline json PlayerObject(json extra = json::object()) {
-    json c = {{"type", "SnakeController"},
-              {"headPrefab", "SnakeHead"},
-              {"segmentPrefab", "SnakeSegment"},
-              {"startPanel", "StartPanel"}};
+// A box-collider object centred at `at`; a trigger on request.
+inline json Box(const std::string& name, engine::Vec3 at, engine::Vec3 size, int layer = 0,
+                bool trigger = false) {
+    return {{"name", name},
+            {"layer", layer},
+            {"position", {at.x, at.y, at.z}},
+            {"components",
+             json::array(
+                 {{{"type", "BoxCollider"}, {"isTrigger", trigger}, {"size", {size.x, size.y, size.z}}}})}};
+}
+
+// A player controller and its level outcome; extra fields go over these.
+inline json PlayerObject(json extra = json::object(), json outcomeExtra = json::object()) {
+    json c = {{"type", "SnakeController"}, {"headPrefab", "SnakeHead"}, {"segmentPrefab", "SnakeSegment"}};
     c.update(extra);
-    return {{"name", "Player"}, {"components", json::array({c})}};
+    json outcome = {{"type", "LevelOutcome"}, {"startPanel", "StartPanel"}};
+    outcome.update(outcomeExtra);
+    return {{"name", "Player"}, {"components", json::array({c, outcome})}};
 }
 
 // An enemy controller at z, facing +z, with count parts.
@@ -85,7 +95,7 @@ struct SnakeWorld {
         : folder(name), data(folder.Path()), session(OptionsFor(data, dt)) {}
 
     engine::Engine& E() { return session.GetEngine(); }
-    engine::SettingsStore& Settings() { return E().GetSettings(); }
+    engine::SettingsStore& Settings() { return engine::Settings(E()); }
 
     void Load(json extraObjects = json::array(), json player = PlayerObject()) {
         json objects = json::array(
@@ -107,7 +117,7 @@ struct SnakeWorld {
         engine::FrameInput in;
         in.pointerHeld = held;
         in.mouseX = mouseX;
-        session.Runner().Step(in);
+        session.Stepper().Step(in);
     }
     void Steps(int n, bool held = false, float mouseX = 0) {
         for (int i = 0; i < n; ++i) Step(held, mouseX);

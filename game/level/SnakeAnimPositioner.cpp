@@ -1,0 +1,17 @@
+#include "game/level/SnakeAnimPositioner.hpp"
+
+#include "engine/physics/Collider.hpp"
+#include "game/Names.hpp"
+#include "game/snake/HeadOfSnake.hpp"
+
+namespace game {
+
+const engine::AutoRegistration SnakeAnimPositioner::registration{
+    [](engine::ComponentRegistry& r) { r.Register<SnakeAnimPositioner>("SnakeAnimPositioner"); }};
+
+void SnakeAnimPositioner::OnTriggerEnter(engine::Collider& other) {
+    if (!names::IsPlayerHead(other.Object())) return;
+    if (auto* h = other.Object().GetComponent<HeadOfSnake>()) h->MoveToAnimPositioner(&GetTransform());
+}
+
+} // namespace game

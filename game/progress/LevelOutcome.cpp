@@ -1,0 +1,68 @@
+#include "game/progress/LevelOutcome.hpp"
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/Format.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "game/GameSounds.hpp"
+#include "game/Names.hpp"
+#include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/StoredProgress.hpp"
+#include "game/services/AdsManager.hpp"
+#include "sdk/Services.hpp"
+
+namespace game {
+
+using engine::Vec3;
+
+const engine::AutoRegistration LevelOutcome::registration{
+    [](engine::ComponentRegistry& r) { r.Register<LevelOutcome>("LevelOutcome"); }};
+
+void LevelOutcome::Fields(engine::FieldVisitor& v) {
+    v.Visit("startPanel", startPanel);
+    v.Visit("completedPanel", completedPanel);
+    v.Visit("failedPanel", failedPanel);
+}
+
+void LevelOutcome::RunStarted() {
+    if (startPanel) startPanel->SetActive(false);
+    // The stored level is the last one won: this run plays the next.
+    const int n = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel) + 1;
+    LevelEvent("Level_Started_", n);
+    GetLog().Info("Current_Level " + engine::FormatInt(n));
+}
+
+void LevelOutcome::Won(int multiplier, Vec3 head) {
+    engine::Engine& e = GetEngine();
+    GetLog().Info("WON__" + engine::FormatInt(multiplier));
+    engine::SceneObject& confetti =
+        e.Instantiate(e.GetResources().Load(names::kConfetti), head + Vec3(0, 0, 2), engine::IdentityQuat());
+    e.Destroy(confetti, 7.0f);
+    if (completedPanel) completedPanel->SetActive(true);
+    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
+    // The complete screen stores the win on its first frame: the stored level is still the last one won.
+    LevelEvent("Level_Completed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
+    if (completedPanel)
+        if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
+            screen->offerMoneyAmountMulitplierGround = multiplier;
+}
+
+void LevelOutcome::Lost(std::optional<Vec3> head) {
+    if (failedPanel && failedPanel->ActiveInHierarchy()) return;
+    GetAudio().Play(sounds::kGameOver);
+    engine::Engine& e = GetEngine();
+    if (head) e.Instantiate(e.GetResources().Load(names::kHitParticle), *head, engine::IdentityQuat());
+    // The failed screen asks for the big banner when it comes up, a beat later: now it would cover the hit.
+    if (failedPanel) failedPanel->SetActive(true);
+    LevelEvent("Level_Failed_",
+               StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
+}
+
+void LevelOutcome::LevelEvent(std::string_view prefix, int level) {
+    if (auto* services = GetEngine().Service<sdk::Services>())
+        services->GetAnalytics().LogEvent(std::string(prefix) + engine::FormatInt(level));
+}
+
+} // namespace game

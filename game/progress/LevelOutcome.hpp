@@ -1,0 +1,40 @@
+#pragma once
+// What a level's run comes to, on the screens and in the services. The player's
+// snake reports only what happened to it: the run began, it won with a
+// multiplier, it was lost. This component, on the player's snake object, does
+// the rest: the start, complete and failed panels, the win and loss effects, the
+// interstitial request, the level's analytics events, and the multiplier handed
+// to the level-complete screen.
+#include <optional>
+#include <string_view>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Math.hpp"
+
+namespace game {
+
+class LevelOutcome : public engine::Component {
+public:
+    engine::SceneObject* startPanel = nullptr;
+    engine::SceneObject* completedPanel = nullptr; // carries the CompletedPanelManager
+    engine::SceneObject* failedPanel = nullptr;
+
+    void Fields(engine::FieldVisitor& v) override;
+    static const engine::AutoRegistration registration;
+
+    // The first drag started the run: the start screen goes and the level's start is counted.
+    void RunStarted();
+    // The last part went into a hole of the piece labelled with multiplier; head is where the
+    // winning head was when it was shot.
+    void Won(int multiplier, engine::Vec3 head);
+    // The head hit an obstacle or fell into water (at head, when there is one). Once the failed
+    // screen is up a repeat does nothing: the water test reports every frame.
+    void Lost(std::optional<engine::Vec3> head);
+
+private:
+    // "Level_Started_", "Level_Completed_" or "Level_Failed_" and the level, to the analytics.
+    void LevelEvent(std::string_view prefix, int level);
+};
+
+} // namespace game

@@ -1,0 +1,15 @@
+#include "game/snake/SnakeHolder.hpp"
+
+#include "game/snake/SnakeController.hpp"
+
+namespace game {
+
+const engine::AutoRegistration SnakeHolder::registration{[](engine::ComponentRegistry& r) {
+    r.Register<SnakeHolder>("SnakeHolder").Op("SetPlayerFree", &SnakeHolder::SetPlayerFree);
+}};
+
+void SnakeHolder::SetPlayerFree() {
+    if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
+}
+
+} // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+// The device's network as the platform reports it: what the app sets
+// engine::Platform::reachability from, and what the game reads there.
+#include "engine/core/Platform.hpp"
+
+namespace sdk {
+
+class NetworkStatus {
+public:
+    virtual ~NetworkStatus() = default;
+    // Callable from any thread.
+    virtual engine::NetworkReachability Reachability() const = 0;
+};
+
+} // namespace sdk

@@ -1,0 +1,50 @@
+#pragma once
+// Desktop stand-in for the app-analytics SDK. Each event is appended as one JSON
+// line {"name": ..., "params": {...}} to analytics.jsonl in the data folder, flushed
+// per line. The dependency check ends after the behaviour's frames with its status.
+#include "engine/core/Log.hpp"
+#include "sdk/Analytics.hpp"
+#include "sdk/desktop/SdkBehaviour.hpp"
+#include "sdk/desktop/FrameScheduler.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+
+namespace sdk {
+
+class DesktopAnalytics final : public Analytics {
+public:
+    static constexpr std::string_view kFileName = "analytics.jsonl";
+
+    // The file is opened, and the folder made, at the first event; log gets one
+    // error line if that fails, and events are then dropped. With no data folder
+    // nothing is written.
+    DesktopAnalytics(const AnalyticsBehaviour& behaviour, std::filesystem::path dataDir, engine::Log& log);
+
+    void CheckDependencies(std::function<void(DependencyStatus)> onDone) override;
+    void LogEvent(std::string_view name) override;
+    void LogEvent(std::string_view name, std::string_view parameter, int value) override;
+    void LogEvent(std::string_view name, std::span<const EventParameter> parameters) override;
+
+    // One frame. A check that ends now runs its completion on a worker thread, which
+    // Tick joins before it returns: the completion's effects land at this frame
+    // boundary, never in the middle of the game's steps, so headless runs repeat.
+    void Tick();
+
+    std::filesystem::path FilePath() const { return dataDir_ / kFileName; }
+
+private:
+    void Append(std::string_view name, std::span<const EventParameter> parameters);
+
+    AnalyticsBehaviour behaviour_;
+    std::filesystem::path dataDir_;
+    engine::Log& log_;
+    FrameScheduler scheduler_;
+    std::mutex fileMutex_;
+    std::ofstream file_;
+    bool openTried_ = false;
+};
+
+} // namespace sdk

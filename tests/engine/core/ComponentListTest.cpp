@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "app/EngineStepper.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/render/MeshRenderer.hpp"
+
+using namespace engine;
+
+namespace {
+
+// What the list must hold: the enabled renderers on active objects, in creation order.
+std::vector<MeshRenderer*> Expected(Engine& e) {
+    std::vector<MeshRenderer*> out;
+    for (MeshRenderer* r : e.FindObjectsOfType<MeshRenderer>())
+        if (r->Enabled()) out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+// Every way in and out of the list, in a long mixed run: enabling, activation of the object or an
+// ancestor, reparenting under an inactive parent, components added to inactive objects and enabled
+// later (they go back to their place, not the end), destruction of components and objects, and
+// the unload of the scene.
+TEST(ComponentList, FollowsEveryWayInAndOutInCreationOrder) {
+    app::EngineStepper runner;
+    Engine& e = runner.GetEngine();
+    std::vector<SceneObject*> objects;
+    std::vector<MeshRenderer*> renderers;
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        uint32_t what = objects.size() < 4 ? 0 : next(8);
+        if (what == 0) {
+            Transform* parent =
+                objects.empty() || next(2) ? nullptr : &objects[next(objects.size())]->GetTransform();
+            SceneObject& o = e.ActiveScene().CreateObject("o", parent);
+            if (next(3) == 0) o.SetActive(false);
+            renderers.push_back(o.AddComponent<MeshRenderer>());
+            objects.push_back(&o);
+        } else if (what == 1 || what == 2) {
+            MeshRenderer* r = renderers[next(renderers.size())];
+            r->SetEnabled(!r->Enabled());
+        } else if (what == 3 || what == 4) {
+            SceneObject* o = objects[next(objects.size())];
+            o->SetActive(!o->ActiveSelf());
+        } else if (what == 5) {
+            SceneObject* o = objects[next(objects.size())];
+            SceneObject* p = objects[next(objects.size())];
+            o->GetTransform().SetParent(next(2) ? &p->GetTransform() : nullptr, true);
+        } else if (what == 6) {
+            e.Destroy(*renderers[next(renderers.size())]);
+        } else {
+            e.Destroy(*objects[next(objects.size())]);
+        }
+        if (next(4) == 0) runner.Step();
+        ASSERT_EQ(e.Lists().Of<MeshRenderer>().Items(), Expected(e)) << "after step " << step;
+    }
+    e.GetScenes().LoadSceneFromDocument("Empty", {{"objects", nlohmann::json::array()}}, "Empty.json");
+    EXPECT_TRUE(e.Lists().Of<MeshRenderer>().Items().empty());
+}
