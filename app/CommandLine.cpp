@@ -1,9 +1,9 @@
 #include "app/CommandLine.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Excerpt.hpp"
 
 namespace app {
@@ -18,7 +18,7 @@ constexpr int kMinScreenSide = 16, kMaxScreenSide = 8192;
 
 template <class T> bool ParseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = engine::FromChars(s.data(), end, out);
     return ec == std::errc() && p == end;
 }
 

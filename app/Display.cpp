@@ -47,6 +47,8 @@ bool Display::WantsFrame(uint64_t frame) const {
 }
 
 void Display::Draw(engine::Engine& engine, const ServiceOverlay* overlay, uint64_t frame) {
+    if (!window_->ContextReady()) return; // drawing goes on once the context is back
+    if (window_->TakeContextRenewed()) renderer_->LoseContext();
     builder_->Build(engine, *frame_);
     engine::Screen screen{frame_->screenWidth, frame_->screenHeight};
     if (overlay) {

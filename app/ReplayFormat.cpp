@@ -1,10 +1,10 @@
 #include "app/ReplayFormat.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Excerpt.hpp"
 
 namespace app {
@@ -35,13 +35,13 @@ std::vector<std::string_view> Split(std::string_view s, char by) {
 
 std::string Float(float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, end);
 }
 
 float ReadFloat(std::string_view field, const char* what) {
     float v = 0;
-    auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+    auto [end, ec] = engine::FromChars(field.data(), field.data() + field.size(), v);
     if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v))
         throw ReplayLineError(std::string(what) + " is not a number: " + Quoted(field));
     return v;

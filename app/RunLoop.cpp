@@ -86,16 +86,21 @@ bool RunLoop::PressControlAt(engine::Vec2 point) {
 
 uint64_t RunLoop::Run(const RunLimits& limits) {
     uint64_t ran = 0;
-    while (!limits.frames || ran < *limits.frames) {
-        if (limits.levels && levels_.Finished() >= *limits.levels) break;
-        if (paused_ && pacer_) pacer_->Idle();
-        std::optional<FrameSample> sample = input_.Next(++samples_);
-        if (!sample) break;
-        if (!Frame(*sample)) continue;
-        ++ran;
-        if (pacer_ && !paused_) pacer_->FrameShown();
+    while (Turn(limits, ran)) {
     }
     return ran;
+}
+
+bool RunLoop::Turn(const RunLimits& limits, uint64_t& ran) {
+    if (limits.frames && ran >= *limits.frames) return false;
+    if (limits.levels && levels_.Finished() >= *limits.levels) return false;
+    if (paused_ && pacer_) pacer_->Idle();
+    std::optional<FrameSample> sample = input_.Next(++samples_);
+    if (!sample) return false;
+    if (!Frame(*sample)) return true;
+    ++ran;
+    if (pacer_ && !paused_) pacer_->FrameShown();
+    return true;
 }
 
 std::string RunLoop::Summary() {

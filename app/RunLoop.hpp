@@ -48,6 +48,9 @@ public:
 
     // Frames until a limit is reached or the source ends; the number run (paused samples not counted).
     uint64_t Run(const RunLimits& limits);
+    // One turn of Run, for a host that calls the loop once a frame (a browser); ran counts the frames
+    // run. False once a limit is reached or the source has ended.
+    bool Turn(const RunLimits& limits, uint64_t& ran);
     // One frame from a sample; false when the game is paused and the sample does not bring it back.
     bool Frame(const FrameSample& sample);
     bool Paused() const { return paused_; }

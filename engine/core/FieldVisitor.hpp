@@ -23,6 +23,12 @@ class Curve;
 class Gradient;
 struct Material;
 
+// A component type. The object, transform and template kinds are ruled out first: clang 14 checks this
+// for them too when it weighs the overloads, and their types are incomplete here.
+template <class T>
+concept ComponentKind = !std::same_as<T, SceneObject> && !std::same_as<T, Transform> &&
+                        !std::same_as<T, const Template> && std::derived_from<T, Component>;
+
 // A set of physics layers, one bit per layer 0..31.
 struct LayerMask {
     uint32_t bits = 0;
@@ -46,7 +52,7 @@ struct RefSlot {
     static RefSlot Of(Transform*& p);
     static RefSlot Of(const Template*& p);
     template <class T>
-    requires std::derived_from<T, Component>
+    requires ComponentKind<T>
     static RefSlot Of(T*& p);
 };
 
@@ -101,11 +107,11 @@ public:
     void Visit(const char* name, Transform*& p) { VisitRef(name, RefSlot::Of(p)); }
     void Visit(const char* name, const Template*& p) { VisitRef(name, RefSlot::Of(p)); }
     template <class T>
-    requires std::derived_from<T, Component>
+    requires ComponentKind<T>
     void Visit(const char* name, T*& p) { VisitRef(name, RefSlot::Of(p)); }
     template <class T>
-    requires(std::derived_from<T, Component> || std::same_as<T, SceneObject> ||
-             std::same_as<T, Transform>) void Visit(const char* name, std::vector<T*>& list);
+    requires(std::same_as<T, SceneObject> || std::same_as<T, Transform> ||
+             ComponentKind<T>) void Visit(const char* name, std::vector<T*>& list);
     // A struct with its own Fields(FieldVisitor&) is a record.
     template <class R>
     requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
@@ -140,7 +146,7 @@ public:
 // ---- implementation of the templates ----
 
 template <class T>
-requires std::derived_from<T, Component> RefSlot RefSlot::Of(T*& p) {
+requires ComponentKind<T> RefSlot RefSlot::Of(T*& p) {
     return RefSlot{RefKind::Component, &p,
                    [](void* s) -> const void* { return static_cast<const Component*>(*static_cast<T**>(s)); },
                    [](void* s, const void* v) {
@@ -154,8 +160,8 @@ requires std::derived_from<T, Component> RefSlot RefSlot::Of(T*& p) {
 }
 
 template <class T>
-requires(std::derived_from<T, Component> || std::same_as<T, SceneObject> ||
-         std::same_as<T, Transform>) void FieldVisitor::Visit(const char* name, std::vector<T*>& list) {
+requires(std::same_as<T, SceneObject> || std::same_as<T, Transform> ||
+         ComponentKind<T>) void FieldVisitor::Visit(const char* name, std::vector<T*>& list) {
     RefListSlot slot{&list, [](void* l) { return static_cast<std::vector<T*>*>(l)->size(); },
                      [](void* l, size_t n) { static_cast<std::vector<T*>*>(l)->resize(n, nullptr); },
                      [](void* l, size_t i) { return RefSlot::Of((*static_cast<std::vector<T*>*>(l))[i]); }};

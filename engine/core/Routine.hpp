@@ -3,10 +3,11 @@
 // co_await WaitSeconds{s}, NextFrame{} or EndOfFrame{}; Component::StartRoutine
 // runs it to its first wait at once, and the engine resumes it at the matching
 // point of a later frame. A routine ends with its component.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Coroutine.hpp"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -13,6 +14,7 @@ struct GlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool vsync = true;
+    bool renewed = false; // RecreateContext ran since the last TakeContextRenewed
 };
 
 namespace {
@@ -156,6 +158,15 @@ void GlWindow::RecreateContext() {
     if (!impl_->context) Fail("cannot make a new GLES context");
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     if (impl_->vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    impl_->renewed = true;
+}
+
+bool GlWindow::ContextReady() const {
+    return true;
+}
+
+bool GlWindow::TakeContextRenewed() {
+    return std::exchange(impl_->renewed, false);
 }
 
 bool GlWindow::DisplayNamed() {

@@ -1,7 +1,8 @@
 #pragma once
 // An SDL2 window with an OpenGL ES 3.0 context: a real resizable window, or
 // (offscreen) SDL's offscreen video driver, which draws with EGL and needs no
-// display. SDL and GL stay inside the .cpp.
+// display. In the browser build (web/GlWindow.cpp) it is the page's canvas with a
+// WebGL 2 context. SDL, emscripten and GL stay inside the .cpp.
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,11 @@ public:
     // Deletes the GL context and makes a new one, as a phone does when the app pauses: every GPU
     // object made before is gone.
     void RecreateContext();
+    // False while the context is lost (a browser took it away): nothing can be drawn until it is back.
+    bool ContextReady() const;
+    // True once after the context was made again (RecreateContext, or a browser gave it back): every
+    // GPU object made before is gone.
+    bool TakeContextRenewed();
 
     // True when the environment names a display that a window could open on.
     static bool DisplayNamed();
@@ -48,6 +54,7 @@ public:
     struct Impl;
 
 private:
+    friend class WindowInput; // reads the events the window's callbacks queue, where it has them
     Impl* impl_;
 };
 

@@ -4,7 +4,8 @@
 // one frame); horizontal movement as a share of the window's width, times
 // kSensitivity, is the axis "Mouse X"; keys R, M, Escape, Space and Return; the
 // real frame time, limited to 0.1 s; the window going to the background (minimised
-// or hidden) and back.
+// or hidden) and back. The browser build's (web/WindowInput.cpp) reads the page's
+// canvas the same way: the first finger or the left button, the page hidden and shown.
 #include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
 

@@ -102,6 +102,9 @@ public:
     bool IsPersistent() const { return writer_.Attached(); }
     // dataDir/settings.db after Open, empty before.
     const std::filesystem::path& FilePath() const { return file_; }
+    // Statements and transactions that reached the file since Open, counted by the writer as they land:
+    // a host that keeps a copy of the file elsewhere (a browser's IndexedDB) copies it again when this grows.
+    long FileWrites() const { return writer_.FileWrites(); }
 
 private:
     struct OpenResult;

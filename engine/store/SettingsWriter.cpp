@@ -228,7 +228,8 @@ void SettingsWriter::Written(bool ok, const std::string& what) {
 }
 
 void SettingsWriter::CountWrite() {
-    if (killAtWrite_ > 0 && ++writes_ == killAtWrite_) std::raise(SIGKILL);
+    const long writes = writes_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (killAtWrite_ > 0 && writes == killAtWrite_) std::raise(SIGKILL);
 }
 
 void SettingsWriter::Report(std::string line) {

@@ -69,6 +69,10 @@ public:
     bool HasReports() const {
         return hasReports_.load(std::memory_order_relaxed);
     }
+    // Statements and transactions that reached the file since Attach, counted where they land.
+    long FileWrites() const {
+        return writes_.load(std::memory_order_relaxed);
+    }
 
 private:
     struct Job {
@@ -106,7 +110,7 @@ private:
     bool fileBehind_ = false;
     std::string lastError_;
     long killAtWrite_ = 0;
-    long writes_ = 0;
+    std::atomic<long> writes_{0}; // written by whoever does the jobs, read by the caller
 
     // Shared between the caller and the thread.
     std::mutex mutex_;

@@ -5,8 +5,8 @@
 // the main thread, since the SDK delivers through the main-thread queue.
 
 #include <array>
-#include <charconv>
 
+#include "engine/core/CharConv.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -26,7 +26,7 @@ namespace {
 // Shortest text that reads back as the same number: 1 -> "1", 2.5 -> "2.5".
 std::string Number(double value) {
     std::array<char, 32> buffer{};
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    auto [end, ec] = engine::ToChars(buffer.data(), buffer.data() + buffer.size(), value);
     return ec == std::errc() ? std::string(buffer.data(), end) : std::string("NaN");
 }
 

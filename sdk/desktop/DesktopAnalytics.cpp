@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 #include <system_error>
+#ifndef __EMSCRIPTEN__
 #include <thread>
+#endif
 
 namespace sdk {
 
@@ -16,8 +18,12 @@ void DesktopAnalytics::CheckDependencies(std::function<void(DependencyStatus)> o
     if (behaviour_.checkThrows) throw std::runtime_error("the dependency check could not be started");
     scheduler_.Schedule(behaviour_.latency, [status = behaviour_.dependencies, onDone = std::move(onDone)] {
         if (!onDone) return;
+#ifdef __EMSCRIPTEN__
+        onDone(status); // a page without cross-origin isolation has no threads
+#else
         std::thread worker([&] { onDone(status); });
         worker.join();
+#endif
     });
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// The data folder of the browser build: emscripten's IDBFS, a folder in memory
+// copied from and to the page's IndexedDB. Read in before the settings store opens,
+// written back when the store has committed and when the page is hidden; a copy
+// asked for while one is under way follows it, so the last state always lands.
+#include <functional>
+#include <string>
+
+namespace app::web {
+
+// Mounts folder and fills it from IndexedDB, then calls ready (with an error text, empty when it
+// worked; the folder is usable either way).
+void MountStorage(const std::string& folder, std::function<void(const std::string& error)> ready);
+// Copies the folder to IndexedDB, now or after the copy under way.
+void SyncStorage();
+// Copies finished since the page loaded (the browser test waits on this before a reload).
+int StorageSyncs();
+
+} // namespace app::web

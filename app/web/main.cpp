@@ -1,0 +1,209 @@
+// snakedash in a browser: the executable's session, display and run loop, turned
+// once an animation frame by the browser instead of by a loop of its own. The page
+// (web/index.html) passes the URL's parameters as the executable's options; the
+// data folder is kept in IndexedDB (BrowserStorage). The game's log lines go to the
+// console, and so do the analytics events, as "analytics: " and their stored line, and
+// the scene each time another one becomes active, as "scene: " and its name.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Autopilot.hpp"
+#include "app/CommandLine.hpp"
+#include "app/Display.hpp"
+#include "app/RunLoop.hpp"
+#include "app/Session.hpp"
+#include "app/SourceInWindow.hpp"
+#include "app/WindowPlayer.hpp"
+#include "app/web/BrowserStorage.hpp"
+#include "engine/audio/Audio.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/host/web/WebAudioOutput.hpp"
+#include "engine/store/SettingsStore.hpp"
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+constexpr const char* kAnalyticsFile = "/data/analytics.jsonl";
+// Frame times kept for the median: ten minutes at 60 Hz, so a long session does not pile them up.
+constexpr size_t kFrameSamples = 36000;
+
+struct Game {
+    app::RunOptions options;
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<app::Display> display;
+    std::unique_ptr<app::InputSource> player, windowEvents, inWindow;
+    std::unique_ptr<app::RunLoop> loop;
+    app::RunLimits limits;
+    uint64_t ran = 0;
+    long storedWrites = 0;
+    std::streamoff analyticsRead = 0;
+    std::vector<double> frameStarts; // ms, each frame run
+    std::string scene;               // the active scene, as last announced
+    bool over = false;               // the run reached its end or stopped: no more turns
+};
+
+// The browser calls back into plain functions; this is what they work on.
+Game* game = nullptr;
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "snakedash: %s\n", message.c_str());
+    // clang-format off
+    EM_ASM({ if (Module.snakedashFail) Module.snakedashFail(UTF8ToString($0)); }, message.c_str());
+    // clang-format on
+}
+
+// New lines of the analytics log, echoed to the console.
+void EchoAnalytics(Game& g) {
+    std::ifstream in(kAnalyticsFile, std::ios::binary);
+    if (!in) return;
+    in.seekg(g.analyticsRead);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (in.eof()) break; // a line still being written
+        std::printf("analytics: %s\n", line.c_str());
+        g.analyticsRead = in.tellg();
+    }
+}
+
+// After a frame: what the store committed goes to IndexedDB.
+void Store(Game& g) {
+    EchoAnalytics(g);
+    const long writes = engine::Settings(g.session->GetEngine()).FileWrites();
+    if (writes == g.storedWrites) return;
+    g.storedWrites = writes;
+    app::web::SyncStorage();
+}
+
+void End(Game& g) {
+    g.over = true;
+    emscripten_cancel_main_loop();
+    g.session->GetEngine().GetLog().Info(g.loop->Summary());
+    engine::Settings(g.session->GetEngine()).Save();
+    app::web::SyncStorage();
+    EM_ASM({ Module.snakedashEnded = true; });
+}
+
+void Turn(Game& g) {
+    if (g.over) return;
+    const uint64_t before = g.ran;
+    bool more = false;
+    try {
+        more = g.loop->Turn(g.limits, g.ran);
+    } catch (const std::exception& e) {
+        g.over = true;
+        emscripten_cancel_main_loop();
+        Fail(std::string("stopped: ") + e.what());
+        return;
+    }
+    if (g.ran != before) {
+        if (g.frameStarts.size() < kFrameSamples) g.frameStarts.push_back(emscripten_get_now());
+        if (g.ran == 1) EM_ASM({ Module.snakedashFirstFrameMs = performance.now(); });
+    }
+    // The page's console hears each scene change, for the browser test.
+    if (const std::string& scene = g.session->GetEngine().GetScenes().ActiveName(); scene != g.scene) {
+        g.scene = scene;
+        std::printf("scene: %s\n", scene.c_str());
+    }
+    Store(g);
+    if (!more) End(g);
+}
+
+void Frame(void*) {
+    if (game) Turn(*game);
+}
+
+void Start(const std::string& storageError) {
+    Game& g = *game;
+    app::RunOptions& o = g.options;
+    try {
+        if (!storageError.empty()) std::fprintf(stderr, "snakedash: %s\n", storageError.c_str());
+        if (o.dataDir.empty()) o.dataDir = kDataDir;
+        o.engine.echoLog = true;
+        g.session = std::make_unique<app::Session>(o);
+        engine::Engine& engine = g.session->GetEngine();
+        engine.GetLog().SetCapture(false);
+        engine.GetLog().SetVerbose(o.verbose);
+        g.display = std::make_unique<app::Display>(engine, false);
+        engine::WebAudioOutput::Attach(engine.Get<engine::Audio>(), engine.GetLog());
+        engine::GlWindow& window = g.display->Window();
+        app::InputSource* source = nullptr;
+        if (o.autoplay) {
+            g.player =
+                std::make_unique<app::Autopilot>(*g.session, o.dt, app::WindowPlayer(window).FirstScreen());
+            // The page's trips to the background still reach the game under the autopilot.
+            g.windowEvents = std::make_unique<app::WindowPlayer>(window);
+            g.inWindow = std::make_unique<app::SourceInWindow>(*g.windowEvents, *g.player);
+            source = g.inWindow.get();
+        } else {
+            g.player = std::make_unique<app::WindowPlayer>(window);
+            source = g.player.get();
+        }
+        g.loop = std::make_unique<app::RunLoop>(*g.session, *source, g.display.get());
+        g.session->Start(o.scene);
+        g.limits.frames = o.frames;
+        g.limits.levels = o.levels;
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    // Registered after the window's own listener, so the game has heard of the page going away when
+    // this runs: one frame (undrawn) tells the game, as the browser gives no frames while hidden.
+    // clang-format off
+    EM_ASM({
+        document.addEventListener("visibilitychange", () => {
+            if (document.visibilityState === "hidden") Module._snakedash_page_hidden();
+        });
+    });
+    // clang-format on
+    emscripten_set_main_loop_arg(Frame, nullptr, 0, false);
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void snakedash_page_hidden() {
+    if (!game || !game->loop) return;
+    Turn(*game);
+    app::web::SyncStorage();
+}
+
+// The median time between frames run (the first kFrameSamples), in milliseconds; 0 before two frames.
+EMSCRIPTEN_KEEPALIVE double snakedash_frame_ms_median() {
+    if (!game || game->frameStarts.size() < 2) return 0;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < game->frameStarts.size(); ++i)
+        gaps.push_back(game->frameStarts[i] - game->frameStarts[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+EMSCRIPTEN_KEEPALIVE int snakedash_storage_syncs() {
+    return app::web::StorageSyncs();
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::ParseResult parsed = app::ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        Fail(parsed.error);
+        return 2;
+    }
+    game = new Game;
+    game->options = parsed.options;
+    const std::string folder = game->options.dataDir.empty() ? kDataDir : game->options.dataDir;
+    app::web::MountStorage(folder, Start);
+    // The runtime lives on: the game starts once the stored data is read.
+    return 0;
+}

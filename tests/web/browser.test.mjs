@@ -1,0 +1,270 @@
+// The web build played in Debian's Chromium, as a phone would show it: a 390 × 844
+// viewport at device pixel ratio 3 with touch, WebGL 2 on SwiftShader. Each test
+// starts from empty storage in a browser context of its own. The figures
+// (transfer size, first frame, frame time) are written to FIGURES_FILE for
+// scripts/web to print; the level's picture, and the one after a lost context came
+// back, go to SHOTS_DIR.
+//
+// node --test tests/web/browser.test.mjs   (WEB_DIR: the built page, default build-web)
+import { after, afterEach, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+import puppeteer from "puppeteer-core";
+
+import { serve } from "./serve.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const webDir = resolve(process.env.WEB_DIR ?? join(root, "build-web"));
+const shotsDir = resolve(process.env.SHOTS_DIR ?? join(webDir, "screenshots"));
+const figuresFile = process.env.FIGURES_FILE;
+const kViewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// Two autopiloted levels take about a minute of game time; a software rasteriser may draw slower.
+const kLevelsTimeout = 600_000;
+const kTimeout = 120_000;
+
+let server, base, browser;
+const figures = {};
+// Closed after each test, passed or failed, so that no game goes on playing into the next.
+const contexts = [];
+
+before(async () => {
+  server = await serve(webDir);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+           "--disable-background-timer-throttling"],
+  });
+});
+
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close().catch(() => {});
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (figuresFile) writeFileSync(figuresFile, JSON.stringify(figures, null, 1) + "\n");
+});
+
+// A page in fresh storage whose console lines are kept, with every byte it loads counted.
+async function openPage(context = null) {
+  if (!context) {
+    context = await browser.createBrowserContext();
+    contexts.push(context);
+  }
+  const page = await context.newPage();
+  await page.setViewport(kViewport);
+  const lines = [];
+  const loaded = { raw: 0, gzip: 0 };
+  page.on("console", (m) => lines.push(m.text()));
+  page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
+  page.on("response", async (r) => {
+    if (!r.url().startsWith(base) || r.status() !== 200) return;
+    try {
+      const body = await r.buffer();
+      loaded.raw += body.length;
+      loaded.gzip += gzipSync(body, { level: 9 }).length;
+    } catch {} // a page navigated away meanwhile
+  });
+  const waitFor = async (predicate, what, timeout = kTimeout) => {
+    const start = Date.now();
+    while (Date.now() - start < timeout) {
+      const found = lines.find(predicate);
+      if (found) return found;
+      const failed = lines.find((l) => l.startsWith("pageerror") || l.startsWith("snakedash: stopped"));
+      if (failed) throw new Error(`${what}: ${failed}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error(`no ${what} in ${timeout} ms; the last lines:\n${lines.slice(-15).join("\n")}`);
+  };
+  const waitForLine = (text, timeout) => waitFor((l) => l === text, `"${text}"`, timeout);
+  const waitForEvent = (name, timeout) =>
+    waitFor((l) => l.startsWith("analytics: ") && JSON.parse(l.slice(11)).name === name, `event ${name}`, timeout);
+  return { context, page, lines, loaded, waitFor, waitForLine, waitForEvent };
+}
+
+// A finger put down in the lower half and dragged sideways, as a player starts a level.
+async function drag(page) {
+  await page.touchscreen.touchStart(195, 600);
+  for (let x = 200; x <= 290; x += 10) {
+    await page.touchscreen.touchMove(x, 600);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await page.touchscreen.touchEnd();
+}
+
+// What a screenshot shows, read back through a 2D canvas in the browser itself.
+async function describeScreenshot(context, png) {
+  const page = await context.newPage();
+  const result = await page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const g = canvas.getContext("2d");
+    g.drawImage(image, 0, 0);
+    const pixels = g.getImageData(0, 0, image.width, image.height).data;
+    const colours = new Set();
+    let track = 0, samples = 0;
+    for (let y = 0; y < image.height; y += 8) {
+      for (let x = 0; x < image.width; x += 8) {
+        const i = (y * image.width + x) * 4;
+        const [r, gr, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+        colours.add((r >> 3) << 10 | (gr >> 3) << 5 | (b >> 3));
+        // The track: a pale greyish green, green highest, blue lowest.
+        if (gr > 190 && r > 170 && b > 150 && gr >= r && r >= b && gr - b < 60) ++track;
+        ++samples;
+      }
+    }
+    return { width: image.width, height: image.height, colours: colours.size, track: track / samples };
+  }, Buffer.from(png).toString("base64"));
+  await page.close();
+  return result;
+}
+
+test("the page fills the phone's screen at its pixel ratio, turned too; the splash scene loads a level, and a touch drag starts it", async () => {
+  const p = await openPage();
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  const scenes = p.lines.filter((l) => l.startsWith("scene: "));
+  assert.deepEqual(scenes, ["scene: Splash", "scene: Level1"]);
+  const canvas = await p.page.$eval("#canvas", (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+  assert.deepEqual(canvas, [1170, 2532, 390, 844]);
+
+  await drag(p.page);
+  await p.waitForEvent("Level_Started_1");
+  assert.ok(p.lines.includes("Current_Level 1"));
+
+  // Turned on its side, the canvas takes the new shape at the same pixel ratio.
+  await p.page.setViewport({ ...kViewport, width: kViewport.height, height: kViewport.width });
+  await p.page.waitForFunction(() => {
+    const c = document.getElementById("canvas");
+    return c.width === 2532 && c.height === 1170;
+  }, { timeout: kTimeout });
+
+  figures.web_first_frame_ms = await p.page.evaluate(() => Module.snakedashFirstFrameMs);
+  figures.web_transfer_kb = p.loaded.gzip / 1024;
+  figures.web_transfer_raw_kb = p.loaded.raw / 1024;
+  assert.ok(figures.web_first_frame_ms > 0);
+});
+
+test("the autopilot wins two levels, and a reload resumes at the stored level", { timeout: kLevelsTimeout + kTimeout }, async () => {
+  const p = await openPage();
+  await p.page.goto(base + "?autoplay&levels=2&seed=7");
+  await p.waitFor((l) => l.startsWith("run: "), "the run's summary", kLevelsTimeout);
+  assert.match(p.lines.find((l) => l.startsWith("run: ")), /^run: 2 levels won, 0 lost,/);
+  for (const event of ["Level_Started_1", "Level_Completed_0", "Level_Started_2", "Level_Completed_1"])
+    await p.waitForEvent(event, 1);
+  // Between levels the loading scene leads to the next.
+  const scenes = p.lines.filter((l) => l.startsWith("scene: "));
+  assert.deepEqual(scenes.slice(0, 4), ["scene: Splash", "scene: Level1", "scene: 2-Loading", "scene: Level2"]);
+  figures.web_frame_ms_median = await p.page.evaluate(() => Module._snakedash_frame_ms_median());
+  // The store's last commit must be in IndexedDB before the page goes.
+  await p.page.waitForFunction(() => Module.snakedashSyncs > 0 && !Module.snakedashSyncing, { timeout: kTimeout });
+
+  const again = await openPage(p.context);
+  await p.page.close();
+  await again.page.goto(base);
+  await again.waitForLine("scene: Level3");
+  await drag(again.page);
+  await again.waitForEvent("Level_Started_3");
+});
+
+test("a damaged stored settings file is kept aside and play goes on from the start", async () => {
+  const p = await openPage();
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  // What a torn write or a bad disk might leave: the stored file replaced by other bytes.
+  await p.page.evaluate(async () => {
+    Module.FS.writeFile("/data/settings.db", "this is no database ".repeat(300));
+    for (const companion of ["/data/settings.db-wal", "/data/settings.db-shm"])
+      try { Module.FS.unlink(companion); } catch {}
+    await new Promise((done) => Module.FS.syncfs(false, done));
+  });
+  const again = await openPage(p.context);
+  await p.page.close();
+  await again.page.goto(base);
+  const error = await again.waitFor((l) => l.startsWith("Settings file /data/settings.db is damaged"), "the damage reported");
+  assert.match(error, /moved it to \/data\//);
+  await again.waitForLine("scene: Level1");
+  await drag(again.page);
+  await again.waitForEvent("Level_Started_1");
+  const kept = await again.page.evaluate(() => Module.FS.readdir("/data").filter((n) => n !== "." && n !== ".."));
+  assert.ok(kept.some((n) => n.startsWith("settings.db.damaged-")), kept.join(", "));
+});
+
+test("a lost WebGL context, given back mid-level, is rebuilt and the game goes on drawing the track", async () => {
+  const p = await openPage();
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  await drag(p.page);
+  await p.waitForEvent("Level_Started_1");
+  await p.page.evaluate(() => {
+    window.snakedashLoseContext = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+    window.snakedashLoseContext.loseContext();
+  });
+  await p.page.waitForFunction(() => document.getElementById("canvas").getContext("webgl2").isContextLost());
+  await new Promise((r) => setTimeout(r, 300));
+  await p.page.evaluate(() => window.snakedashLoseContext.restoreContext());
+  await p.page.waitForFunction(() => !document.getElementById("canvas").getContext("webgl2").isContextLost());
+  await new Promise((r) => setTimeout(r, 1000));
+  const png = await p.page.screenshot();
+  mkdirSync(shotsDir, { recursive: true });
+  writeFileSync(join(shotsDir, "context-restored.png"), png);
+  const picture = await describeScreenshot(p.context, png);
+  assert.equal(picture.width, 1170);
+  assert.ok(picture.colours > 40, `a blank or flat picture after the restore: ${JSON.stringify(picture)}`);
+  assert.ok(picture.track > 0.15, `no track in the picture after the restore: ${JSON.stringify(picture)}`);
+  assert.ok(!p.lines.some((l) => l.startsWith("snakedash: stopped")), p.lines.join("\n"));
+});
+
+test("hiding the page and showing it again shows the app-open ad", async () => {
+  const p = await openPage();
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  await p.waitForEvent("AppOpen_Loaded");
+  const other = await p.context.newPage();
+  await other.bringToFront();
+  await p.page.waitForFunction(() => document.visibilityState === "hidden");
+  await p.waitForLine("$$ App State changed to : Background");
+  await p.page.bringToFront();
+  await p.waitForLine("$$ App State changed to : Foreground");
+  await p.waitForEvent("AppOpen_Shown");
+  await other.close();
+});
+
+test("a level, drawn in the phone's viewport, is kept as a picture", async () => {
+  const p = await openPage();
+  await p.page.goto(base + "?autoplay&seed=7");
+  await p.waitForEvent("Level_Started_1");
+  await new Promise((r) => setTimeout(r, 3000));
+  mkdirSync(shotsDir, { recursive: true });
+  const png = await p.page.screenshot();
+  writeFileSync(join(shotsDir, "level.png"), png);
+  const picture = await describeScreenshot(p.context, png);
+  assert.ok(picture.track > 0.15 && picture.colours > 40, JSON.stringify(picture));
+});
+
+test("without WebGL 2 the page says so instead of starting", async () => {
+  const context = await browser.createBrowserContext();
+  contexts.push(context);
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : real.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(base);
+  const message = await page.$eval("#message", (m) => [getComputedStyle(m).display, m.textContent]);
+  assert.equal(message[0], "flex");
+  assert.match(message[1], /needs WebGL 2/);
+  assert.equal(await page.evaluate(() => typeof Module.calledRun), "undefined");
+});
