@@ -1,6 +1,7 @@
 #include "engine/core/Engine.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/core/Random.hpp"
@@ -44,6 +45,11 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     while (!owned_.empty()) owned_.pop_back();
+}
+
+size_t Engine::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::AddPhase(FramePhase phase, std::function<void(Engine&)> step) {

@@ -136,10 +136,16 @@ public:
     // Services reached by type: outside ones (the SDKs) that the engine neither owns
     // nor knows, and the systems of the floors above core, which it owns. Service is
     // nullptr when none was provided; Get throws std::logic_error then.
-    template <class T> void Provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+    // Looked up many times a frame (a ray cast asks for the physics): by a slot each type gets once,
+    // not by hashing its name.
+    template <class T> void Provide(T* service) {
+        const size_t slot = ServiceSlot<T>();
+        if (services_.size() <= slot) services_.resize(slot + 1, nullptr);
+        services_[slot] = service;
+    }
     template <class T> T* Service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = ServiceSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
     }
     template <class T> T& Get() const {
         if (T* service = Service<T>()) return *service;
@@ -242,7 +248,12 @@ private:
     bool needsCompact_ = false;
     uint64_t serial_ = 0;
     uint64_t invokeOrder_ = 0;
-    std::unordered_map<std::type_index, void*> services_;
+    static size_t NextServiceSlot();
+    template <class T> static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
+    std::vector<void*> services_; // by ServiceSlot
     std::function<void(float)> serviceTick_;
     std::function<void()> render_;
 };
