@@ -25,8 +25,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ComponentList.hpp"
@@ -59,6 +57,7 @@ enum class FramePhase {
     Physics,   // step 4, after the Starts
     Animation, // end of step 6, after the routines
 };
+inline constexpr size_t kFramePhaseCount = static_cast<size_t>(FramePhase::Animation) + 1;
 
 // A system above core that joins every engine as it is made: it adopts its service and
 // takes its frame phases. Define one as a static data member beside the system's class:
@@ -243,7 +242,7 @@ private:
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<DestroyEntry> destroyQueue_;
-    std::vector<std::function<void(Engine&)>> phases_[3]; // by FramePhase
+    std::vector<std::function<void(Engine&)>> phases_[kFramePhaseCount]; // by FramePhase
     std::vector<std::function<void(Scene&)>> unloadNotices_;
     bool needsCompact_ = false;
     uint64_t serial_ = 0;
