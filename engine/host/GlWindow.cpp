@@ -15,6 +15,7 @@ struct GlWindow::Impl {
     SDL_GLContext context = nullptr;
     bool vsync = true;
     bool renewed = false; // RecreateContext ran since the last TakeContextRenewed
+    bool library = false; // SDL_GL_LoadLibrary succeeded: unloaded once the window is gone
 };
 
 namespace {
@@ -61,6 +62,9 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
         delete impl_;
         Fail("cannot start SDL video");
     }
+    // Held for the window's life, so that a window made again below keeps the driver SDL loaded for
+    // the first one instead of unloading it and loading it anew.
+    impl_->library = SDL_GL_LoadLibrary(nullptr) == 0;
     // Shown once its context is settled, so a window made again without multisampling never flashes.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE) |
                    SDL_WINDOW_ALLOW_HIGHDPI;
@@ -80,6 +84,7 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
         impl_->window = nullptr;
         if (!multisample) {
             std::string why = SDL_GetError();
+            if (impl_->library) SDL_GL_UnloadLibrary();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             delete impl_;
             throw HostError("cannot open a GLES 3 window: " + why);
@@ -94,6 +99,7 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
 GlWindow::~GlWindow() {
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->library) SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     delete impl_;
 }
