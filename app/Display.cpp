@@ -16,8 +16,7 @@
 
 namespace app {
 
-Display::Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize)
-    : offscreen_(offscreen) {
+engine::WindowOptions Display::OptionsFor(bool offscreen, engine::Screen offscreenSize) {
     engine::WindowOptions w;
     w.offscreen = offscreen;
     if (offscreen) {
@@ -25,7 +24,14 @@ Display::Display(engine::Engine& engine, bool offscreen, engine::Screen offscree
         w.height = static_cast<int>(offscreenSize.height);
     }
     w.vsync = !offscreen;
-    window_ = std::make_unique<engine::GlWindow>(w);
+    return w;
+}
+
+Display::Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize)
+    : Display(engine, std::make_unique<engine::GlWindow>(OptionsFor(offscreen, offscreenSize)), offscreen) {}
+
+Display::Display(engine::Engine& engine, std::unique_ptr<engine::GlWindow> window, bool offscreen)
+    : offscreen_(offscreen), window_(std::move(window)) {
     assets_ = std::make_unique<engine::RenderAssets>(engine.GetResources().ContentDir(), engine.GetLog());
     builder_ = std::make_unique<engine::FrameBuilder>(*assets_);
     renderer_ = std::make_unique<engine::GlRenderer>(*assets_);

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/core/Screen.hpp"
+#include "engine/host/GlWindow.hpp"
 
 namespace engine {
 class Engine;
 class FrameBuilder;
 class GlRenderer;
-class GlWindow;
 class RenderAssets;
 struct RenderFrame;
 } // namespace engine
@@ -26,6 +26,11 @@ public:
     // Opens the window (or the offscreen surface, of the given size, so that screenshots have the
     // run's own screen shape); throws engine::HostError when it cannot.
     Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize = {540, 960});
+    // Draws into a window opened before the engine was made (so that the GL driver could load while the
+    // content did), made with OptionsFor.
+    Display(engine::Engine& engine, std::unique_ptr<engine::GlWindow> window, bool offscreen);
+    // The window the display opens.
+    static engine::WindowOptions OptionsFor(bool offscreen, engine::Screen offscreenSize = {540, 960});
     ~Display();
 
     engine::GlWindow& Window() { return *window_; }

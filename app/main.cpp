@@ -1,7 +1,9 @@
 // snakedash: plays the game in a window, or headless for tests and CI.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,14 @@ void Say(const std::string& message) {
     std::fprintf(stderr, "snakedash: %s\n", message.c_str());
 }
 
+// The file's first line; "" when there is none.
+std::string FirstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,29 +73,51 @@ int main(int argc, char** argv) {
         if (replay && !o.seedGiven) o.engine.seed = replay->Header().seed;
         if (replay && o.scene.empty()) o.scene = replay->Header().scene;
         o.engine.echoLog = true;
-        app::Session session(o);
+        // Where a picture is drawn, the GL driver loads on this thread (SDL's video stays on the main
+        // thread) while the session reads the content on another: the two are most of a rendered start.
+        const bool drawn = window || o.screenshotEvery > 0;
+        auto sessionMade = std::async(drawn ? std::launch::async : std::launch::deferred,
+                                      [&o] { return std::make_unique<app::Session>(o); });
+        const std::filesystem::path rendererNote = std::filesystem::path(o.dataDir) / "renderer.txt";
+        std::unique_ptr<engine::GlWindow> opened;
+        bool offscreen = false;
+        std::string offscreenFailure;
+        if (window) {
+            try {
+                opened = std::make_unique<engine::GlWindow>(app::Display::OptionsFor(false),
+                                                            FirstLine(rendererNote));
+            } catch (const engine::HostError& e) {
+                Say(std::string(e.what()) + "; running headless");
+            }
+        }
+        if (!opened && o.screenshotEvery > 0) {
+            try {
+                // A replay's screenshots come out at its screen size, others at the one asked for.
+                engine::Screen size =
+                    replay ? replay->FirstScreen() : o.screen.value_or(engine::Screen{540, 960});
+                opened = std::make_unique<engine::GlWindow>(app::Display::OptionsFor(true, size));
+                offscreen = true;
+            } catch (const engine::HostError& e) {
+                offscreenFailure = std::string("cannot render offscreen for screenshots: ") + e.what();
+            }
+        }
+        std::unique_ptr<app::Session> made =
+            sessionMade.get(); // bad content stops the run before a missing GL
+        app::Session& session = *made;
+        if (!offscreenFailure.empty()) {
+            Say(offscreenFailure);
+            return 1;
+        }
         // Nothing reads the lines back, and a long session would pile them up.
         session.GetEngine().GetLog().SetCapture(false);
         session.GetEngine().GetLog().SetVerbose(o.verbose);
 
         std::unique_ptr<app::Display> display;
-        if (window) {
-            try {
-                display = std::make_unique<app::Display>(session.GetEngine(), false);
-            } catch (const engine::HostError& e) {
-                Say(std::string(e.what()) + "; running headless");
-            }
-        }
-        if (!display && o.screenshotEvery > 0) {
-            try {
-                // A replay's screenshots come out at its screen size, others at the one asked for.
-                engine::Screen size =
-                    replay ? replay->FirstScreen() : o.screen.value_or(engine::Screen{540, 960});
-                display = std::make_unique<app::Display>(session.GetEngine(), true, size);
-            } catch (const engine::HostError& e) {
-                Say(std::string("cannot render offscreen for screenshots: ") + e.what());
-                return 1;
-            }
+        if (opened) {
+            // The next start asks the driver for what it kept this time (written once the folder is ours).
+            if (!offscreen && opened->Renderer() != FirstLine(rendererNote))
+                std::ofstream(rendererNote) << opened->Renderer() << "\n";
+            display = std::make_unique<app::Display>(session.GetEngine(), std::move(opened), offscreen);
         }
         if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);
         bool windowed = display && !display->Offscreen();

@@ -16,6 +16,7 @@ struct GlWindow::Impl {
     bool vsync = true;
     bool renewed = false; // RecreateContext ran since the last TakeContextRenewed
     bool library = false; // SDL_GL_LoadLibrary succeeded: unloaded once the window is gone
+    std::string renderer;
 };
 
 namespace {
@@ -38,18 +39,14 @@ void ContextAttributes(bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
 }
 
-// Mesa's llvmpipe and softpipe, SwiftShader: rasterisers on the processor.
-bool DrawsInSoftware() {
+std::string CurrentRenderer() {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
-        if (std::strstr(renderer, name)) return true;
-    return false;
+    return renderer ? renderer : "";
 }
 
 } // namespace
 
-GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
+GlWindow::GlWindow(const WindowOptions& options, const std::string& lastRenderer) : impl_(new Impl) {
     impl_->vsync = options.vsync;
     // Touches are read as fingers and the mouse as the mouse; neither is echoed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -69,17 +66,27 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (options.offscreen ? 0 : SDL_WINDOW_RESIZABLE) |
                    SDL_WINDOW_ALLOW_HIGHDPI;
     // Smoother edges where a GPU offers them; plain buffers otherwise, and on a software rasteriser,
-    // where four samples a pixel would nearly double the processor's work every frame.
-    for (bool multisample : {!options.offscreen, false}) {
+    // where four samples a pixel would nearly double the processor's work every frame (and its first
+    // multisampled context alone costs more than a plain window does).
+    bool multisample = !options.offscreen && !IsSoftware(lastRenderer);
+    bool multisampleRefused = false;
+    for (int tries = 1;; ++tries) {
         ContextAttributes(multisample);
         impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                          SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
-        if (impl_->context && multisample && DrawsInSoftware()) {
+        if (impl_->context) {
+            impl_->renderer = CurrentRenderer();
+            const bool wanted = !options.offscreen && !multisampleRefused && !IsSoftware(impl_->renderer);
+            // A driver that says one thing with one buffer and another with the other keeps the third.
+            if (wanted == multisample || tries == 3) break;
             SDL_GL_DeleteContext(impl_->context);
             impl_->context = nullptr;
+            SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+            multisample = wanted;
+            continue;
         }
-        if (impl_->context) break;
         if (impl_->window) SDL_DestroyWindow(impl_->window);
         impl_->window = nullptr;
         if (!multisample) {
@@ -89,6 +96,8 @@ GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
             delete impl_;
             throw HostError("cannot open a GLES 3 window: " + why);
         }
+        multisampleRefused = true;
+        multisample = false;
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -144,6 +153,15 @@ unsigned GlWindow::WindowId() const {
     return SDL_GetWindowID(impl_->window);
 }
 
+const std::string& GlWindow::Renderer() const {
+    return impl_->renderer;
+}
+
+bool GlWindow::Multisampled() const {
+    int buffers = 0; // as the context reports it
+    return SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0;
+}
+
 void GlWindow::Present() {
     SDL_GL_SwapWindow(impl_->window);
 }
@@ -173,6 +191,12 @@ bool GlWindow::ContextReady() const {
 
 bool GlWindow::TakeContextRenewed() {
     return std::exchange(impl_->renewed, false);
+}
+
+bool GlWindow::IsSoftware(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
 }
 
 bool GlWindow::DisplayNamed() {

@@ -23,7 +23,10 @@ struct HostError : std::runtime_error {
 class GlWindow {
 public:
     // Opens video, the window and a current context; throws HostError with SDL's reason when it cannot.
-    explicit GlWindow(const WindowOptions& options);
+    // lastRenderer is the GL_RENDERER of the last window on this machine ("" when unknown): where that
+    // was a software rasteriser the window is first made without multisampling, as it would be kept; a
+    // context that then says otherwise is made again the way its own renderer wants.
+    explicit GlWindow(const WindowOptions& options, const std::string& lastRenderer = {});
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
     ~GlWindow();
@@ -34,6 +37,10 @@ public:
     int DrawableWidth() const;
     int DrawableHeight() const;
     unsigned WindowId() const;
+    // GL_RENDERER of the context: what draws ("" when the driver does not say).
+    const std::string& Renderer() const;
+    // Whether the window's framebuffer has several samples a pixel.
+    bool Multisampled() const;
 
     // Shows the frame drawn since the last call.
     void Present();
@@ -48,6 +55,8 @@ public:
     // GPU object made before is gone.
     bool TakeContextRenewed();
 
+    // Whether a GL_RENDERER names a rasteriser on the processor (Mesa's llvmpipe, SwiftShader, ...).
+    static bool IsSoftware(const std::string& renderer);
     // True when the environment names a display that a window could open on.
     static bool DisplayNamed();
 

@@ -84,7 +84,7 @@ EM_BOOL OnContextRestored(int, const void*, void* data) {
 
 } // namespace
 
-GlWindow::GlWindow(const WindowOptions& options) : impl_(new Impl) {
+GlWindow::GlWindow(const WindowOptions& options, const std::string&) : impl_(new Impl) {
     if (options.offscreen) {
         delete impl_;
         throw HostError("a page has no offscreen surface");
@@ -146,6 +146,15 @@ int GlWindow::DrawableHeight() const {
 
 unsigned GlWindow::WindowId() const {
     return 1;
+}
+
+const std::string& GlWindow::Renderer() const {
+    static const std::string unnamed; // a page's canvas is made once, whatever draws it
+    return unnamed;
+}
+
+bool GlWindow::Multisampled() const {
+    return false; // antialias is off
 }
 
 void GlWindow::Present() {
