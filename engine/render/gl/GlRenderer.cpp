@@ -3,10 +3,12 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/RenderFrame.hpp"
@@ -79,10 +81,42 @@ void SetColor(GLint location, const Color& c) {
     glUniform3f(location, c.r, c.g, c.b);
 }
 
+// The renderer's programs; each is built the first time a frame draws with it.
+enum class Shader { Lit, LitWhite, Sky, Blob, Text, Particle, UiImage, UiWhite, UiText, Count };
+constexpr size_t kShaders = static_cast<size_t>(Shader::Count);
+
+std::unique_ptr<GlProgram> Build(Shader shader) {
+    using namespace shaders;
+    switch (shader) {
+    case Shader::Lit:
+        return std::make_unique<GlProgram>(kLitVertex, kLitFragment);
+    case Shader::LitWhite:
+        return std::make_unique<GlProgram>(kLitVertex, Untextured(kLitFragment).c_str());
+    case Shader::Sky:
+        return std::make_unique<GlProgram>(kSkyVertex, kSkyFragment);
+    case Shader::Blob:
+        return std::make_unique<GlProgram>(kBlobVertex, kBlobFragment);
+    case Shader::Text:
+        return std::make_unique<GlProgram>(kQuadVertex, kTextFragment);
+    case Shader::Particle:
+        return std::make_unique<GlProgram>(kQuadVertex, kParticleFragment);
+    case Shader::UiImage:
+        return std::make_unique<GlProgram>(kUiVertex, kUiImageFragment);
+    case Shader::UiWhite:
+        return std::make_unique<GlProgram>(kUiVertex, Untextured(kUiImageFragment).c_str());
+    case Shader::UiText:
+        return std::make_unique<GlProgram>(kUiVertex, kUiTextFragment);
+    case Shader::Count:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct GlRenderer::Gpu {
-    std::unique_ptr<GlProgram> lit, litWhite, sky, blob, text, particle, uiImage, uiWhite, uiText;
+    std::array<std::unique_ptr<GlProgram>, kShaders> programs;
+    int builtThisFrame = 0; // programs a frame needed and found missing
     std::map<const MeshData*, GpuMesh> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     std::map<const FontAtlas*, GLuint> fonts;
@@ -112,17 +146,6 @@ struct GlRenderer::Gpu {
     }
 
     void Create() {
-        lit = std::make_unique<GlProgram>(shaders::kLitVertex, shaders::kLitFragment);
-        litWhite = std::make_unique<GlProgram>(shaders::kLitVertex,
-                                               shaders::Untextured(shaders::kLitFragment).c_str());
-        sky = std::make_unique<GlProgram>(shaders::kSkyVertex, shaders::kSkyFragment);
-        blob = std::make_unique<GlProgram>(shaders::kBlobVertex, shaders::kBlobFragment);
-        text = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kTextFragment);
-        particle = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kParticleFragment);
-        uiImage = std::make_unique<GlProgram>(shaders::kUiVertex, shaders::kUiImageFragment);
-        uiWhite = std::make_unique<GlProgram>(shaders::kUiVertex,
-                                              shaders::Untextured(shaders::kUiImageFragment).c_str());
-        uiText = std::make_unique<GlProgram>(shaders::kUiVertex, shaders::kUiTextFragment);
         glGenBuffers(1, &instanceBuffer);
         glGenVertexArrays(1, &emptyVao);
 
@@ -160,8 +183,7 @@ struct GlRenderer::Gpu {
 
     // Forgets every name; the objects went with their context.
     void Abandon() {
-        for (GlProgram* p : {lit.get(), litWhite.get(), sky.get(), blob.get(), text.get(), particle.get(),
-                             uiImage.get(), uiWhite.get(), uiText.get()})
+        for (auto& p : programs)
             if (p) p->Abandon();
         meshes.clear();
         textures.clear();
@@ -169,6 +191,25 @@ struct GlRenderer::Gpu {
         instanceBuffer = blobVao = blobCorners = blobInstances = 0;
         quadVao = quadVertices = quadIndices = uiVao = uiVertices = emptyVao = 0;
         lost = true;
+    }
+
+    GlProgram& Program(Shader shader) {
+        std::unique_ptr<GlProgram>& p = programs[static_cast<size_t>(shader)];
+        if (!p) {
+            p = Build(shader);
+            ++builtThisFrame;
+        }
+        return *p;
+    }
+
+    // One program no frame has drawn with yet, built after a frame that needed none: so the scenes
+    // after the first find theirs ready, and the first picture waits only for its own.
+    void BuildOneAhead() {
+        for (size_t i = 0; i < kShaders; ++i)
+            if (!programs[i]) {
+                programs[i] = Build(static_cast<Shader>(i));
+                return;
+            }
     }
 
     const GpuMesh& Mesh(const MeshData& data) {
@@ -276,19 +317,21 @@ public:
         glCullFace(GL_BACK);
     }
 
-    // The camera, the light and the fog, for both lit programs.
-    void LitUniforms() {
-        for (GlProgram* p : {g_.lit.get(), g_.litWhite.get()}) {
-            state_.Use(*p);
-            glUniformMatrix4fv(p->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
-            Vec3Uniform(p->Uniform("u_lightDirection"), frame_.lightDirection);
-            SetColor(p->Uniform("u_lightColor"), frame_.lightColor);
-            SetColor(p->Uniform("u_sky"), frame_.skyColor);
-            SetColor(p->Uniform("u_horizon"), frame_.horizonColor);
-            Vec3Uniform(p->Uniform("u_camera"), frame_.cameraPosition);
-            glUniform2f(p->Uniform("u_fog"), frame_.fogStart, frame_.fogEnd);
-            glUniform1i(p->Uniform("u_texture"), 0);
-        }
+    // A lit program in use, with the camera, the light and the fog set the first time this frame
+    // draws with it.
+    void UseLit(bool white) {
+        const Shader shader = white ? Shader::LitWhite : Shader::Lit;
+        GlProgram& p = g_.Program(shader);
+        state_.Use(p);
+        if (std::exchange(uniformsSet_[static_cast<size_t>(shader)], true)) return;
+        glUniformMatrix4fv(p.Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+        Vec3Uniform(p.Uniform("u_lightDirection"), frame_.lightDirection);
+        SetColor(p.Uniform("u_lightColor"), frame_.lightColor);
+        SetColor(p.Uniform("u_sky"), frame_.skyColor);
+        SetColor(p.Uniform("u_horizon"), frame_.horizonColor);
+        Vec3Uniform(p.Uniform("u_camera"), frame_.cameraPosition);
+        glUniform2f(p.Uniform("u_fog"), frame_.fogStart, frame_.fogEnd);
+        glUniform1i(p.Uniform("u_texture"), 0);
     }
 
     // One instanced draw per batch.
@@ -305,7 +348,7 @@ public:
                 std::copy_n(&in.uvTransform[0], 4, instances_[i].uvTransform);
             }
             const GpuMesh& mesh = g_.Mesh(assets_.Meshes().Get(b.mesh));
-            state_.Use(*(IsWhite(b.texture) ? g_.litWhite : g_.lit));
+            UseLit(IsWhite(b.texture));
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, g_.Texture(assets_.Textures(), b.texture));
             state_.BindVertexArray(mesh.vao);
@@ -322,12 +365,13 @@ public:
     // that saves much of a frame); before anything blended.
     void Sky() {
         state_.Set(kSky);
-        state_.Use(*g_.sky);
-        glUniformMatrix4fv(g_.sky->Uniform("u_inverseViewProjection"), 1, GL_FALSE,
+        GlProgram& sky = g_.Program(Shader::Sky);
+        state_.Use(sky);
+        glUniformMatrix4fv(sky.Uniform("u_inverseViewProjection"), 1, GL_FALSE,
                            &glm::inverse(viewProjection_)[0][0]);
-        Vec3Uniform(g_.sky->Uniform("u_camera"), frame_.cameraPosition);
-        SetColor(g_.sky->Uniform("u_sky"), frame_.skyColor);
-        SetColor(g_.sky->Uniform("u_horizon"), frame_.horizonColor);
+        Vec3Uniform(sky.Uniform("u_camera"), frame_.cameraPosition);
+        SetColor(sky.Uniform("u_sky"), frame_.skyColor);
+        SetColor(sky.Uniform("u_horizon"), frame_.horizonColor);
         state_.BindVertexArray(g_.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls_;
@@ -340,8 +384,9 @@ public:
         for (const ShadowSpot& s : frame_.shadows)
             blobs.push_back({{s.center.x, s.center.y, s.center.z, s.radius}, s.strength});
         state_.Set(kShadows);
-        state_.Use(*g_.blob);
-        glUniformMatrix4fv(g_.blob->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+        GlProgram& blob = g_.Program(Shader::Blob);
+        state_.Use(blob);
+        glUniformMatrix4fv(blob.Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
         state_.BindVertexArray(g_.blobVao);
         state_.BindArrayBuffer(g_.blobInstances);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs.size() * sizeof(BlobData)), blobs.data(),
@@ -355,9 +400,10 @@ public:
         state_.Set(kWorldQuads);
         for (const TextBatch& t : frame_.worldText) {
             if (t.quads.empty()) continue;
-            state_.Use(*g_.text);
-            glUniformMatrix4fv(g_.text->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
-            glUniform1i(g_.text->Uniform("u_font"), 1);
+            GlProgram& text = g_.Program(Shader::Text);
+            state_.Use(text);
+            glUniformMatrix4fv(text.Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+            glUniform1i(text.Uniform("u_font"), 1);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, g_.Font(t.font));
             g_.UploadQuads(t.quads);
@@ -370,22 +416,23 @@ public:
     void Particles(const std::vector<QuadVertex>& quads, const DrawState& switches) {
         if (quads.empty()) return;
         state_.Set(switches);
-        state_.Use(*g_.particle);
-        glUniformMatrix4fv(g_.particle->Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
+        GlProgram& particle = g_.Program(Shader::Particle);
+        state_.Use(particle);
+        glUniformMatrix4fv(particle.Uniform("u_viewProjection"), 1, GL_FALSE, &viewProjection_[0][0]);
         g_.UploadQuads(quads);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
 
-    // The screen's size and the texture units, for the three UI programs.
-    void UiUniforms() {
-        state_.Set(kScreen);
-        for (GlProgram* p : {g_.uiImage.get(), g_.uiWhite.get(), g_.uiText.get()}) {
-            state_.Use(*p);
-            glUniform2f(p->Uniform("u_screen"), frame_.screenWidth, frame_.screenHeight);
-            glUniform1i(p->Uniform("u_texture"), 0);
-            glUniform1i(p->Uniform("u_font"), 1);
-        }
+    // A UI program in use, with the screen's size and the texture units set the first time this
+    // frame draws with it.
+    void UseUi(Shader shader) {
+        GlProgram& p = g_.Program(shader);
+        state_.Use(p);
+        if (std::exchange(uniformsSet_[static_cast<size_t>(shader)], true)) return;
+        glUniform2f(p.Uniform("u_screen"), frame_.screenWidth, frame_.screenHeight);
+        glUniform1i(p.Uniform("u_texture"), 0);
+        glUniform1i(p.Uniform("u_font"), 1);
     }
 
     // The UI batches from..to: each batch's runs of images and of text in turn, each with its own
@@ -408,7 +455,7 @@ public:
                 const bool text = b.triangles[start].text > 0.5f;
                 size_t end = start;
                 while (end < b.triangles.size() && (b.triangles[end].text > 0.5f) == text) end += 3;
-                state_.Use(*(text ? g_.uiText : white ? g_.uiWhite : g_.uiImage));
+                UseUi(text ? Shader::UiText : white ? Shader::UiWhite : Shader::UiImage);
                 glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start), static_cast<GLsizei>(end - start));
                 ++drawCalls_;
                 start = end;
@@ -431,6 +478,7 @@ private:
     const RenderFrame& frame_;
     const Mat4 viewProjection_;
     std::vector<InstanceData> instances_; // kept across batches: one allocation a frame
+    std::array<bool, kShaders> uniformsSet_{};
     int drawCalls_ = 0;
 };
 
@@ -451,10 +499,10 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
         gpu->Create();
         gpu_ = std::move(gpu);
     }
+    gpu_->builtThisFrame = 0;
     FramePasses passes(*gpu_, assets_, frame);
     passes.Clear(width, height);
     if (frame.hasCamera) {
-        passes.LitUniforms();
         passes.Meshes(frame.opaque, kOpaque);
         passes.Sky();
         passes.Shadows();
@@ -462,7 +510,6 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
         passes.WorldText();
         passes.Particles(frame.particles, kWorldQuads);
     }
-    passes.UiUniforms();
     // The top particles go between the game's widgets and the rest of the UI.
     const size_t split = std::min(frame.topParticlesAfterUi, frame.ui.size());
     passes.Ui(0, split);
@@ -470,6 +517,7 @@ void GlRenderer::Render(const RenderFrame& frame, int width, int height) {
     passes.Ui(split, frame.ui.size());
     passes.Finish();
     drawCalls_ = passes.DrawCalls();
+    if (gpu_->builtThisFrame == 0) gpu_->BuildOneAhead();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) const {
