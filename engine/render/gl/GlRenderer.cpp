@@ -85,31 +85,29 @@ void SetColor(GLint location, const Color& c) {
 enum class Shader { Lit, LitWhite, Sky, Blob, Text, Particle, UiImage, UiWhite, UiText, Count };
 constexpr size_t kShaders = static_cast<size_t>(Shader::Count);
 
+struct ShaderSource {
+    const char* const* vertex;
+    const char* const* fragment;
+    bool untextured; // the fragment source with UNTEXTURED defined
+};
+
+// By Shader.
+constexpr ShaderSource kSources[kShaders] = {
+    {&shaders::kLitVertex, &shaders::kLitFragment, false},
+    {&shaders::kLitVertex, &shaders::kLitFragment, true},
+    {&shaders::kSkyVertex, &shaders::kSkyFragment, false},
+    {&shaders::kBlobVertex, &shaders::kBlobFragment, false},
+    {&shaders::kQuadVertex, &shaders::kTextFragment, false},
+    {&shaders::kQuadVertex, &shaders::kParticleFragment, false},
+    {&shaders::kUiVertex, &shaders::kUiImageFragment, false},
+    {&shaders::kUiVertex, &shaders::kUiImageFragment, true},
+    {&shaders::kUiVertex, &shaders::kUiTextFragment, false},
+};
+
 std::unique_ptr<GlProgram> Build(Shader shader) {
-    using namespace shaders;
-    switch (shader) {
-    case Shader::Lit:
-        return std::make_unique<GlProgram>(kLitVertex, kLitFragment);
-    case Shader::LitWhite:
-        return std::make_unique<GlProgram>(kLitVertex, Untextured(kLitFragment).c_str());
-    case Shader::Sky:
-        return std::make_unique<GlProgram>(kSkyVertex, kSkyFragment);
-    case Shader::Blob:
-        return std::make_unique<GlProgram>(kBlobVertex, kBlobFragment);
-    case Shader::Text:
-        return std::make_unique<GlProgram>(kQuadVertex, kTextFragment);
-    case Shader::Particle:
-        return std::make_unique<GlProgram>(kQuadVertex, kParticleFragment);
-    case Shader::UiImage:
-        return std::make_unique<GlProgram>(kUiVertex, kUiImageFragment);
-    case Shader::UiWhite:
-        return std::make_unique<GlProgram>(kUiVertex, Untextured(kUiImageFragment).c_str());
-    case Shader::UiText:
-        return std::make_unique<GlProgram>(kUiVertex, kUiTextFragment);
-    case Shader::Count:
-        break;
-    }
-    return nullptr;
+    const ShaderSource& s = kSources[static_cast<size_t>(shader)];
+    if (s.untextured) return std::make_unique<GlProgram>(*s.vertex, shaders::Untextured(*s.fragment).c_str());
+    return std::make_unique<GlProgram>(*s.vertex, *s.fragment);
 }
 
 } // namespace
