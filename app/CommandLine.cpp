@@ -57,6 +57,8 @@ const char* Usage() {
            "  --scene NAME           start in that scene instead of the splash\n"
            "  --content DIR          content folder (default: the installed content)\n"
            "  --verbose              also print the debug lines (each haptic played)\n"
+           "  --first-frame-fd N     write the line \"first frame\" to file descriptor N once the first\n"
+           "                         frame is drawn and shown (for a launcher or a benchmark)\n"
            "  --help                 this text\n";
 }
 
@@ -122,6 +124,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, n) || n <= 0)
                 return fail("--screenshot-every needs a whole number above 0");
             o.screenshotEvery = n;
+        } else if (a == "--first-frame-fd") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0)
+                return fail("--first-frame-fd needs a file descriptor, a whole number from 0");
+            o.firstFrameFd = n;
         } else if (a == "--screen") {
             engine::Screen screen;
             if (!value(v) || !ParseScreen(v, screen))

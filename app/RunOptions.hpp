@@ -41,6 +41,7 @@ struct RunOptions {
     std::optional<uint64_t> frames;
     std::optional<int> levels;
     int screenshotEvery = 0;
+    int firstFrameFd = -1; // told "first frame" once the first frame is drawn and shown; -1: none
     std::optional<engine::Screen> screen; // headless: the screen the game and the screenshots have
 };
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Autopilot.hpp"
@@ -36,6 +37,13 @@ int Fail(const std::string& message, bool usage) {
 
 void Say(const std::string& message) {
     std::fprintf(stderr, "snakedash: %s\n", message.c_str());
+}
+
+// Says that the first frame is shown, on a descriptor the launcher handed over.
+void TellFirstFrame(int fd) {
+    const char line[] = "first frame\n";
+    if (write(fd, line, sizeof line - 1) < 0) Say("cannot write to --first-frame-fd " + std::to_string(fd));
+    close(fd);
 }
 
 // The file's first line; "" when there is none.
@@ -162,7 +170,14 @@ int main(int argc, char** argv) {
         limits.levels = o.levels;
         // Headless and without an end of its own, a run stops after ten seconds of game time.
         if (!limits.frames && !limits.levels && !windowed && !replay) limits.frames = 600;
-        loop.Run(limits);
+        uint64_t ran = 0;
+        bool told = o.firstFrameFd < 0;
+        while (loop.Turn(limits, ran))
+            if (!told && ran > 0) {
+                if (display) display->Window().Finish(); // drawn, not only queued
+                TellFirstFrame(o.firstFrameFd);
+                told = true;
+            }
         session.GetEngine().GetLog().Info(loop.Summary());
 
         if (!o.dumpStateFile.empty()) {

@@ -166,6 +166,10 @@ void GlWindow::Present() {
     SDL_GL_SwapWindow(impl_->window);
 }
 
+void GlWindow::Finish() {
+    glFinish();
+}
+
 int GlWindow::RefreshRate() const {
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(impl_->window, &mode) == 0 && mode.refresh_rate > 0)

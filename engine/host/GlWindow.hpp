@@ -44,6 +44,8 @@ public:
 
     // Shows the frame drawn since the last call.
     void Present();
+    // Waits until the GL has drawn everything asked of it so far.
+    void Finish();
     // The refresh rate of the display the window is on, in Hz; 0 when the display does not say.
     int RefreshRate() const;
     // Deletes the GL context and makes a new one, as a phone does when the app pauses: every GPU

@@ -223,3 +223,33 @@ TEST(Executable, PipedOutputAndErrorsArriveInTheOrderWritten) {
     EXPECT_LT(demo, summary) << r.output;
     EXPECT_LT(summary, error) << r.output;
 }
+
+// A launcher (or a benchmark) hears once, on the descriptor it handed over, that the first frame is
+// shown: headless, drawn for screenshots and in a window.
+TEST(Executable, SaysOnceOnItsDescriptorThatTheFirstFrameIsShown) {
+    const struct {
+        const char* what;
+        const char* environment;
+        const char* args;
+    } cases[] = {
+        {"headless", "", "--headless"},
+        {"drawn for screenshots", "", "--headless --screenshot-every 2 --out "},
+        // SDL's offscreen driver needs no display, but the game asks for a display's name first.
+        {"in a window", "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DISPLAY=:snakedash-test ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing_support::TempFolder folder("exe-first-frame");
+        const std::string told = folder.Path() + "/told.txt";
+        std::string args = c.args;
+        if (args.ends_with("--out ")) args += folder.Path() + "/shots";
+        std::string output;
+        const int status = testing_support::RunCommand(
+            std::string(c.environment) + SNAKEDASH_EXE + " --frames 3 --first-frame-fd 3 --data-dir " +
+                folder.Path() + "/data " + args + " 3>" + told + " 2>&1",
+            output);
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("running headless"), std::string::npos) << output; // the window did open
+        EXPECT_EQ(testing_support::ReadFile(told), "first frame\n") << output;
+    }
+}

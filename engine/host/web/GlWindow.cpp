@@ -161,6 +161,10 @@ void GlWindow::Present() {
     // The browser shows the canvas when the frame's callback returns.
 }
 
+void GlWindow::Finish() {
+    // Nothing to wait for: the browser draws the canvas once the callback returns.
+}
+
 int GlWindow::RefreshRate() const {
     return 0; // the page's animation frames follow the display
 }
