@@ -1,12 +1,16 @@
 // Start-up and loading, headless.
 // - Start-up: from starting the snakedash executable to its exit after one frame (an upper bound on
 //   process start to first frame), for the build list's first scene and for SnakeDemo; the data
-//   folder is made by the first run and kept, as a returning player's is.
+//   folder is made by the first run and kept, as a returning player's is. Each run also takes the
+//   moment the game says its first frame is shown (--first-frame-fd): process start to first frame
+//   itself, without the exit, which costs a rendered run (the GL driver's threads, the sound device)
+//   far more than a headless one.
 // - Rendered start-up: the same for the build list's first scene drawn with GL on SDL's offscreen
 //   driver: in the window path (the first frame drawn and shown, as a player waits for it; the
 //   offscreen driver needs no display, but the game asks for a display name before it opens a
 //   window) and in the headless screenshot path (the first frame drawn and written as a PNG).
-//   rendered_vs_headless_first_frame is the window path's time over the headless one's.
+//   rendered_vs_headless_first_frame is the window path's time to its first frame over the headless
+//   one's; ..._to_exit the same to exit, as it was measured before the game could say so.
 // - Loading: LoadSceneNow of every scene in content/scenes/ and of the level-like scene of
 //   bench/LevelScene.hpp (100 enemies), in-process: cold (a new session, so every template is read
 //   from disk) and warm (the same session again, templates already read).
@@ -17,9 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,11 +68,27 @@ const fs::path& Scratch() {
 }
 
 // Runs snakedash with args, its output thrown away; its exit status, or -1. usage, when given,
-// gets the child's resource use.
-int RunGame(const std::vector<std::string>& args, rusage* usage = nullptr) {
+// gets the child's resource use; firstFrame, when given, the moment it said its first frame was shown
+// (when it never did: the moment it closed the pipe, at its exit at the latest).
+int RunGame(const std::vector<std::string>& args, rusage* usage = nullptr,
+            Clock::time_point* firstFrame = nullptr) {
     std::vector<std::string> all{SNAKEDASH_EXE};
     all.insert(all.end(), args.begin(), args.end());
+    int told[2] = {-1, -1};
+    if (firstFrame) {
+        if (pipe(told) != 0) return -1;
+        fcntl(told[0], F_SETFD, FD_CLOEXEC); // the child keeps only the end it writes
+        all.insert(all.end(), {"--first-frame-fd", std::to_string(told[1])});
+    }
     const pid_t pid = bench::SpawnQuiet(all);
+    if (firstFrame) {
+        close(told[1]);
+        char line[32];
+        while (read(told[0], line, sizeof line) < 0 && errno == EINTR) {
+        }
+        *firstFrame = Clock::now();
+        close(told[0]);
+    }
     int status = 0;
     rusage used{};
     if (pid == 0 || wait4(pid, &status, 0, &used) != pid) return -1;
@@ -112,10 +134,11 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
     std::optional<RenderedEnvironment> environment;
     if (drawn != Drawn::No) environment.emplace();
     double total = 0;
-    std::vector<double> runs;
+    std::vector<double> runs, firstFrames;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const int status = RunGame(args);
+        Clock::time_point firstFrame;
+        const int status = RunGame(args, nullptr, &firstFrame);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (status != 0) {
             state.SkipWithError("snakedash did not exit normally");
@@ -124,11 +147,17 @@ void BM_StartUp(benchmark::State& state, std::string label, std::vector<std::str
         state.SetIterationTime(seconds);
         total += seconds;
         runs.push_back(seconds);
+        firstFrames.push_back(std::chrono::duration<double>(firstFrame - start).count());
     }
     Record(state, "startup:" + label, total);
     // The ratios take medians: one run slowed by the machine's other work moves a mean a long way.
-    std::sort(runs.begin(), runs.end());
-    g_medianMs["startup:" + label] = runs.empty() ? 0 : runs[runs.size() / 2] * 1000;
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2] * 1000;
+    };
+    g_medianMs["startup:" + label] = median(runs);
+    g_medianMs["firstframe:" + label] = median(firstFrames);
+    state.counters["first_frame_ms"] = g_medianMs["firstframe:" + label];
 }
 
 double g_tenLevelsPeakMb = 0;
@@ -255,16 +284,30 @@ int main(int argc, char** argv) {
     print("startup_first_frame_ms_snakedemo", "startup:SnakeDemo", "");
     print("startup_first_rendered_frame_ms", "startup:BuildListFirstInWindow", " (offscreen window)");
     print("startup_first_screenshot_ms", "startup:BuildListFirstAsScreenshot", " (offscreen, PNG written)");
-    auto ratio = [](const char* line, const std::string& key, const char* note) {
-        auto rendered = g_medianMs.find(key), headless = g_medianMs.find("startup:BuildListFirst");
+    auto ratio = [](const std::string& line, const std::string& measure, const std::string& scene,
+                    const std::string& note) {
+        auto rendered = g_medianMs.find(measure + scene),
+             headless = g_medianMs.find(measure + "BuildListFirst");
         if (rendered != g_medianMs.end() && headless != g_medianMs.end() && headless->second > 0)
-            std::printf("%s: %.1f (medians %.1f / %.1f ms; %s)\n", line, rendered->second / headless->second,
-                        rendered->second, headless->second, note);
+            std::printf("%s: %.1f (medians %.1f / %.1f ms; %s)\n", line.c_str(),
+                        rendered->second / headless->second, rendered->second, headless->second,
+                        note.c_str());
     };
-    ratio("rendered_vs_headless_first_frame", "startup:BuildListFirstInWindow",
-          "first frame drawn and shown in an offscreen window");
-    ratio("rendered_screenshot_vs_headless_first_frame", "startup:BuildListFirstAsScreenshot",
-          "first frame drawn offscreen and written as a PNG");
+    const struct {
+        const char* line;
+        const char* scene;
+        const char* drawn;
+    } rendered[] = {
+        {"rendered_vs_headless_first_frame", "BuildListFirstInWindow",
+         "first frame drawn and shown in an offscreen window"},
+        {"rendered_screenshot_vs_headless_first_frame", "BuildListFirstAsScreenshot",
+         "first frame drawn offscreen and written as a PNG"},
+    };
+    for (const auto& r : rendered) {
+        ratio(r.line, "firstframe:", r.scene,
+              std::string(r.drawn) + ", process start to the first frame shown");
+        ratio(std::string(r.line) + "_to_exit", "startup:", r.scene, std::string(r.drawn) + ", to exit");
+    }
     const std::string note = " (" + busiest + ", " + std::to_string(most) + " objects)";
     print("level_load_ms", "warm:" + busiest, note);
     print("level_load_cold_ms", "cold:" + busiest, note);
