@@ -28,14 +28,21 @@ engine::WindowOptions Display::OptionsFor(bool offscreen, engine::Screen offscre
 }
 
 Display::Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize)
-    : Display(engine, std::make_unique<engine::GlWindow>(OptionsFor(offscreen, offscreenSize)), offscreen) {}
+    : Display(std::make_unique<engine::GlWindow>(OptionsFor(offscreen, offscreenSize)), offscreen,
+              LoadAssets(engine)) {}
 
-Display::Display(engine::Engine& engine, std::unique_ptr<engine::GlWindow> window, bool offscreen)
-    : offscreen_(offscreen), window_(std::move(window)) {
-    assets_ = std::make_unique<engine::RenderAssets>(engine.GetResources().ContentDir(), engine.GetLog());
+Display::Display(std::unique_ptr<engine::GlWindow> window, bool offscreen,
+                 std::unique_ptr<engine::RenderAssets> assets)
+    : offscreen_(offscreen), window_(std::move(window)), assets_(std::move(assets)) {
     builder_ = std::make_unique<engine::FrameBuilder>(*assets_);
     renderer_ = std::make_unique<engine::GlRenderer>(*assets_);
     frame_ = std::make_unique<engine::RenderFrame>();
+}
+
+std::unique_ptr<engine::RenderAssets> Display::LoadAssets(engine::Engine& engine) {
+    auto assets = std::make_unique<engine::RenderAssets>(engine.GetResources().ContentDir(), engine.GetLog());
+    assets->Fonts().Get("");
+    return assets;
 }
 
 Display::~Display() {

@@ -27,8 +27,12 @@ public:
     // run's own screen shape); throws engine::HostError when it cannot.
     Display(engine::Engine& engine, bool offscreen, engine::Screen offscreenSize = {540, 960});
     // Draws into a window opened before the engine was made (so that the GL driver could load while the
-    // content did), made with OptionsFor.
-    Display(engine::Engine& engine, std::unique_ptr<engine::GlWindow> window, bool offscreen);
+    // content did), made with OptionsFor, with assets from LoadAssets.
+    Display(std::unique_ptr<engine::GlWindow> window, bool offscreen,
+            std::unique_ptr<engine::RenderAssets> assets);
+    // What a display draws with, the default font already read (the text of every screen uses it).
+    // Needs no GL: it can be made on another thread while the window opens.
+    static std::unique_ptr<engine::RenderAssets> LoadAssets(engine::Engine& engine);
     // The window the display opens.
     static engine::WindowOptions OptionsFor(bool offscreen, engine::Screen offscreenSize = {540, 960});
     ~Display();

@@ -24,6 +24,7 @@
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/host/SdlAudioOutput.hpp"
+#include "engine/render/RenderAssets.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "sdk/desktop/SdkBehaviour.hpp"
 
@@ -45,6 +46,12 @@ void TellFirstFrame(int fd) {
     if (write(fd, line, sizeof line - 1) < 0) Say("cannot write to --first-frame-fd " + std::to_string(fd));
     close(fd);
 }
+
+// What is read while the window opens.
+struct Loaded {
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<engine::RenderAssets> assets; // where a picture is drawn
+};
 
 // The file's first line; "" when there is none.
 std::string FirstLine(const std::filesystem::path& file) {
@@ -82,10 +89,14 @@ int main(int argc, char** argv) {
         if (replay && o.scene.empty()) o.scene = replay->Header().scene;
         o.engine.echoLog = true;
         // Where a picture is drawn, the GL driver loads on this thread (SDL's video stays on the main
-        // thread) while the session reads the content on another: the two are most of a rendered start.
+        // thread) while the session reads the content, and the display its font, on another: the two
+        // are most of a rendered start.
         const bool drawn = window || o.screenshotEvery > 0;
-        auto sessionMade = std::async(drawn ? std::launch::async : std::launch::deferred,
-                                      [&o] { return std::make_unique<app::Session>(o); });
+        auto loading = std::async(drawn ? std::launch::async : std::launch::deferred, [&o, drawn] {
+            Loaded l{std::make_unique<app::Session>(o), nullptr};
+            if (drawn) l.assets = app::Display::LoadAssets(l.session->GetEngine());
+            return l;
+        });
         const std::filesystem::path rendererNote = std::filesystem::path(o.dataDir) / "renderer.txt";
         std::unique_ptr<engine::GlWindow> opened;
         bool offscreen = false;
@@ -109,9 +120,8 @@ int main(int argc, char** argv) {
                 offscreenFailure = std::string("cannot render offscreen for screenshots: ") + e.what();
             }
         }
-        std::unique_ptr<app::Session> made =
-            sessionMade.get(); // bad content stops the run before a missing GL
-        app::Session& session = *made;
+        Loaded loaded = loading.get(); // bad content stops the run before a missing GL does
+        app::Session& session = *loaded.session;
         if (!offscreenFailure.empty()) {
             Say(offscreenFailure);
             return 1;
@@ -125,7 +135,7 @@ int main(int argc, char** argv) {
             // The next start asks the driver for what it kept this time (written once the folder is ours).
             if (!offscreen && opened->Renderer() != FirstLine(rendererNote))
                 std::ofstream(rendererNote) << opened->Renderer() << "\n";
-            display = std::make_unique<app::Display>(session.GetEngine(), std::move(opened), offscreen);
+            display = std::make_unique<app::Display>(std::move(opened), offscreen, std::move(loaded.assets));
         }
         if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);
         bool windowed = display && !display->Offscreen();
