@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Screen.hpp"
@@ -54,6 +56,15 @@ Camera* MainCamera(Engine& engine) {
     return nullptr;
 }
 
+// The object's first component of type T, as GetComponent finds it, by its registered type: T is
+// final, so no subclass could match where the type does not, and no dynamic_cast is paid per component.
+template <class T> const T* Own(const SceneObject& o, const ComponentType* type) {
+    static_assert(std::is_final_v<T>);
+    for (const auto& c : o.Components())
+        if (&c->Type() == type && !c->IsDestroyed()) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 } // namespace
 
 uint32_t FrameBuilder::NameId(const std::string& name) {
@@ -64,11 +75,20 @@ uint32_t FrameBuilder::NameId(const std::string& name) {
 }
 
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
+    for (auto* list : {&out.opaque, &out.transparent})
+        for (MeshBatch& b : *list) {
+            b.instances.clear();
+            spareBatches_.push_back(std::move(b));
+        }
     out.Clear();
     ++builds_;
+    ComponentRegistry& registry = engine.Registry();
+    types_ = {&registry.Get<MeshRenderer>(), &registry.Get<RectLayout>(), &registry.Get<ImageWidget>(),
+              &registry.Get<TextWidget>(), &registry.Get<Canvas>()};
     Screen screen = Screen::Of(engine);
     out.screenWidth = screen.width;
     out.screenHeight = screen.height;
+    screenRect_ = {{0, 0}, {screen.width, screen.height}};
 
     Camera* camera = MainCamera(engine);
     if (!camera)
@@ -106,9 +126,32 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     out.topParticlesAfterUi = out.ui.size();
 }
 
+MeshBatch& FrameBuilder::AddBatch(std::vector<MeshBatch>& list, const std::string& mesh,
+                                  const std::string& texture) {
+    if (spareBatches_.empty()) return list.emplace_back(MeshBatch{mesh, texture, {}});
+    MeshBatch& b = list.emplace_back(std::move(spareBatches_.back()));
+    spareBatches_.pop_back();
+    b.mesh = mesh;
+    b.texture = texture;
+    return b;
+}
+
+size_t FrameBuilder::OpaqueBatch(uint64_t key, const std::string& mesh, const std::string& texture,
+                                 RenderFrame& out) {
+    // A frame has a handful of batches, and a renderer is most often in the last one it asked for.
+    if (lastOpaque_ < opaqueKeys_.size() && opaqueKeys_[lastOpaque_] == key) return lastOpaque_;
+    auto at = std::find(opaqueKeys_.begin(), opaqueKeys_.end(), key);
+    lastOpaque_ = static_cast<size_t>(at - opaqueKeys_.begin());
+    if (at == opaqueKeys_.end()) {
+        opaqueKeys_.push_back(key);
+        AddBatch(out.opaque, mesh, texture);
+    }
+    return lastOpaque_;
+}
+
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
     Frustum frustum(out.projection * out.view);
-    opaqueIndex_.clear();
+    opaqueKeys_.clear();
     struct Far {
         float depth;
         size_t order;
@@ -132,9 +175,7 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
             continue;
         }
         const uint64_t key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
-        auto [it, added] = opaqueIndex_.emplace(key, out.opaque.size());
-        if (added) out.opaque.push_back({r->mesh, m.texture, {}});
-        out.opaque[it->second].instances.push_back(instance);
+        out.opaque[OpaqueBatch(key, r->mesh, m.texture, out)].instances.push_back(instance);
     }
     std::sort(transparent.begin(), transparent.end(), [](const Far& a, const Far& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -144,7 +185,7 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
         // Neighbours in depth order that share mesh and texture draw together.
         if (out.transparent.empty() || out.transparent.back().mesh != f.renderer->mesh ||
             out.transparent.back().texture != m.texture)
-            out.transparent.push_back({f.renderer->mesh, m.texture, {}});
+            AddBatch(out.transparent, f.renderer->mesh, m.texture);
         out.transparent.back().instances.push_back(f.instance);
     }
 }
@@ -186,13 +227,13 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
     };
     for (ShadowBlob* blob : engine.Lists().Of<ShadowBlob>().Items()) {
         // A hidden mesh (a pickup just taken) leaves no shadow behind.
-        const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
+        const auto* mesh = Own<MeshRenderer>(blob->Object(), types_.mesh);
         if (blob->IsActiveAndEnabled() && (!mesh || mesh->IsVisible()))
             cast(blob->Object(), mesh, blob->size, blob->strength);
     }
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
         if (r->IsVisible() && r->Object().NameContains("Head"))
-            cast(r->Object(), r->Object().GetComponent<MeshRenderer>(), 1.0f, 0.45f);
+            cast(r->Object(), Own<MeshRenderer>(r->Object(), types_.mesh), 1.0f, 0.45f);
     // Objects gone or without a shadow now are forgotten once they outnumber the ones cast from.
     if (groundRays_.size() > 2 * casting + 64)
         std::erase_if(groundRays_, [&](const auto& entry) { return entry.second.frame != builds_; });
@@ -236,43 +277,48 @@ void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     }
 }
 
-namespace {
-
-void PaintTree(const SceneObject& o, UiPainter& painter) {
+void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter) {
     if (!o.ActiveInHierarchy()) return;
-    const auto* layout = o.GetComponent<RectLayout>();
-    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
-        painter.Image(layout->ScreenRect(), image->color, image->sprite, image->fillMethod,
-                      image->FillAmount());
-    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled()) {
+    // The rectangles as RectLayout's own ScreenRect and LocalRectOf give them, with the parent's
+    // passed down instead of found again up the tree for every element.
+    const auto* layout = Own<RectLayout>(o, types_.layout);
+    const Rect screen = layout ? layout->ScreenRectIn(parent) : Rect{};
+    if (const auto* image = Own<ImageWidget>(o, types_.image); image && image->Enabled() && layout)
+        painter.Image(screen, image->color, image->sprite, image->fillMethod, image->FillAmount());
+    if (const auto* text = Own<TextWidget>(o, types_.text); text && text->Enabled()) {
         Vec2 p(o.GetTransform().Position());
-        Rect rect = layout ? layout->ScreenRect() : Rect{p, p};
+        Rect rect = layout ? screen : Rect{p, p};
         float size = text->fontSize * std::fabs(o.GetTransform().LossyScale().y);
         painter.Text(rect, text->text, size, text->color, text->alignment, text->font);
     }
-    for (const Transform* child : o.GetTransform().Children()) PaintTree(child->Object(), painter);
+    const auto& children = o.GetTransform().Children();
+    if (children.empty()) return;
+    Rect own = screenRect_;
+    if (const auto* canvas = Own<Canvas>(o, types_.canvas))
+        own = {{0, 0}, canvas->Size()};
+    else if (layout)
+        own = layout->OwnRect(layout->SizeIn(parent));
+    for (const Transform* child : children) PaintTree(child->Object(), own, painter);
 }
 
-} // namespace
-
-namespace {
-
-bool UnderCanvas(const SceneObject& o) {
-    return o.GetComponentInParent<Canvas>() != nullptr;
+bool FrameBuilder::UnderCanvas(const SceneObject& o) const {
+    for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
+        if (Own<Canvas>(t->Object(), types_.canvas)) return true;
+    return false;
 }
 
 // The object a world-anchored widget hangs from: its nearest ancestor (or itself) without a RectLayout.
-const SceneObject& WorldAnchor(const SceneObject& o) {
+const SceneObject& FrameBuilder::WorldAnchor(const SceneObject& o) const {
     const Transform* t = &o.GetTransform();
-    while (t->Object().GetComponent<RectLayout>() && t->Parent()) t = t->Parent();
+    while (Own<RectLayout>(t->Object(), types_.layout) && t->Parent()) t = t->Parent();
     return t->Object();
 }
 
 // Widgets of the anchor's subtree, placed around the anchor's point on screen: each RectLayout's
 // authored offset and size, in reference pixels scaled to the screen.
-void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter) {
+void FrameBuilder::PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter) {
     if (!o.ActiveInHierarchy()) return;
-    const auto* layout = o.GetComponent<RectLayout>();
+    const auto* layout = Own<RectLayout>(o, types_.layout);
     Rect rect{origin, origin};
     if (layout) {
         origin += layout->anchoredPosition * k;
@@ -280,15 +326,13 @@ void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painte
         rect.min = origin - layout->pivot * size;
         rect.max = rect.min + size;
     }
-    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
+    if (const auto* image = Own<ImageWidget>(o, types_.image); image && image->Enabled() && layout)
         painter.Image(rect, image->color, image->sprite, image->fillMethod, image->FillAmount());
-    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled())
+    if (const auto* text = Own<TextWidget>(o, types_.text); text && text->Enabled())
         painter.Text(rect, text->text, text->fontSize * k, text->color, text->alignment, text->font);
     for (const Transform* child : o.GetTransform().Children())
         PaintAnchored(child->Object(), origin, k, painter);
 }
-
-} // namespace
 
 void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter) {
     Camera* camera = MainCamera(engine);
@@ -322,14 +366,17 @@ void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
     UiPainter painter(out.ui, assets_.Fonts());
     AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.Lists().Of<Canvas>().Items())
+    for (Canvas* c : engine.Lists().Of<Canvas>().Items()) {
         // A canvas inside another one draws as part of it.
-        if (c->IsActiveAndEnabled() && !(c->GetTransform().Parent() &&
-                                         c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
-            canvases.push_back(c);
+        const Transform* parent = c->GetTransform().Parent();
+        if (c->IsActiveAndEnabled() && !(parent && UnderCanvas(parent->Object()))) canvases.push_back(c);
+    }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases) PaintTree(c->Object(), painter);
+    for (Canvas* c : canvases) {
+        const Transform* parent = c->GetTransform().Parent();
+        PaintTree(c->Object(), parent ? RectLayout::LocalRectOf(parent->Object()) : screenRect_, painter);
+    }
 }
 
 } // namespace engine
