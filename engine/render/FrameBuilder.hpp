@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "engine/render/RenderFrame.hpp"
+#include "engine/render/TextLayouts.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
@@ -86,6 +87,7 @@ private:
     Rect screenRect_; // the whole screen, in its pixels
     std::unordered_map<const SceneObject*, GroundRay> groundRays_;
     const PhysicsSystem* raysFrom_ = nullptr;
+    TextLayouts layouts_;
     uint64_t builds_ = 0;
 };
 
