@@ -124,6 +124,7 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     }
     AddUi(engine, out);
     out.topParticlesAfterUi = out.ui.size();
+    layouts_.NextFrame();
 }
 
 MeshBatch& FrameBuilder::AddBatch(std::vector<MeshBatch>& list, const std::string& mesh,
@@ -250,7 +251,7 @@ void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
             batch = out.worldText.end() - 1;
         }
         Mat4 model = label->GetTransform().LocalToWorld();
-        for (const GlyphQuad& q : font.Layout(label->text, label->fontSize, label->alignment)) {
+        for (const GlyphQuad& q : layouts_.Get(font, label->text, label->fontSize, label->alignment)) {
             Vec2 corners[4] = {q.min, {q.max.x, q.min.y}, q.max, {q.min.x, q.max.y}};
             Vec2 uvs[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
             for (int i = 0; i < 4; ++i)
@@ -363,7 +364,7 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& 
 }
 
 void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
-    UiPainter painter(out.ui, assets_.Fonts());
+    UiPainter painter(out.ui, assets_.Fonts(), &layouts_);
     AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.Lists().Of<Canvas>().Items()) {
