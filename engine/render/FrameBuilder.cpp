@@ -65,6 +65,25 @@ template <class T> const T* Own(const SceneObject& o, const ComponentType* type)
     return nullptr;
 }
 
+// Moves a frame's batches aside, emptied, for Reuse to give their storage to the next frame's.
+template <class Batch, class Empty>
+void Spare(std::vector<Batch>& list, std::vector<Batch>& spare, Empty empty) {
+    for (Batch& b : list) {
+        empty(b);
+        spare.push_back(std::move(b));
+    }
+    list.clear();
+}
+
+// A batch at the end of list, empty, with the storage of a spare one when there is one; the caller
+// sets its other fields.
+template <class Batch> Batch& Reuse(std::vector<Batch>& list, std::vector<Batch>& spare) {
+    if (spare.empty()) return list.emplace_back();
+    Batch& b = list.emplace_back(std::move(spare.back()));
+    spare.pop_back();
+    return b;
+}
+
 } // namespace
 
 uint32_t FrameBuilder::NameId(const std::string& name) {
@@ -76,10 +95,8 @@ uint32_t FrameBuilder::NameId(const std::string& name) {
 
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     for (auto* list : {&out.opaque, &out.transparent})
-        for (MeshBatch& b : *list) {
-            b.instances.clear();
-            spareBatches_.push_back(std::move(b));
-        }
+        Spare(*list, spareMeshBatches_, [](MeshBatch& b) { b.instances.clear(); });
+    Spare(out.worldText, spareTextBatches_, [](TextBatch& b) { b.quads.clear(); });
     out.Clear();
     ++builds_;
     ComponentRegistry& registry = engine.Registry();
@@ -129,9 +146,7 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
 
 MeshBatch& FrameBuilder::AddBatch(std::vector<MeshBatch>& list, const std::string& mesh,
                                   const std::string& texture) {
-    if (spareBatches_.empty()) return list.emplace_back(MeshBatch{mesh, texture, {}});
-    MeshBatch& b = list.emplace_back(std::move(spareBatches_.back()));
-    spareBatches_.pop_back();
+    MeshBatch& b = Reuse(list, spareMeshBatches_);
     b.mesh = mesh;
     b.texture = texture;
     return b;
@@ -153,13 +168,11 @@ size_t FrameBuilder::OpaqueBatch(uint64_t key, const std::string& mesh, const st
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
     Frustum frustum(out.projection * out.view);
     opaqueKeys_.clear();
-    struct Far {
-        float depth;
-        size_t order;
-        const MeshRenderer* renderer;
-        MeshInstance instance;
-    };
-    std::vector<Far> transparent;
+    std::vector<Far>& transparent = farMeshes_;
+    transparent.clear();
+    const std::string* lastMesh = nullptr; // the last opaque one's names, and their key
+    const std::string* lastTexture = nullptr;
+    uint64_t key = 0;
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items()) {
         if (!r->IsVisible()) continue;
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
@@ -175,7 +188,12 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
             transparent.push_back({depth, transparent.size(), r, instance});
             continue;
         }
-        const uint64_t key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
+        // Neighbours in the list are often alike (a track's blocks, a snake's parts): no lookup for them.
+        if (!lastMesh || *lastMesh != r->mesh || *lastTexture != m.texture) {
+            key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
+            lastMesh = &r->mesh;
+            lastTexture = &m.texture;
+        }
         out.opaque[OpaqueBatch(key, r->mesh, m.texture, out)].instances.push_back(instance);
     }
     std::sort(transparent.begin(), transparent.end(), [](const Far& a, const Far& b) {
@@ -247,7 +265,7 @@ void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
         auto batch = std::find_if(out.worldText.begin(), out.worldText.end(),
                                   [&](const TextBatch& b) { return b.font == &font; });
         if (batch == out.worldText.end()) {
-            out.worldText.push_back({&font, {}});
+            Reuse(out.worldText, spareTextBatches_).font = &font;
             batch = out.worldText.end() - 1;
         }
         Mat4 model = label->GetTransform().LocalToWorld();

@@ -25,6 +25,7 @@ namespace engine {
 
 class ComponentType;
 class Engine;
+class MeshRenderer;
 class PhysicsSystem;
 class RenderAssets;
 class SceneObject;
@@ -74,7 +75,16 @@ private:
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds_;
     std::vector<uint64_t> opaqueKeys_; // (mesh id, texture id) of each of the frame's opaque batches
     size_t lastOpaque_ = 0;
-    std::vector<MeshBatch> spareBatches_;
+    std::vector<MeshBatch> spareMeshBatches_;
+    std::vector<TextBatch> spareTextBatches_;
+    // See-through meshes of the frame, to be sorted far to near.
+    struct Far {
+        float depth;
+        size_t order;
+        const MeshRenderer* renderer;
+        MeshInstance instance;
+    };
+    std::vector<Far> farMeshes_;
     // The types of the components read off objects, in the engine being built from.
     struct OwnTypes {
         const ComponentType* mesh = nullptr;
