@@ -9,9 +9,12 @@
 // reference pixels, far ones first. CPU only; no GPU.
 //
 // It walks the engine's lists of enabled renderers, cameras, lights, particle
-// systems, shadow blobs and widgets (ComponentList), groups meshes by small ids
-// of their mesh and texture names, and casts a shadow blob's ray to the ground
-// only when the ray or the solid world it is cast into changed.
+// systems, shadow blobs and widgets (ComponentList), finds the components it reads
+// off an object by their registered type (no dynamic_cast), lays canvas trees out
+// from the top down, groups meshes by small ids of their mesh and texture names,
+// casts a shadow blob's ray to the ground only when the ray or the solid world it
+// is cast into changed, keeps text layouts from frame to frame (TextLayouts), and
+// builds into the storage of the frame it built last.
 #include <cstdint>
 #include <string>
 #include <string_view>
