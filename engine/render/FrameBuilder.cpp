@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Screen.hpp"
@@ -54,6 +56,34 @@ Camera* MainCamera(Engine& engine) {
     return nullptr;
 }
 
+// The object's first component of type T, as GetComponent finds it, by its registered type: T is
+// final, so no subclass could match where the type does not, and no dynamic_cast is paid per component.
+template <class T> const T* Own(const SceneObject& o, const ComponentType* type) {
+    static_assert(std::is_final_v<T>);
+    for (const auto& c : o.Components())
+        if (&c->Type() == type && !c->IsDestroyed()) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
+// Moves a frame's batches aside, emptied, for Reuse to give their storage to the next frame's.
+template <class Batch, class Empty>
+void Spare(std::vector<Batch>& list, std::vector<Batch>& spare, Empty empty) {
+    for (Batch& b : list) {
+        empty(b);
+        spare.push_back(std::move(b));
+    }
+    list.clear();
+}
+
+// A batch at the end of list, empty, with the storage of a spare one when there is one; the caller
+// sets its other fields.
+template <class Batch> Batch& Reuse(std::vector<Batch>& list, std::vector<Batch>& spare) {
+    if (spare.empty()) return list.emplace_back();
+    Batch& b = list.emplace_back(std::move(spare.back()));
+    spare.pop_back();
+    return b;
+}
+
 } // namespace
 
 uint32_t FrameBuilder::NameId(const std::string& name) {
@@ -64,11 +94,18 @@ uint32_t FrameBuilder::NameId(const std::string& name) {
 }
 
 void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
+    for (auto* list : {&out.opaque, &out.transparent})
+        Spare(*list, spareMeshBatches_, [](MeshBatch& b) { b.instances.clear(); });
+    Spare(out.worldText, spareTextBatches_, [](TextBatch& b) { b.quads.clear(); });
     out.Clear();
     ++builds_;
+    ComponentRegistry& registry = engine.Registry();
+    types_ = {&registry.Get<MeshRenderer>(), &registry.Get<RectLayout>(), &registry.Get<ImageWidget>(),
+              &registry.Get<TextWidget>(), &registry.Get<Canvas>()};
     Screen screen = Screen::Of(engine);
     out.screenWidth = screen.width;
     out.screenHeight = screen.height;
+    screenRect_ = {{0, 0}, {screen.width, screen.height}};
 
     Camera* camera = MainCamera(engine);
     if (!camera)
@@ -104,18 +141,38 @@ void FrameBuilder::Build(Engine& engine, RenderFrame& out) {
     }
     AddUi(engine, out);
     out.topParticlesAfterUi = out.ui.size();
+    layouts_.NextFrame();
+}
+
+MeshBatch& FrameBuilder::AddBatch(std::vector<MeshBatch>& list, const std::string& mesh,
+                                  const std::string& texture) {
+    MeshBatch& b = Reuse(list, spareMeshBatches_);
+    b.mesh = mesh;
+    b.texture = texture;
+    return b;
+}
+
+size_t FrameBuilder::OpaqueBatch(uint64_t key, const std::string& mesh, const std::string& texture,
+                                 RenderFrame& out) {
+    // A frame has a handful of batches, and a renderer is most often in the last one it asked for.
+    if (lastOpaque_ < opaqueKeys_.size() && opaqueKeys_[lastOpaque_] == key) return lastOpaque_;
+    auto at = std::find(opaqueKeys_.begin(), opaqueKeys_.end(), key);
+    lastOpaque_ = static_cast<size_t>(at - opaqueKeys_.begin());
+    if (at == opaqueKeys_.end()) {
+        opaqueKeys_.push_back(key);
+        AddBatch(out.opaque, mesh, texture);
+    }
+    return lastOpaque_;
 }
 
 void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
     Frustum frustum(out.projection * out.view);
-    opaqueIndex_.clear();
-    struct Far {
-        float depth;
-        size_t order;
-        const MeshRenderer* renderer;
-        MeshInstance instance;
-    };
-    std::vector<Far> transparent;
+    opaqueKeys_.clear();
+    std::vector<Far>& transparent = farMeshes_;
+    transparent.clear();
+    const std::string* lastMesh = nullptr; // the last opaque one's names, and their key
+    const std::string* lastTexture = nullptr;
+    uint64_t key = 0;
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items()) {
         if (!r->IsVisible()) continue;
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
@@ -131,10 +188,13 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
             transparent.push_back({depth, transparent.size(), r, instance});
             continue;
         }
-        const uint64_t key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
-        auto [it, added] = opaqueIndex_.emplace(key, out.opaque.size());
-        if (added) out.opaque.push_back({r->mesh, m.texture, {}});
-        out.opaque[it->second].instances.push_back(instance);
+        // Neighbours in the list are often alike (a track's blocks, a snake's parts): no lookup for them.
+        if (!lastMesh || *lastMesh != r->mesh || *lastTexture != m.texture) {
+            key = uint64_t{NameId(r->mesh)} << 32 | NameId(m.texture);
+            lastMesh = &r->mesh;
+            lastTexture = &m.texture;
+        }
+        out.opaque[OpaqueBatch(key, r->mesh, m.texture, out)].instances.push_back(instance);
     }
     std::sort(transparent.begin(), transparent.end(), [](const Far& a, const Far& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -144,7 +204,7 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
         // Neighbours in depth order that share mesh and texture draw together.
         if (out.transparent.empty() || out.transparent.back().mesh != f.renderer->mesh ||
             out.transparent.back().texture != m.texture)
-            out.transparent.push_back({f.renderer->mesh, m.texture, {}});
+            AddBatch(out.transparent, f.renderer->mesh, m.texture);
         out.transparent.back().instances.push_back(f.instance);
     }
 }
@@ -186,13 +246,13 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
     };
     for (ShadowBlob* blob : engine.Lists().Of<ShadowBlob>().Items()) {
         // A hidden mesh (a pickup just taken) leaves no shadow behind.
-        const auto* mesh = blob->Object().GetComponent<MeshRenderer>();
+        const auto* mesh = Own<MeshRenderer>(blob->Object(), types_.mesh);
         if (blob->IsActiveAndEnabled() && (!mesh || mesh->IsVisible()))
             cast(blob->Object(), mesh, blob->size, blob->strength);
     }
     for (MeshRenderer* r : engine.Lists().Of<MeshRenderer>().Items())
         if (r->IsVisible() && r->Object().NameContains("Head"))
-            cast(r->Object(), r->Object().GetComponent<MeshRenderer>(), 1.0f, 0.45f);
+            cast(r->Object(), Own<MeshRenderer>(r->Object(), types_.mesh), 1.0f, 0.45f);
     // Objects gone or without a shadow now are forgotten once they outnumber the ones cast from.
     if (groundRays_.size() > 2 * casting + 64)
         std::erase_if(groundRays_, [&](const auto& entry) { return entry.second.frame != builds_; });
@@ -205,11 +265,11 @@ void FrameBuilder::AddLabels(Engine& engine, RenderFrame& out) {
         auto batch = std::find_if(out.worldText.begin(), out.worldText.end(),
                                   [&](const TextBatch& b) { return b.font == &font; });
         if (batch == out.worldText.end()) {
-            out.worldText.push_back({&font, {}});
+            Reuse(out.worldText, spareTextBatches_).font = &font;
             batch = out.worldText.end() - 1;
         }
         Mat4 model = label->GetTransform().LocalToWorld();
-        for (const GlyphQuad& q : font.Layout(label->text, label->fontSize, label->alignment)) {
+        for (const GlyphQuad& q : layouts_.Get(font, label->text, label->fontSize, label->alignment)) {
             Vec2 corners[4] = {q.min, {q.max.x, q.min.y}, q.max, {q.min.x, q.max.y}};
             Vec2 uvs[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
             for (int i = 0; i < 4; ++i)
@@ -236,43 +296,48 @@ void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     }
 }
 
-namespace {
-
-void PaintTree(const SceneObject& o, UiPainter& painter) {
+void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter) {
     if (!o.ActiveInHierarchy()) return;
-    const auto* layout = o.GetComponent<RectLayout>();
-    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
-        painter.Image(layout->ScreenRect(), image->color, image->sprite, image->fillMethod,
-                      image->FillAmount());
-    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled()) {
+    // The rectangles as RectLayout's own ScreenRect and LocalRectOf give them, with the parent's
+    // passed down instead of found again up the tree for every element.
+    const auto* layout = Own<RectLayout>(o, types_.layout);
+    const Rect screen = layout ? layout->ScreenRectIn(parent) : Rect{};
+    if (const auto* image = Own<ImageWidget>(o, types_.image); image && image->Enabled() && layout)
+        painter.Image(screen, image->color, image->sprite, image->fillMethod, image->FillAmount());
+    if (const auto* text = Own<TextWidget>(o, types_.text); text && text->Enabled()) {
         Vec2 p(o.GetTransform().Position());
-        Rect rect = layout ? layout->ScreenRect() : Rect{p, p};
+        Rect rect = layout ? screen : Rect{p, p};
         float size = text->fontSize * std::fabs(o.GetTransform().LossyScale().y);
         painter.Text(rect, text->text, size, text->color, text->alignment, text->font);
     }
-    for (const Transform* child : o.GetTransform().Children()) PaintTree(child->Object(), painter);
+    const auto& children = o.GetTransform().Children();
+    if (children.empty()) return;
+    Rect own = screenRect_;
+    if (const auto* canvas = Own<Canvas>(o, types_.canvas))
+        own = {{0, 0}, canvas->Size()};
+    else if (layout)
+        own = layout->OwnRect(layout->SizeIn(parent));
+    for (const Transform* child : children) PaintTree(child->Object(), own, painter);
 }
 
-} // namespace
-
-namespace {
-
-bool UnderCanvas(const SceneObject& o) {
-    return o.GetComponentInParent<Canvas>() != nullptr;
+bool FrameBuilder::UnderCanvas(const SceneObject& o) const {
+    for (const Transform* t = &o.GetTransform(); t; t = t->Parent())
+        if (Own<Canvas>(t->Object(), types_.canvas)) return true;
+    return false;
 }
 
 // The object a world-anchored widget hangs from: its nearest ancestor (or itself) without a RectLayout.
-const SceneObject& WorldAnchor(const SceneObject& o) {
+const SceneObject& FrameBuilder::WorldAnchor(const SceneObject& o) const {
     const Transform* t = &o.GetTransform();
-    while (t->Object().GetComponent<RectLayout>() && t->Parent()) t = t->Parent();
+    while (Own<RectLayout>(t->Object(), types_.layout) && t->Parent()) t = t->Parent();
     return t->Object();
 }
 
 // Widgets of the anchor's subtree, placed around the anchor's point on screen: each RectLayout's
 // authored offset and size, in reference pixels scaled to the screen.
-void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter) {
+void FrameBuilder::PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter) {
     if (!o.ActiveInHierarchy()) return;
-    const auto* layout = o.GetComponent<RectLayout>();
+    const auto* layout = Own<RectLayout>(o, types_.layout);
     Rect rect{origin, origin};
     if (layout) {
         origin += layout->anchoredPosition * k;
@@ -280,15 +345,13 @@ void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painte
         rect.min = origin - layout->pivot * size;
         rect.max = rect.min + size;
     }
-    if (const auto* image = o.GetComponent<ImageWidget>(); image && image->Enabled() && layout)
+    if (const auto* image = Own<ImageWidget>(o, types_.image); image && image->Enabled() && layout)
         painter.Image(rect, image->color, image->sprite, image->fillMethod, image->FillAmount());
-    if (const auto* text = o.GetComponent<TextWidget>(); text && text->Enabled())
+    if (const auto* text = Own<TextWidget>(o, types_.text); text && text->Enabled())
         painter.Text(rect, text->text, text->fontSize * k, text->color, text->alignment, text->font);
     for (const Transform* child : o.GetTransform().Children())
         PaintAnchored(child->Object(), origin, k, painter);
 }
-
-} // namespace
 
 void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter) {
     Camera* camera = MainCamera(engine);
@@ -319,17 +382,20 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& 
 }
 
 void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
-    UiPainter painter(out.ui, assets_.Fonts());
+    UiPainter painter(out.ui, assets_.Fonts(), &layouts_);
     AddWorldWidgets(engine, out, painter);
     std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.Lists().Of<Canvas>().Items())
+    for (Canvas* c : engine.Lists().Of<Canvas>().Items()) {
         // A canvas inside another one draws as part of it.
-        if (c->IsActiveAndEnabled() && !(c->GetTransform().Parent() &&
-                                         c->GetTransform().Parent()->Object().GetComponentInParent<Canvas>()))
-            canvases.push_back(c);
+        const Transform* parent = c->GetTransform().Parent();
+        if (c->IsActiveAndEnabled() && !(parent && UnderCanvas(parent->Object()))) canvases.push_back(c);
+    }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases) PaintTree(c->Object(), painter);
+    for (Canvas* c : canvases) {
+        const Transform* parent = c->GetTransform().Parent();
+        PaintTree(c->Object(), parent ? RectLayout::LocalRectOf(parent->Object()) : screenRect_, painter);
+    }
 }
 
 } // namespace engine

@@ -9,19 +9,26 @@
 // reference pixels, far ones first. CPU only; no GPU.
 //
 // It walks the engine's lists of enabled renderers, cameras, lights, particle
-// systems, shadow blobs and widgets (ComponentList), groups meshes by small ids
-// of their mesh and texture names, and casts a shadow blob's ray to the ground
-// only when the ray or the solid world it is cast into changed.
+// systems, shadow blobs and widgets (ComponentList), finds the components it reads
+// off an object by their registered type (no dynamic_cast), lays canvas trees out
+// from the top down, groups meshes by small ids of their mesh and texture names,
+// casts a shadow blob's ray to the ground only when the ray or the solid world it
+// is cast into changed, keeps text layouts from frame to frame (TextLayouts), and
+// builds into the storage of the frame it built last.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "engine/render/RenderFrame.hpp"
+#include "engine/render/TextLayouts.hpp"
+#include "engine/ui/RectLayout.hpp"
 
 namespace engine {
 
+class ComponentType;
 class Engine;
+class MeshRenderer;
 class PhysicsSystem;
 class RenderAssets;
 class SceneObject;
@@ -41,6 +48,16 @@ private:
     void AddParticles(Engine& engine, RenderFrame& out);
     void AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter);
     void AddUi(Engine& engine, RenderFrame& out);
+    // A canvas's tree; parent: the rectangle the object anchors to (RectLayout::LocalRectOf its parent).
+    void PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter);
+    void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter);
+    bool UnderCanvas(const SceneObject& o) const;
+    const SceneObject& WorldAnchor(const SceneObject& o) const;
+
+    // A batch at the end of list, taking the storage of one of the last frame's.
+    MeshBatch& AddBatch(std::vector<MeshBatch>& list, const std::string& mesh, const std::string& texture);
+    // The index in out.opaque of the batch for (mesh id, texture id), added when it is the first.
+    size_t OpaqueBatch(uint64_t key, const std::string& mesh, const std::string& texture, RenderFrame& out);
 
     // A small id for a mesh or texture name, the same one for as long as the builder lives.
     uint32_t NameId(const std::string& name);
@@ -59,9 +76,31 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> nameIds_;
-    std::unordered_map<uint64_t, size_t> opaqueIndex_; // (mesh id, texture id) to the frame's batch
+    std::vector<uint64_t> opaqueKeys_; // (mesh id, texture id) of each of the frame's opaque batches
+    size_t lastOpaque_ = 0;
+    std::vector<MeshBatch> spareMeshBatches_;
+    std::vector<TextBatch> spareTextBatches_;
+    // See-through meshes of the frame, to be sorted far to near.
+    struct Far {
+        float depth;
+        size_t order;
+        const MeshRenderer* renderer;
+        MeshInstance instance;
+    };
+    std::vector<Far> farMeshes_;
+    // The types of the components read off objects, in the engine being built from.
+    struct OwnTypes {
+        const ComponentType* mesh = nullptr;
+        const ComponentType* layout = nullptr;
+        const ComponentType* image = nullptr;
+        const ComponentType* text = nullptr;
+        const ComponentType* canvas = nullptr;
+    };
+    OwnTypes types_;
+    Rect screenRect_; // the whole screen, in its pixels
     std::unordered_map<const SceneObject*, GroundRay> groundRays_;
     const PhysicsSystem* raysFrom_ = nullptr;
+    TextLayouts layouts_;
     uint64_t builds_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.hpp"
 
+#include <string_view>
+
 #include "engine/core/SceneObject.hpp"
 
 namespace engine {
@@ -35,10 +37,12 @@ const MaterialRef& MeshRenderer::GetMaterial() {
 }
 
 LocalBounds MeshRenderer::BoundsOfMesh(const std::string& mesh) {
+    // Asked for every renderer every frame: views compare the lengths first.
+    using namespace std::string_view_literals;
     LocalBounds b;
-    if (mesh == "capsule" || mesh == "cylinder")
+    if (mesh == "capsule"sv || mesh == "cylinder"sv)
         b.size = Vec3(1, 2, 1);
-    else if (mesh == "plane")
+    else if (mesh == "plane"sv)
         b.size = Vec3(10, 0, 10);
     return b;
 }

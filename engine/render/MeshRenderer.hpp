@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class MeshRenderer : public Component, public Tinted, public BoundsProvider {
+class MeshRenderer final : public Component, public Tinted, public BoundsProvider {
 public:
     static const AutoRegistration registration;
     // "cube", "sphere", "capsule", "cylinder", "plane", or a mesh file's name.

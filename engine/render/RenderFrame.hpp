@@ -81,7 +81,23 @@ struct RenderFrame {
     std::vector<QuadVertex> topParticles;
     size_t topParticlesAfterUi = 0;
 
-    void Clear() { *this = RenderFrame{}; }
+    // Back to an empty frame with the defaults, keeping the storage of its lists: a frame built every
+    // frame allocates only while it grows.
+    void Clear() {
+        RenderFrame fresh;
+        auto keep = [](auto& list, auto& into) {
+            list.clear();
+            into.swap(list);
+        };
+        keep(opaque, fresh.opaque);
+        keep(transparent, fresh.transparent);
+        keep(shadows, fresh.shadows);
+        keep(worldText, fresh.worldText);
+        keep(particles, fresh.particles);
+        keep(ui, fresh.ui);
+        keep(topParticles, fresh.topParticles);
+        *this = std::move(fresh);
+    }
 };
 
 } // namespace engine

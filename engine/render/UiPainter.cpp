@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/FontLibrary.hpp"
+#include "engine/render/TextLayouts.hpp"
 
 namespace engine {
 
@@ -100,7 +101,9 @@ void UiPainter::Text(const Rect& rect, std::string_view text, float size, Color 
                 : alignment == TextAlignment::Right ? rect.max.x
                                                     : rect.Center().x,
                 rect.Center().y);
-    std::vector<GlyphQuad> quads = atlas.Layout(text, size, alignment);
+    std::vector<GlyphQuad> laidOut;
+    if (!layouts_) laidOut = atlas.Layout(text, size, alignment);
+    const std::vector<GlyphQuad>& quads = layouts_ ? layouts_->Get(atlas, text, size, alignment) : laidOut;
     if (quads.empty()) return;
     UiBatch& b = ForText(&atlas);
     for (const GlyphQuad& q : quads) Quad(b, anchor + q.min, anchor + q.max, q.uvMin, q.uvMax, color, 1);

@@ -15,10 +15,13 @@
 namespace engine {
 
 class FontLibrary;
+class TextLayouts;
 
 class UiPainter {
 public:
-    UiPainter(std::vector<UiBatch>& out, FontLibrary& fonts) : out_(out), fonts_(fonts), first_(out.size()) {}
+    // layouts, when given, keeps the text's glyph layouts from frame to frame.
+    UiPainter(std::vector<UiBatch>& out, FontLibrary& fonts, TextLayouts* layouts = nullptr)
+        : out_(out), fonts_(fonts), layouts_(layouts), first_(out.size()) {}
 
     // The part of the rectangle the fill method and amount keep, tinted by colour.
     void Image(const Rect& rect, Color color, std::string_view texture = {},
@@ -37,6 +40,7 @@ private:
 
     std::vector<UiBatch>& out_;
     FontLibrary& fonts_;
+    TextLayouts* layouts_;
     size_t first_;
 };
 

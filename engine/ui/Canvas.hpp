@@ -15,7 +15,7 @@ enum class ScreenMatchMode {
     Expand              // the smaller ratio: the whole reference rectangle is on screen, whatever its shape
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static const AutoRegistration registration;
     Vec2 referenceResolution{1080, 1920};

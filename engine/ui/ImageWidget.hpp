@@ -21,7 +21,7 @@ enum class FillMethod {
     Radial      // clockwise from the top
 };
 
-class ImageWidget : public Component, public Tinted {
+class ImageWidget final : public Component, public Tinted {
 public:
     static const AutoRegistration registration;
     Color color = Color::White();

@@ -39,18 +39,13 @@ Vec2 AnchorReference(const RectLayout& layout) {
 
 Rect RectLayout::LocalRectOf(const SceneObject& object) {
     if (const auto* canvas = object.GetComponent<Canvas>()) return {{0, 0}, canvas->Size()};
-    if (const auto* layout = object.GetComponent<RectLayout>()) {
-        Vec2 size = layout->Size();
-        Vec2 min = -layout->pivot * size;
-        return {min, min + size};
-    }
+    if (const auto* layout = object.GetComponent<RectLayout>()) return layout->OwnRect(layout->Size());
     Screen s = Screen::Of(object.GetEngine());
     return {{0, 0}, {s.width, s.height}};
 }
 
 Vec2 RectLayout::Size() const {
-    Rect parent = ParentRect(*this);
-    return parent.Size() * (anchorMax - anchorMin) + sizeDelta;
+    return SizeIn(ParentRect(*this));
 }
 
 Vec2 RectLayout::AnchoredPosition() const {
@@ -69,9 +64,13 @@ void RectLayout::ApplyLayout() {
 }
 
 Rect RectLayout::ScreenRect() const {
+    return ScreenRectIn(ParentRect(*this));
+}
+
+Rect RectLayout::ScreenRectIn(const Rect& parent) const {
     const Transform& t = GetTransform();
     Vec2 scale = Vec2(t.LossyScale());
-    Vec2 size = Size() * scale;
+    Vec2 size = SizeIn(parent) * scale;
     Vec2 min = Vec2(t.Position()) - pivot * size;
     return {min, min + size};
 }

@@ -20,7 +20,7 @@ struct Rect {
     bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
-class RectLayout : public Component {
+class RectLayout final : public Component {
 public:
     static const AutoRegistration registration;
     Vec2 anchorMin{0.5f, 0.5f};
@@ -33,6 +33,8 @@ public:
 
     // Width and height in the object's own units.
     Vec2 Size() const;
+    // The same inside a parent rectangle already known (LocalRectOf the parent), for a walk down a tree.
+    Vec2 SizeIn(const Rect& parent) const { return parent.Size() * (anchorMax - anchorMin) + sizeDelta; }
     // The pivot's offset from the anchors, read from the transform.
     Vec2 AnchoredPosition() const;
     void SetAnchoredPosition(Vec2 position);
@@ -41,6 +43,12 @@ public:
 
     // The rectangle on screen in screen pixels; rotation is not taken into account.
     Rect ScreenRect() const;
+    Rect ScreenRectIn(const Rect& parent) const;
+    // The rectangle of its own space that children anchor to, at a size SizeIn gave.
+    Rect OwnRect(Vec2 size) const {
+        Vec2 min = -pivot * size;
+        return {min, min + size};
+    }
 
     // The rectangle of an object's own space that children anchor to: its RectLayout's, a canvas's
     // (the whole screen) or, for any other object, the screen.

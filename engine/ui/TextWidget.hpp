@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class TextWidget : public Component, public Tinted {
+class TextWidget final : public Component, public Tinted {
 public:
     static const AutoRegistration registration;
     std::string text;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "engine/core/Screen.hpp"
 #include "engine/physics/Collider.hpp"
@@ -35,6 +37,54 @@ struct Built {
         return *r;
     }
 };
+
+// Byte for byte, so a cache that is off in the last bit shows.
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+template <class T> bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What differs between two frames, or nothing: every field, every batch, every vertex.
+std::string Difference(const RenderFrame& a, const RenderFrame& b) {
+    std::ostringstream d;
+    auto note = [&](bool same, const std::string& what) {
+        if (!same) d << what << "; ";
+    };
+    note(a.screenWidth == b.screenWidth && a.screenHeight == b.screenHeight, "screen");
+    note(a.hasCamera == b.hasCamera && SameBytes(a.view, b.view) && SameBytes(a.projection, b.projection) &&
+             SameBytes(a.cameraPosition, b.cameraPosition),
+         "camera");
+    note(SameBytes(a.skyColor, b.skyColor) && SameBytes(a.horizonColor, b.horizonColor) &&
+             a.fogStart == b.fogStart && a.fogEnd == b.fogEnd,
+         "sky");
+    note(SameBytes(a.lightDirection, b.lightDirection) && SameBytes(a.lightColor, b.lightColor), "light");
+    auto meshes = [&](const std::vector<MeshBatch>& x, const std::vector<MeshBatch>& y, const char* what) {
+        note(x.size() == y.size(), std::string(what) + " batch count");
+        for (size_t i = 0; i < std::min(x.size(), y.size()); ++i)
+            note(x[i].mesh == y[i].mesh && x[i].texture == y[i].texture &&
+                     SameBytes(x[i].instances, y[i].instances),
+                 std::string(what) + " batch " + std::to_string(i));
+    };
+    meshes(a.opaque, b.opaque, "opaque");
+    meshes(a.transparent, b.transparent, "transparent");
+    note(SameBytes(a.shadows, b.shadows), "shadows");
+    note(a.worldText.size() == b.worldText.size(), "world text batch count");
+    for (size_t i = 0; i < std::min(a.worldText.size(), b.worldText.size()); ++i)
+        note(a.worldText[i].font == b.worldText[i].font &&
+                 SameBytes(a.worldText[i].quads, b.worldText[i].quads),
+             "world text batch " + std::to_string(i));
+    note(SameBytes(a.particles, b.particles), "particles");
+    note(a.ui.size() == b.ui.size(), "ui batch count");
+    for (size_t i = 0; i < std::min(a.ui.size(), b.ui.size()); ++i)
+        note(a.ui[i].texture == b.ui[i].texture && a.ui[i].font == b.ui[i].font &&
+                 a.ui[i].hasImages == b.ui[i].hasImages && SameBytes(a.ui[i].triangles, b.ui[i].triangles),
+             "ui batch " + std::to_string(i));
+    note(SameBytes(a.topParticles, b.topParticles) && a.topParticlesAfterUi == b.topParticlesAfterUi,
+         "top particles");
+    return d.str();
+}
 
 float Area(const std::vector<UiVertex>& tris) {
     float a = 0;
@@ -234,5 +284,140 @@ TEST(FrameBuilder, ShadowsFollowTheBlobAndTheGroundItStandsOn) {
     for (const Move& m : moves) {
         m.move();
         EXPECT_NEAR(shadowY(), m.groundY, 1e-4f) << "after " << m.what;
+    }
+}
+
+// The builder keeps things from frame to frame (ground rays, text layouts, the frame's storage) and
+// reads widgets off objects by type; after each change a player meets, the frame it builds is the one a
+// builder that never saw the scene before builds, byte for byte.
+TEST(FrameBuilder, AFrameBuiltAfterAChangeIsTheFrameBuiltFromScratch) {
+    Built b;
+    Engine& e = b.scene.runner.GetEngine();
+    SceneObject& ground = b.scene.Add("Ground", {0, -2, 0});
+    ground.AddComponent<BoxCollider>()->size = {20, 1, 20};
+    MeshRenderer& ball = b.Mesh("Ball", {1, 0, 0}, "sphere", Color(0.2f, 0.4f, 1, 1));
+    ball.Object().AddComponent<ShadowBlob>();
+    MeshRenderer& head = b.Mesh("SnakeHead", {-1, -0.5f, 1}, "sphere", Color::White());
+    b.Mesh("Glass", {0, 0, 2}, "cube", Color(1, 1, 1, 0.5f));
+
+    SceneObject& canvas = *e.Find("Canvas");
+    auto widget = [&](const std::string& name, Vec2 anchor, SceneObject& parent) -> SceneObject& {
+        SceneObject& o = b.scene.Add(name, {0, 0, 0}, &parent);
+        auto* layout = o.AddComponent<RectLayout>();
+        layout->anchorMin = layout->anchorMax = anchor;
+        layout->sizeDelta = {300, 90};
+        layout->ApplyLayout();
+        return o;
+    };
+    SceneObject& panel = widget("Panel", {0.5f, 0.7f}, canvas);
+    panel.AddComponent<ImageWidget>()->color = Color(0, 0, 0, 0.5f);
+    SceneObject& scoreObject = widget("Score", {0.5f, 0.8f}, canvas);
+    auto* score = scoreObject.AddComponent<TextWidget>();
+    score->text = "12";
+    score->alignment = TextAlignment::Left;
+    auto* stretched = scoreObject.GetComponent<RectLayout>(); // its width follows its parent's
+    stretched->anchorMin.x = 0.3f;
+    stretched->anchorMax.x = 0.7f;
+    stretched->ApplyLayout();
+    auto* badge = widget("Badge", {0.2f, 0.8f}, canvas).AddComponent<ImageWidget>();
+    badge->color = Color(1, 0.8f, 0, 1);
+    badge->SetEnabled(false);
+    SceneObject& anchor = b.scene.Add("Bubble", {0, 0.5f, 1});
+    auto* bubble = widget("BubbleText", {0.5f, 0.5f}, anchor).AddComponent<TextWidget>();
+    bubble->text = "+3";
+
+    FrameBuilder kept(b.assets);
+    RenderFrame keptFrame;
+    Screen turned{1920, 1080};
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool shows = true; // the picture changes with it
+    };
+    const Change changes[] = {
+        {"the scene built", [] {}},
+        {"nothing", [] {}, false},
+        {"the ball moved",
+         [&] {
+             ball.GetTransform().SetPosition({1.5f, 0.2f, 0.5f});
+         }},
+        {"the ball hidden", [&] { ball.Object().SetActive(false); }},
+        {"the ball shown again", [&] { ball.Object().SetActive(true); }},
+        {"the ball re-coloured", [&] { ball.GetMaterial()->color = Color(1, 0, 0, 1); }},
+        {"the ball faded", [&] { ball.SetAlpha(0.4f); }},
+        {"the ball given a texture", [&] { ball.GetMaterial()->texture = "checker"; }},
+        {"the ball made a cube", [&] { ball.mesh = "cube"; }},
+        {"the ball's renderer destroyed", [&] { e.Destroy(ball); }},
+        {"the head renamed", [&] { head.Object().SetName("Tail"); }},
+        {"the ground moved",
+         [&] {
+             ground.GetTransform().SetPosition({0, -2.5f, 0});
+         }},
+        {"the world label's text changed", [&] { b.scene.label->text = "HELLO AGAIN"; }},
+        {"the world label resized", [&] { b.scene.label->fontSize = 1.2f; }},
+        {"the score changed", [&] { score->text = "13"; }},
+        {"the score re-coloured", [&] { score->color = Color(1, 1, 0, 1); }},
+        {"the badge enabled", [&] { badge->SetEnabled(true); }},
+        {"the score moved into the panel",
+         [&] { score->GetTransform().SetParent(&panel.GetTransform(), false); }},
+        {"the panel scaled",
+         [&] {
+             panel.GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+         }},
+        {"the panel hidden", [&] { panel.SetActive(false); }},
+        {"the bubble's text changed", [&] { bubble->text = "+4"; }},
+        {"the bubble moved in the world",
+         [&] {
+             anchor.GetTransform().SetPosition({-1, 0, 3});
+         }},
+        {"the bubble's text hidden", [&] { bubble->SetEnabled(false); }},
+        {"the screen turned", [&] { e.Provide<Screen>(&turned); }},
+    };
+    RenderFrame before;
+    for (const Change& c : changes) {
+        c.make();
+        b.scene.runner.Step(); // destruction at the frame's end; the physics sees the poses
+        kept.Build(e, keptFrame);
+        RenderFrame fresh;
+        FrameBuilder(b.assets).Build(e, fresh);
+        EXPECT_EQ(Difference(keptFrame, fresh), "") << "after " << c.what;
+        EXPECT_EQ(Difference(before, fresh) != "", c.shows)
+            << c.what << (c.shows ? " changed nothing drawn" : "");
+        before = fresh;
+    }
+    e.Provide<Screen>(nullptr);
+}
+
+// The builder lays canvas trees out from the top down; each image lands exactly where its own
+// RectLayout says it is on screen, nested, stretched and scaled ones too.
+TEST(FrameBuilder, CanvasImagesDrawInTheRectanglesTheirLayoutsGive) {
+    Built b;
+    SceneObject* parent = b.scene.runner.GetEngine().Find("Canvas");
+    std::vector<const RectLayout*> layouts;
+    for (int depth = 0; depth < 3; ++depth) {
+        SceneObject& o = b.scene.Add("Box" + std::to_string(depth), {0, 0, 0}, parent);
+        auto* layout = o.AddComponent<RectLayout>();
+        layout->anchorMin = {0.1f * depth, 0.2f};
+        layout->anchorMax = {0.9f, 0.3f + 0.2f * depth};
+        layout->sizeDelta = {-20.0f * depth, 40};
+        layout->pivot = {0.25f, 0.75f};
+        layout->anchoredPosition = {15, -10.0f * depth};
+        layout->ApplyLayout();
+        o.GetTransform().SetLocalScale(Vec3(1 + 0.25f * depth, 1, 1));
+        o.AddComponent<ImageWidget>()->color = Color(0.1f * depth, 0, 1, 1);
+        layouts.push_back(layout);
+        parent = &o;
+    }
+    const RenderFrame& f = b.Build();
+    for (int depth = 0; depth < 3; ++depth) {
+        Vec2 lo(1e9f), hi(-1e9f);
+        for (const UiBatch& batch : f.ui)
+            for (const UiVertex& v : batch.triangles)
+                if (v.color == Color(0.1f * depth, 0, 1, 1))
+                    lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+        Rect want = layouts[depth]->ScreenRect();
+        EXPECT_TRUE(SameBytes(lo, want.min) && SameBytes(hi, want.max))
+            << "depth " << depth << ": " << lo.x << "," << lo.y << " " << hi.x << "," << hi.y << " for "
+            << want.min.x << "," << want.min.y << " " << want.max.x << "," << want.max.y;
     }
 }
