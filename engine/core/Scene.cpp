@@ -77,6 +77,18 @@ void Scene::MoveObjectTree(SceneObject& root, Scene& target) {
 }
 
 void Scene::FreeDestroyed() {
+    // A destroyed tree is destroyed whole and detached from its parent; what an OnDestroy re-linked
+    // since is cut loose first, so no live transform keeps a link into freed memory.
+    for (auto& o : objects_) {
+        if (!o->IsDestroyed()) continue;
+        Transform& t = o->GetTransform();
+        if (t.parent_ && !t.parent_->Object().IsDestroyed()) t.DetachFromParent();
+        std::vector<Transform*> live;
+        for (Transform* c : t.children_)
+            if (!c->Object().IsDestroyed()) live.push_back(c);
+        for (Transform* c : live) c->SetParent(nullptr, true);
+        if (!t.parent_) RemoveRoot(*o);
+    }
     std::erase_if(objects_, [](auto& o) { return o->IsDestroyed(); });
 }
 

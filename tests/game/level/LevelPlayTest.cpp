@@ -395,7 +395,7 @@ TEST(LevelPlay, APickupAGateAndEachFinishShotPlayTheirSoundOnce) {
         return engine::DumpState(p.E())["sounds"]["played"].value(std::string(name), 0);
     };
     const int landedBefore = played(sounds::kFinishShot);
-    auto* player = game::SnakeController::Player;
+    game::SnakeController* player = game::SnakeController::Player;
     ASSERT_NE(player, nullptr);
     auto parts = [&] { return static_cast<int>(player->segments.size()) + 1; };
 

@@ -109,7 +109,7 @@ TEST(SnakeMarks, StrongerEnemiesTurnBadAndBlockUntilThePlayerOutgrowsThem) {
     game::SnakeController& enemy = EnemyOf(w);
     EXPECT_EQ(MaterialName(*enemy.head), "EnemyBad");
     EXPECT_EQ(enemy.head->Tag(), "CannotGoThrough");
-    for (auto* s : enemy.segments) EXPECT_EQ(s->Tag(), "CannotGoThrough");
+    for (engine::SceneObject* s : enemy.segments) EXPECT_EQ(s->Tag(), "CannotGoThrough");
     EXPECT_EQ(ImageColor(enemy, "Arrow"), engine::Color(128 / 255.0f, 0, 0, 1));
     EXPECT_EQ(ImageColor(enemy, "Bubble"), engine::Color(1, 0, 0, 1));
     EXPECT_EQ(w.Player().head->Tag(), "Untagged");
