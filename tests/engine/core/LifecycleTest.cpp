@@ -101,31 +101,32 @@ TEST(Lifecycle, ObjectCreatedByAStartStartsBeforeTheFramesFirstUpdate) {
                      "m.LateUpdate"}));
 }
 
-TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndLeavesComponentCallable) {
+TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndFreesItThen) {
     World w;
     Recorder& a = w.Add("a");
     Recorder& b = w.Add("b");
     w.runner.Step();
     w.journal.Take();
+    Weak<Recorder> weakB = b.WeakRef<Recorder>();
+    const size_t owned = w.E().ActiveScene().ObjectCount();
     a.onUpdate = [&](Recorder&) { w.E().Destroy(b.Object()); };
     w.runner.Step();
-    // b still runs this frame; it goes at the end of it.
+    // b still runs this frame; it goes at the end of it, and its memory with it.
     EXPECT_EQ(w.journal.Take(),
               (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
+    EXPECT_EQ(weakB.Get(), nullptr);
+    EXPECT_EQ(w.E().ActiveScene().ObjectCount(), owned - 1);
     a.onUpdate = nullptr;
     w.runner.Step();
     EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"}));
-    EXPECT_TRUE(b.IsDestroyed());
-    EXPECT_TRUE(b.Object().IsDestroyed());
-    b.Ping(); // memory and fields stay valid until the scene unloads
-    EXPECT_EQ(w.journal.Take(), (Lines{"b.Ping"}));
-    EXPECT_EQ(b.Object().Name(), "b");
     EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().size(), 1u);
 }
 
 TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {
     World w;
     Recorder& a = w.Add("a");
+    SceneObject& o = a.Object();
+    Weak<Recorder> weak = a.WeakRef<Recorder>();
     w.runner.Step();
     w.E().Destroy(a, 0.05f); // three frames at 1/60 s
     w.journal.Take();
@@ -133,9 +134,10 @@ TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {
     w.runner.Step();
     EXPECT_FALSE(a.IsDestroyed());
     w.runner.Step();
-    EXPECT_TRUE(a.IsDestroyed());
-    EXPECT_FALSE(a.Object().IsDestroyed());
-    EXPECT_EQ(a.Object().GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(weak.Get(), nullptr); // the component is freed, its object stays
+    EXPECT_FALSE(o.IsDestroyed());
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(o.Components().empty());
 }
 
 TEST(Lifecycle, DisabledComponentWaitsForStartAndSkipsUpdate) {
@@ -167,15 +169,19 @@ TEST(Lifecycle, LookupsSkipInactiveUnlessAsked) {
     EXPECT_EQ(w.E().FindWithTag("Nobody"), nullptr);
 }
 
-TEST(Lifecycle, WeakReferenceExpiresWhenTheSceneUnloads) {
+TEST(Lifecycle, WeakReferenceExpiresAtTheEndOfTheFrameOfTheDestroyOrWithTheScene) {
     World w;
     Recorder& a = w.Add("a");
+    Recorder& kept = w.Add("kept");
     Weak<Recorder> weak = a.WeakRef<Recorder>();
+    Weak<Recorder> weakKept = kept.WeakRef<Recorder>();
     w.E().Destroy(a.Object());
+    EXPECT_EQ(weak.Get(), &a); // destroyed at the frame's end, not before
     w.runner.Step();
-    EXPECT_EQ(weak.Get(), &a); // destroyed but still memory
-    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
     EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(weakKept.Get(), &kept);
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
+    EXPECT_EQ(weakKept.Get(), nullptr);
 }
 
 TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
@@ -194,7 +200,7 @@ TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
     EXPECT_TRUE(unloadingSeen);
 }
 
-TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
+TEST(Lifecycle, EveryComponentStillInTheSceneHearsOfTheUnload) {
     World w;
     struct Counter : Component {
         int* unloads = nullptr;
@@ -206,10 +212,9 @@ TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
     early->unloads = &unloads;
     o.AddComponent<Counter>()->unloads = &unloads;
     w.E().Destroy(*early);
-    w.runner.Step();
-    ASSERT_TRUE(early->IsDestroyed());
+    w.runner.Step(); // early is freed: it hears of nothing more
     w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
-    EXPECT_EQ(unloads, 2);
+    EXPECT_EQ(unloads, 1);
 }
 
 TEST(Lifecycle, ComponentsWaitingWhileInactiveStartInCreationOrderOnceActive) {
