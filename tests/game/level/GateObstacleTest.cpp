@@ -51,7 +51,7 @@ TEST_P(Gate, PassingTheHeadGrowsOrCutsByItsValue) {
     EXPECT_EQ(Text(gate), c.value > 0 ? "+" + std::to_string(c.value) : std::to_string(c.value));
     w.Head().SetPosition(gate.GetTransform().Position());
     w.Steps(4); // the contact, then the dropped obstacle's contact with its segment
-    EXPECT_EQ(w.Count(w.Player()), c.after) << c.what;
+    EXPECT_EQ(w.PlayerCount(), c.after) << c.what;
     EXPECT_EQ(group.IsDestroyed(), c.consumed) << c.what;
 }
 
@@ -81,7 +81,7 @@ TEST(Gate, NegativeGatesLookBadAndOneTakenRemovesTheGroup) {
     EXPECT_EQ(Text(right->Object()), "-1");
     w.Head().SetPosition(group.GetTransform().Find("GateLeft")->Object().GetTransform().Position());
     w.Step();
-    EXPECT_EQ(w.Count(w.Player()), 3u);
+    EXPECT_EQ(w.PlayerCount(), 3u);
     w.Step();
     EXPECT_TRUE(right->IsDestroyed()); // the other gate went with its group
 }
@@ -95,7 +95,7 @@ TEST(Gate, RunningDownTheMiddleOfAPairTakesOnlyOneOfThem) {
     w.StartRun();
     for (int i = 0; i < 240 && w.Head().Position().z < 7; ++i) w.Step(true, 0);
     ASSERT_GE(w.Head().Position().z, 7) << "never passed the gates";
-    const size_t grown = w.Count(w.Player());
+    const size_t grown = w.PlayerCount();
     EXPECT_TRUE(grown == 2u || grown == 3u) << "grew by " << grown;
     EXPECT_EQ(w.E().ActiveScene().FindByName("Gates"), nullptr);
 }

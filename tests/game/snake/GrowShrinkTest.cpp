@@ -32,14 +32,14 @@ TEST(SnakeGrow, AddsOneSpacingBehindTheTailOrBehindTheStartWhenHeadAlone) {
     w.Steps(20, true, 0); // the head has run ahead of the start point
     ASSERT_GT(w.Head().Position().z, 0.5f);
     w.Player().Grow();
-    ASSERT_EQ(w.Count(w.Player()), 1u);
+    ASSERT_EQ(w.PlayerCount(), 1u);
     EXPECT_EQ(w.Player().segments[0]->GetTransform().Position(),
               Vec3(0, 0, -1)); // behind the start, not the head
     EXPECT_EQ(w.Player().segments[0]->GetComponent<game::BodyPart>()->snakeController, &w.Player());
     w.Player().Grow();
     w.Player().Grow();
     w.Player().Grow();
-    EXPECT_EQ(w.Label(w.Player()), "5");
+    EXPECT_EQ(w.PlayerLabel(), "5");
     Vec3 last = w.Player().segments[3]->GetTransform().Position();
     Vec3 before = w.Player().segments[2]->GetTransform().Position();
     EXPECT_EQ(last, before - Vec3(0, 0, 1));
@@ -73,8 +73,8 @@ TEST(SnakeShrink, AnObstacleOnTheFirstSegmentShedsEverySegment) {
     w.Settings().SetInt("Length", 4);
     w.Load({{{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, -1}}}});
     w.Steps(3);
-    EXPECT_EQ(w.Count(w.Player()), 0u);
-    EXPECT_EQ(w.Label(w.Player()), "1");
+    EXPECT_EQ(w.PlayerCount(), 0u);
+    EXPECT_EQ(w.PlayerLabel(), "1");
 }
 
 TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
@@ -97,7 +97,7 @@ TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
     w.Step();
     EXPECT_EQ(w.Count(enemy), 2u);
     EXPECT_FALSE(last->ActiveSelf());
-    EXPECT_EQ(w.Count(w.Player()), 4u);
+    EXPECT_EQ(w.PlayerCount(), 4u);
     EXPECT_EQ(MaterialName(*enemy.head), "EnemyGood");
 }
 
