@@ -31,6 +31,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 
 SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> o) {
     o->scene_ = this;
+    ++takenIn_;
     objects_.push_back(std::move(o));
     return *objects_.back();
 }

@@ -34,6 +34,8 @@ public:
     // Depth-first search by exact name over live, undestroyed objects.
     SceneObject* FindByName(std::string_view name) const;
     size_t ObjectCount() const { return objects_.size(); }
+    // Every object the scene has taken in (made in it or moved to it), freed ones included.
+    size_t ObjectsTakenIn() const { return takenIn_; }
     // Every object the scene owns, in creation order: destroyed ones too until the frame's end.
     template <class F> void ForEachOwned(F&& f) const {
         for (const auto& o : objects_) f(*o);
@@ -60,6 +62,7 @@ private:
     int buildIndex_;
     bool live_;
     bool unloading_ = false;
+    size_t takenIn_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
 };

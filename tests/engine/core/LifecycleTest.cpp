@@ -5,6 +5,7 @@
 #include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/StateDump.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -31,6 +32,36 @@ struct World {
         return *r;
     }
 };
+
+// References of every kind a component keeps, as fields the visitor knows.
+struct Holder : Component {
+    Ref<SceneObject> object;
+    Ref<Transform> transform;
+    Ref<Recorder> recorder;
+    std::vector<Ref<SceneObject>> objects;
+    void Fields(FieldVisitor& v) override {
+        v.Visit("object", object);
+        v.Visit("transform", transform);
+        v.Visit("recorder", recorder);
+        v.Visit("objects", objects);
+    }
+    // Added to on: the object, the inner recorder and its transform, and a list of the first and the last.
+    static Holder& On(SceneObject& on, SceneObject& object, Recorder& inner, SceneObject& last) {
+        auto* h = on.AddComponent<Holder>();
+        h->object = &object;
+        h->transform = &inner.GetTransform();
+        h->recorder = &inner;
+        h->objects = {&inner.Object(), &last};
+        return *h;
+    }
+};
+
+Routine Ticks(Recorder& r) {
+    for (;;) {
+        r.Add("tick");
+        co_await NextFrame{};
+    }
+}
 
 } // namespace
 
@@ -120,6 +151,55 @@ TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndFreesItThen) {
     w.runner.Step();
     EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"}));
     EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().size(), 1u);
+}
+
+TEST(Lifecycle, ReferencesToAFreedTreeReadAsGoneAndItsRoutinesEnd) {
+    World w;
+    Recorder& doomed = w.Add("doomed");
+    Recorder& child = w.Add("child", true, &doomed.Object());
+    Recorder& survivor = w.Add("survivor");
+    Holder* holder = &Holder::On(survivor.Object(), doomed.Object(), child, survivor.Object());
+    Weak<Recorder> weak = doomed.WeakRef<Recorder>();
+    w.runner.Step();
+    doomed.StartRoutine(Ticks(doomed));
+    const size_t owned = w.E().ActiveScene().ObjectCount();
+    w.E().Destroy(doomed.Object());
+    w.runner.Step();
+    w.journal.Take();
+
+    EXPECT_EQ(w.E().ActiveScene().ObjectCount(), owned - 2); // the object and its child, at the frame's end
+    EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(holder->object.Get(), nullptr);
+    EXPECT_TRUE(holder->object.Gone());
+    EXPECT_EQ(holder->transform.Get(), nullptr);
+    EXPECT_EQ(holder->recorder.Get(), nullptr);
+    EXPECT_EQ(holder->objects[0].Get(), nullptr);
+    EXPECT_EQ(holder->objects[1].Get(), &survivor.Object());
+    const nlohmann::json fields = DumpObject(survivor.Object())["components"][1]["fields"];
+    EXPECT_EQ(fields["object"], nullptr);
+    EXPECT_EQ(fields["recorder"], nullptr);
+    EXPECT_EQ(fields["objects"], nlohmann::json::array({nullptr, "survivor"}));
+
+    w.runner.Run(3); // the routine went with its owner
+    EXPECT_EQ(w.journal.Take(), (Lines{"survivor.Update", "survivor.LateUpdate", "survivor.Update",
+                                       "survivor.LateUpdate", "survivor.Update", "survivor.LateUpdate"}));
+}
+
+TEST(Lifecycle, CopiedRefsPointIntoTheCopy) {
+    World w;
+    Recorder& source = w.Add("source");
+    Recorder& inner = w.Add("inner", true, &source.Object());
+    Recorder& outside = w.Add("outside");
+    Holder::On(source.Object(), outside.Object(), inner, outside.Object());
+    SceneObject& copy = w.E().Instantiate(source.Object(), Vec3(0), IdentityQuat());
+    auto* copied = copy.GetComponent<Holder>();
+    ASSERT_NE(copied, nullptr);
+    SceneObject& copiedInner = copy.GetTransform().Child(0)->Object();
+    EXPECT_EQ(copied->object.Get(), &outside.Object());
+    EXPECT_EQ(copied->transform.Get(), &copiedInner.GetTransform());
+    EXPECT_EQ(copied->recorder.Get(), copiedInner.GetComponent<Recorder>());
+    EXPECT_EQ(copied->objects[0].Get(), &copiedInner);
+    EXPECT_EQ(copied->objects[1].Get(), &outside.Object());
 }
 
 TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {

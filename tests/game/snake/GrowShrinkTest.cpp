@@ -22,6 +22,14 @@ engine::Color ImageColor(game::SnakeController& c, const std::string& name) {
     return {};
 }
 
+// The player's snake at the stored length and one enemy of four parts at z = 10, after the first frame.
+game::SnakeController& WithEnemy(SnakeWorld& w, int length) {
+    w.Settings().SetInt("Length", length);
+    w.Load({EnemyObject("EnemySnake", 10, 4)});
+    w.Step();
+    return EnemyOf(w);
+}
+
 } // namespace
 
 TEST(SnakeGrow, AddsOneSpacingBehindTheTailOrBehindTheStartWhenHeadAlone) {
@@ -77,12 +85,33 @@ TEST(SnakeShrink, AnObstacleOnTheFirstSegmentShedsEverySegment) {
     EXPECT_EQ(w.PlayerLabel(), "1");
 }
 
+TEST(SnakeEating, PartsLeftByAnEatenEnemyHeadAreStillEatenAndShedTheRestOfTheChain) {
+    SnakeWorld w("eat-remains");
+    game::SnakeController& enemy = WithEnemy(w, 6);
+    std::vector<engine::SceneObject*> parts(enemy.segments.begin(), enemy.segments.end());
+    ASSERT_EQ(parts.size(), 3u);
+    engine::Ref<engine::SceneObject> enemyObject = &enemy.Object();
+    w.Head().SetPosition(enemy.head->GetTransform().Position() + Vec3(0, 0, 0.9f)); // head on
+    w.Steps(2);
+    ASSERT_EQ(enemyObject.Get(), nullptr) << "the head was eaten and the controller freed with it";
+    EXPECT_EQ(w.PlayerCount(), 6u);
+
+    // From the side, so the head reaches the first part only: it and the parts behind it are shed.
+    w.Head().SetPosition(parts[0]->GetTransform().Position() + Vec3(0.9f, 0, 0));
+    w.Step();
+    EXPECT_FALSE(parts[0]->ActiveSelf());
+    EXPECT_EQ(w.PlayerCount(), 7u);
+    w.Step();
+    for (engine::SceneObject* part : parts) EXPECT_EQ(part->GetComponent<game::BodyPart>(), nullptr);
+    w.Head().SetPosition(parts[2]->GetTransform().Position() + Vec3(0.9f, 0, 0));
+    w.Steps(2);
+    EXPECT_TRUE(parts[2]->ActiveSelf());
+    EXPECT_EQ(w.PlayerCount(), 7u);
+}
+
 TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
     SnakeWorld w("eat");
-    w.Settings().SetInt("Length", 4);
-    w.Load({EnemyObject("EnemySnake", 10, 4)});
-    w.Step();
-    game::SnakeController& enemy = EnemyOf(w);
+    game::SnakeController& enemy = WithEnemy(w, 4);
     ASSERT_EQ(w.Count(enemy), 3u);
     engine::SceneObject* last = enemy.segments[2];
 
