@@ -124,7 +124,7 @@ engine::Button* Autopilot::ScreenButton() {
         return multiplier;
     }
     if (proceed) return proceed;
-    auto* player = game::SnakeController::Player;
+    game::SnakeController* player = game::SnakeController::Player;
     if (upgrade && player && !player->IsDestroyed() && !player->canMove) return upgrade;
     return nullptr;
 }
@@ -265,7 +265,7 @@ void WeighSnakes(const TrackView& v, std::vector<Candidate>& out) {
             if (v.Ahead(at.z)) out.push_back({at.x - reach, at.x + reach, at.z, value, nullptr, stronger});
         };
         add(*c->head, stronger ? w.strongerPart : w.weakerHead);
-        for (auto* s : c->segments) add(*s, stronger ? w.strongerPart : w.weakerSegment);
+        for (engine::SceneObject* s : c->segments) add(*s, stronger ? w.strongerPart : w.weakerSegment);
     }
 }
 
@@ -400,7 +400,7 @@ std::optional<FrameSample> Autopilot::Next(uint64_t) {
                 return Press(*at);
             }
 
-    auto* player = game::SnakeController::Player;
+    game::SnakeController* player = game::SnakeController::Player;
     if (!player || player->IsDestroyed() || !player->head) return s;
     auto spot = FreeSpot();
     if (!spot) return s;

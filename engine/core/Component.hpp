@@ -1,8 +1,8 @@
 #pragma once
 // Behaviour attached to a scene object. The engine calls the hooks at fixed
 // points of the frame (see Engine.hpp for the order). A destroyed component
-// gets no more hooks, routines or delayed calls, but stays valid memory until
-// its scene unloads, so others may keep calling it.
+// gets no more hooks, routines or delayed calls, and is freed at the end of the
+// frame: whoever keeps it past that holds a Ref or a Weak, which then reads null.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,8 +49,8 @@ public:
     virtual void LateUpdate() {}
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnDestroy() {}
-    // Once, when the component's scene is about to be freed, whether or not the
-    // component was destroyed before: the place to clear statics that point to it.
+    // Once, when the component's scene is about to be freed, for the components
+    // still in it (those destroyed in an earlier frame are gone already).
     virtual void OnSceneUnload() {}
 
     SceneObject& Object() const { return *object_; }

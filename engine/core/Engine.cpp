@@ -102,6 +102,8 @@ void Engine::Step(const FrameInput& input, float dt) {
 
     FlushDestroyed();
     Compact();
+    // Last of the frame: nothing this frame still walks what is freed here.
+    FreeDestroyed();
     scenes_->EndOfFrame();
 }
 
@@ -291,6 +293,8 @@ void Engine::DestroyNow(Component& c) {
     StopRoutines(c);
     CancelInvokes(c, {});
     needsCompact_ = true;
+    needsFree_ = true;
+    lostComponents_.push_back(c.Object().WeakRef());
 }
 
 void Engine::DestroyNow(SceneObject& object) {
@@ -322,6 +326,16 @@ void Engine::FlushDestroyed() {
         if (SceneObject* o = e.object.Get()) DestroyNow(*o);
         if (Component* c = e.component.Get()) DestroyNow(*c);
     }
+}
+
+void Engine::FreeDestroyed() {
+    if (!needsFree_) return;
+    needsFree_ = false;
+    for (const Weak<SceneObject>& o : lostComponents_)
+        if (SceneObject* object = o.Get()) object->FreeDestroyedComponents();
+    lostComponents_.clear();
+    active_->FreeDestroyed();
+    persistent_->FreeDestroyed();
 }
 
 void Engine::Compact() {

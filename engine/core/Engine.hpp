@@ -14,7 +14,7 @@
 //  7. LateUpdate
 //  8. rendering (host only)
 //  9. end-of-frame routines resume
-// 10. the destruction queue; then a requested scene load
+// 10. the destruction queue; then what it destroyed is freed; then a requested scene load
 //
 // The phases are taken by the systems above core (see SystemRegistration); a scene
 // about to be freed is announced to them first (OnSceneUnloading).
@@ -123,6 +123,8 @@ public:
 
     // Destruction takes effect at the end of the frame, or when the delay runs out. An object destroyed
     // without delay is IsBeingDestroyed at once: it takes no further contacts in this frame's physics step.
+    // What is destroyed is freed at the end of the frame it is destroyed in: keep a Ref or a Weak to it,
+    // not a pointer, past that.
     void Destroy(SceneObject& object, float delay = 0);
     void Destroy(Component& component, float delay = 0);
 
@@ -206,6 +208,8 @@ private:
     void RunInvokes();
     void FlushDestroyed();
     void Compact();
+    // Frees, in the loaded scenes, the objects and components destroyed since the last time.
+    void FreeDestroyed();
     void ForgetScene(Scene& scene);
     void UnloadScene(Scene& scene);
     void ResumeOne(RoutineEntry& entry);
@@ -245,6 +249,8 @@ private:
     std::vector<std::function<void(Engine&)>> phases_[kFramePhaseCount]; // by FramePhase
     std::vector<std::function<void(Scene&)>> unloadNotices_;
     bool needsCompact_ = false;
+    bool needsFree_ = false;
+    std::vector<Weak<SceneObject>> lostComponents_; // objects a destroyed component of which awaits its free
     uint64_t serial_ = 0;
     uint64_t invokeOrder_ = 0;
     static size_t NextServiceSlot();

@@ -12,6 +12,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 
@@ -54,6 +55,12 @@ struct RefSlot {
     template <class T>
     requires ComponentKind<T>
     static RefSlot Of(T*& p);
+    // The same kinds held as Ref: get reads null once the target is freed.
+    static RefSlot Of(Ref<SceneObject>& p);
+    static RefSlot Of(Ref<Transform>& p);
+    template <class T>
+    requires ComponentKind<T>
+    static RefSlot Of(Ref<T>& p);
 };
 
 struct RefListSlot {
@@ -112,6 +119,14 @@ public:
     template <class T>
     requires(std::same_as<T, SceneObject> || std::same_as<T, Transform> ||
              ComponentKind<T>) void Visit(const char* name, std::vector<T*>& list);
+    void Visit(const char* name, Ref<SceneObject>& p) { VisitRef(name, RefSlot::Of(p)); }
+    void Visit(const char* name, Ref<Transform>& p) { VisitRef(name, RefSlot::Of(p)); }
+    template <class T>
+    requires ComponentKind<T>
+    void Visit(const char* name, Ref<T>& p) { VisitRef(name, RefSlot::Of(p)); }
+    template <class T>
+    requires(std::same_as<T, SceneObject> || std::same_as<T, Transform> ||
+             ComponentKind<T>) void Visit(const char* name, std::vector<Ref<T>>& list);
     // A struct with its own Fields(FieldVisitor&) is a record.
     template <class R>
     requires requires(R& r, FieldVisitor& v) { r.Fields(v); }
@@ -157,6 +172,31 @@ requires ComponentKind<T> RefSlot RefSlot::Of(T*& p) {
                        return true;
                    },
                    typeid(T).name()};
+}
+
+template <class T>
+requires ComponentKind<T> RefSlot RefSlot::Of(Ref<T>& p) {
+    return RefSlot{
+        RefKind::Component, &p,
+        [](void* s) -> const void* { return static_cast<const Component*>(static_cast<Ref<T>*>(s)->Get()); },
+        [](void* s, const void* v) {
+            auto* c = const_cast<Component*>(static_cast<const Component*>(v));
+            T* t = c ? dynamic_cast<T*>(c) : nullptr;
+            if (c && !t) return false;
+            *static_cast<Ref<T>*>(s) = t;
+            return true;
+        },
+        typeid(T).name()};
+}
+
+template <class T>
+requires(std::same_as<T, SceneObject> || std::same_as<T, Transform> ||
+         ComponentKind<T>) void FieldVisitor::Visit(const char* name, std::vector<Ref<T>>& list) {
+    RefListSlot slot{
+        &list, [](void* l) { return static_cast<std::vector<Ref<T>>*>(l)->size(); },
+        [](void* l, size_t n) { static_cast<std::vector<Ref<T>>*>(l)->resize(n); },
+        [](void* l, size_t i) { return RefSlot::Of((*static_cast<std::vector<Ref<T>>*>(l))[i]); }};
+    VisitRefList(name, slot);
 }
 
 template <class T>

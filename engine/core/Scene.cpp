@@ -31,6 +31,7 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 
 SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> o) {
     o->scene_ = this;
+    ++takenIn_;
     objects_.push_back(std::move(o));
     return *objects_.back();
 }
@@ -77,6 +78,18 @@ void Scene::MoveObjectTree(SceneObject& root, Scene& target) {
 }
 
 void Scene::FreeDestroyed() {
+    // A destroyed tree is destroyed whole and detached from its parent; what an OnDestroy re-linked
+    // since is cut loose first, so no live transform keeps a link into freed memory.
+    for (auto& o : objects_) {
+        if (!o->IsDestroyed()) continue;
+        Transform& t = o->GetTransform();
+        if (t.parent_ && !t.parent_->Object().IsDestroyed()) t.DetachFromParent();
+        std::vector<Transform*> live;
+        for (Transform* c : t.children_)
+            if (!c->Object().IsDestroyed()) live.push_back(c);
+        for (Transform* c : live) c->SetParent(nullptr, true);
+        if (!t.parent_) RemoveRoot(*o);
+    }
     std::erase_if(objects_, [](auto& o) { return o->IsDestroyed(); });
 }
 

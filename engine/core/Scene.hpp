@@ -1,6 +1,6 @@
 #pragma once
-// A scene owns its objects. Objects stay in memory until the scene is freed,
-// destroyed ones included, so references to them stay valid that long.
+// A scene owns its objects. A destroyed object is freed at the end of the frame
+// it was destroyed in (Engine::Step), the rest with the scene.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +34,9 @@ public:
     // Depth-first search by exact name over live, undestroyed objects.
     SceneObject* FindByName(std::string_view name) const;
     size_t ObjectCount() const { return objects_.size(); }
-    // Every object the scene owns, destroyed ones included, in creation order.
+    // Every object the scene has taken in (made in it or moved to it), freed ones included.
+    size_t ObjectsTakenIn() const { return takenIn_; }
+    // Every object the scene owns, in creation order: destroyed ones too until the frame's end.
     template <class F> void ForEachOwned(F&& f) const {
         for (const auto& o : objects_) f(*o);
     }
@@ -47,7 +49,7 @@ public:
     void SetRootIndex(SceneObject& o, int index);
     // Hands the object and its subtree to another scene.
     void MoveObjectTree(SceneObject& root, Scene& target);
-    // Frees destroyed objects now (the persistent scene does this between levels).
+    // Frees destroyed objects now (the engine does this at the end of every frame).
     void FreeDestroyed();
     void SetLive(bool live) { live_ = live; }
     void SetUnloading(bool unloading) { unloading_ = unloading; }
@@ -60,6 +62,7 @@ private:
     int buildIndex_;
     bool live_;
     bool unloading_ = false;
+    size_t takenIn_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
 };

@@ -28,6 +28,10 @@ bool SceneObject::IsBeingDestroyed() const {
     return false;
 }
 
+void SceneObject::FreeDestroyedComponents() {
+    std::erase_if(components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+}
+
 void SceneObject::RecomputeActive() {
     const Transform* p = transform_.Parent();
     activeInHierarchy_ = live_ && !destroyed_ && activeSelf_ && (!p || p->Object().activeInHierarchy_);

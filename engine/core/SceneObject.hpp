@@ -74,6 +74,8 @@ private:
     friend class Component;
 
     void HierarchyActiveChanged(bool wasActive);
+    // Frees the components destroyed on this object (the engine has dropped them from its lists).
+    void FreeDestroyedComponents();
     void CollectSubtree(std::vector<SceneObject*>& out);
     void RecomputeActive();
     // Runs the hooks that a change of active state calls for, over the subtree.

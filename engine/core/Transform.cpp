@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Ref.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 
@@ -191,6 +192,10 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* p = this; p; p = p->parent_)
         if (p == &ancestor) return true;
     return false;
+}
+
+const LifeToken& LifeOf(const Transform& t) {
+    return t.Object().Life();
 }
 
 Transform& Transform::Root() {

@@ -1,6 +1,7 @@
 #pragma once
-// A reference that knows when its target's memory is gone: the target's scene
-// was unloaded. Calling through an expired one is the caller's no-op.
+// A reference that knows when its target's memory is gone: the target was
+// destroyed (freed at the end of that frame) or its scene was unloaded. Calling
+// through an expired one is the caller's no-op.
 #include <memory>
 
 namespace engine {
@@ -13,7 +14,7 @@ public:
     Weak() = default;
     Weak(T* target, const LifeToken& token) : target_(target), token_(token) {}
 
-    // The target while its memory lives (a destroyed component still counts), else nullptr.
+    // The target while its memory lives (destroyed this frame still counts), else nullptr.
     T* Get() const { return token_.expired() ? nullptr : target_; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }

@@ -20,11 +20,13 @@ void Button::Fields(FieldVisitor& v) {
 bool Button::Press() {
     if (!interactable || !IsActiveAndEnabled() || operation.empty()) return false;
     GetAudio().Play(kPressSound);
-    SceneObject& on = target ? *target : Object();
     auto fail = [&](const std::string& why) {
         GetLog().Error("Button '" + Object().Name() + "': " + why);
         return false;
     };
+    // A target that was destroyed has no component left to call.
+    if (target.Gone()) return fail("no " + component + " on its target, which was destroyed");
+    SceneObject& on = target ? *target : Object();
     const ComponentType* type = GetEngine().Registry().Find(component);
     if (!type) return fail("no component type named '" + component + "'");
     for (auto& c : on.Components()) {

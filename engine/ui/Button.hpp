@@ -10,6 +10,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 
@@ -19,9 +20,9 @@ class SceneObject;
 class Button : public Component {
 public:
     static const AutoRegistration registration;
-    SceneObject* target = nullptr; // null binds to the button's own object
-    std::string component;         // registered type name, e.g. "UpgradablesManager"
-    std::string operation;         // registered operation name, e.g. "TryToUpgrade"
+    Ref<SceneObject> target; // null binds to the button's own object
+    std::string component;   // registered type name, e.g. "UpgradablesManager"
+    std::string operation;   // registered operation name, e.g. "TryToUpgrade"
     int argument = 0;
     bool interactable = true;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class Animation;
@@ -29,8 +30,8 @@ public:
 private:
     bool IsLastPiece() const;
 
-    engine::Animation* textAnim = nullptr;
-    engine::Transform* holes = nullptr;
+    engine::Ref<engine::Animation> textAnim;
+    engine::Ref<engine::Transform> holes;
     int tempHoldeIndex = 0;
 };
 

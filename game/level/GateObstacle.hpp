@@ -5,6 +5,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Material.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class MeshRenderer;
@@ -15,10 +16,10 @@ namespace game {
 
 class GateObstacle : public engine::Component {
 public:
-    engine::TextLabel3D* valueText = nullptr;
+    engine::Ref<engine::TextLabel3D> valueText;
     int value = 0;
-    engine::MeshRenderer* gateMesh = nullptr;
-    engine::MeshRenderer* gateMesh2 = nullptr;
+    engine::Ref<engine::MeshRenderer> gateMesh;
+    engine::Ref<engine::MeshRenderer> gateMesh2;
     engine::MaterialRef gateGoodMat;
     engine::MaterialRef gateBadMat;
 

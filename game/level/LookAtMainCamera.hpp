@@ -3,6 +3,7 @@
 // main camera, which makes a text label read the right way round.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
@@ -13,7 +14,7 @@ public:
     void LateUpdate() override;
 
 private:
-    engine::Transform* mainCam = nullptr;
+    engine::Ref<engine::Transform> mainCam;
 };
 
 } // namespace game

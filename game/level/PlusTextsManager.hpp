@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class Camera;
@@ -23,7 +24,7 @@ public:
     void ActivatePlusText(engine::Vec3 posToSpawn);
 
 private:
-    engine::Camera* mainCam = nullptr;
+    engine::Ref<engine::Camera> mainCam;
     int tempTextIndex = 0;
 };
 

@@ -3,6 +3,7 @@
 // track shows it with one of the two pictures, and it hides again after a while.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class Animation;
@@ -26,7 +27,7 @@ public:
     void HideTutorialBox();
 
 private:
-    engine::Animation* anim = nullptr;
+    engine::Ref<engine::Animation> anim;
 };
 
 } // namespace game

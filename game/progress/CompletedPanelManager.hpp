@@ -8,6 +8,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Curve.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class TextWidget;
@@ -20,12 +21,12 @@ public:
     // The screen on show; the coins reach it to load the next scene.
     static CompletedPanelManager* Instance;
 
-    engine::SceneObject* moneySpawnerUI = nullptr; // inactive holder of the coins
-    engine::TextWidget* tempMoneyText = nullptr;   // the balance before the payout
-    engine::TextWidget* offerMoneyText = nullptr;
-    engine::TextWidget* levelCompletedText = nullptr;
-    engine::TextWidget* multiplierText = nullptr;
-    engine::TextWidget* groundMultiplierText = nullptr; // names the piece the last part landed in
+    engine::Ref<engine::SceneObject> moneySpawnerUI; // inactive holder of the coins
+    engine::Ref<engine::TextWidget> tempMoneyText;   // the balance before the payout
+    engine::Ref<engine::TextWidget> offerMoneyText;
+    engine::Ref<engine::TextWidget> levelCompletedText;
+    engine::Ref<engine::TextWidget> multiplierText;
+    engine::Ref<engine::TextWidget> groundMultiplierText; // names the piece the last part landed in
     int multiplierValue = 5; // only shown: the reward always pays five times the offer
     int offerMoneyAmount = 0;
     // The multiplier of the level-end piece that received the last part; set by the win.

@@ -5,6 +5,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Gradient.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -16,7 +17,7 @@ namespace game {
 class CountDownTimer : public engine::Component {
 public:
     float startingTime = 5; // seconds; must be above 0
-    engine::ImageWidget* timerFilledImage = nullptr;
+    engine::Ref<engine::ImageWidget> timerFilledImage;
     engine::Gradient colorPalette; // the image's colour by its fill amount
 
     void Fields(engine::FieldVisitor& v) override;
@@ -28,7 +29,7 @@ public:
 private:
     bool isTimeUp = false;
     float currentTime = 0; // set once per lifetime: shown again after the end, it hides at once
-    engine::TextWidget* countDownText = nullptr;
+    engine::Ref<engine::TextWidget> countDownText;
 };
 
 } // namespace game

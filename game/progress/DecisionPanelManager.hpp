@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class TextWidget;
@@ -18,10 +19,10 @@ class DecisionPanelManager : public engine::Component {
 public:
     static DecisionPanelManager* Instance;
 
-    engine::SceneObject* timer = nullptr; // carries the CountDownTimer
+    engine::Ref<engine::SceneObject> timer; // carries the CountDownTimer
     float enableTimerAfterSeconds = 0;
-    engine::TextWidget* decisionText1 = nullptr;
-    engine::TextWidget* decisionText2 = nullptr;
+    engine::Ref<engine::TextWidget> decisionText1;
+    engine::Ref<engine::TextWidget> decisionText2;
     std::vector<std::string> firstDecisions;  // entry n - 1 for level n
     std::vector<std::string> secondDecisions; // entry n - 1 for level n
 

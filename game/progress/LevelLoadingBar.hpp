@@ -5,6 +5,7 @@
 // the new scene may appear only once the bar is full, on the 201st frame.
 #include "engine/core/Component.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -17,8 +18,8 @@ namespace game {
 class LevelLoadingBar : public engine::Component {
 public:
     float loadval = 0; // shown progress, from 0 upwards
-    engine::ImageWidget* fill = nullptr;
-    engine::TextWidget* loadingText = nullptr;
+    engine::Ref<engine::ImageWidget> fill;
+    engine::Ref<engine::TextWidget> loadingText;
 
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;

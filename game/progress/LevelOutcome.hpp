@@ -11,14 +11,15 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
 class LevelOutcome : public engine::Component {
 public:
-    engine::SceneObject* startPanel = nullptr;
-    engine::SceneObject* completedPanel = nullptr; // carries the CompletedPanelManager
-    engine::SceneObject* failedPanel = nullptr;
+    engine::Ref<engine::SceneObject> startPanel;
+    engine::Ref<engine::SceneObject> completedPanel; // carries the CompletedPanelManager
+    engine::Ref<engine::SceneObject> failedPanel;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -18,7 +19,7 @@ class LineLevelProgressBar : public engine::Component {
 public:
     static LineLevelProgressBar* Instance;
 
-    engine::ImageWidget* lineBar_ProgressBar = nullptr;
+    engine::Ref<engine::ImageWidget> lineBar_ProgressBar;
     float fillSpeed = 2;            // share of the gap closed per frame, limited to [0, 1]
     std::vector<float> fillAmounts; // at level n the line starts at entry n - 1 and moves to entry n
 
@@ -34,7 +35,7 @@ private:
     void FillUp();
 
     float targetFillAmount = 0;
-    std::vector<engine::SceneObject*> completedCircles;
+    std::vector<engine::Ref<engine::SceneObject>> completedCircles;
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
@@ -18,7 +19,7 @@ class MoneyImageMoving : public engine::Component {
 public:
     float speed = 10;     // distance per second; 4.7 times faster once it turns to the icon
     float distance = 100; // half-width of the square the scatter point is drawn in
-    engine::Transform* moneyTargetTransform = nullptr; // the money icon
+    engine::Ref<engine::Transform> moneyTargetTransform; // the money icon
     int totalMoneyAmount = 0;                          // what all the coins pay together; set by the screen
 
     void Fields(engine::FieldVisitor& v) override;

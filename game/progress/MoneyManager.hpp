@@ -5,6 +5,7 @@
 // part, through CountIn. Key M adds 100 in every build.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class TextWidget;
@@ -41,7 +42,7 @@ private:
     void ShowBalance();
     void Changed();
 
-    engine::TextWidget* moneyText = nullptr;
+    engine::Ref<engine::TextWidget> moneyText;
     int stored_ = 0; // the balance as stored: ahead of tempMoney by what is deposited and not yet shown
 };
 

@@ -3,6 +3,7 @@
 // animated. Nothing in the game asks for it: the payout does not use it.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class Animation;
@@ -14,7 +15,7 @@ class PointerChoose : public engine::Component {
 public:
     static PointerChoose* Instance;
 
-    engine::Animation* multiplierAnim = nullptr; // plays the highlight of the chosen zone
+    engine::Ref<engine::Animation> multiplierAnim; // plays the highlight of the chosen zone
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -16,7 +17,7 @@ namespace game {
 
 class ProgressBar : public engine::Component {
 public:
-    engine::TextWidget* NextLevelText = nullptr;
+    engine::Ref<engine::TextWidget> NextLevelText;
     static ProgressBar* Instance;
 
     void Fields(engine::FieldVisitor& v) override;
@@ -31,9 +32,9 @@ private:
     engine::Routine Follow();
     void ShowProgress();
 
-    engine::Transform* playerTransform = nullptr;
-    engine::ImageWidget* im = nullptr;
-    engine::Transform* finishLineTransform = nullptr;
+    engine::Ref<engine::Transform> playerTransform;
+    engine::Ref<engine::ImageWidget> im;
+    engine::Ref<engine::Transform> finishLineTransform;
     engine::Vec3 startPosOfPlayer{0, 0, 0};
     float startDistanceOfFinishLine = 0;
 };

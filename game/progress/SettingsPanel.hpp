@@ -5,6 +5,7 @@
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class ImageWidget;
@@ -15,10 +16,10 @@ namespace game {
 
 class SettingsPanel : public engine::Component {
 public:
-    engine::TextWidget* soundState = nullptr; // "ON" or "OFF"
-    engine::TextWidget* vibrationState = nullptr;
-    engine::ImageWidget* soundBack = nullptr; // takes onColor or offColor
-    engine::ImageWidget* vibrationBack = nullptr;
+    engine::Ref<engine::TextWidget> soundState; // "ON" or "OFF"
+    engine::Ref<engine::TextWidget> vibrationState;
+    engine::Ref<engine::ImageWidget> soundBack; // takes onColor or offColor
+    engine::Ref<engine::ImageWidget> vibrationBack;
     engine::Color onColor = engine::Color::White();
     engine::Color offColor = engine::Color::White();
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class TextWidget;
@@ -15,8 +16,8 @@ class TalkBubble : public engine::Component {
 public:
     static TalkBubble* Instance;
 
-    engine::TextWidget* nameText = nullptr;
-    engine::TextWidget* bubbleText = nullptr;
+    engine::Ref<engine::TextWidget> nameText;
+    engine::Ref<engine::TextWidget> bubbleText;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

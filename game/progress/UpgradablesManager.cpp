@@ -36,7 +36,7 @@ int AtLevel(const engine::Curve& curve, int level) {
     return engine::RoundToInt(curve.Evaluate(static_cast<float>(level)));
 }
 
-template <class T> T* Entry(const std::vector<T*>& list, size_t i) {
+template <class T> T* Entry(const std::vector<engine::Ref<T>>& list, size_t i) {
     return i < list.size() ? list[i] : nullptr;
 }
 
@@ -44,7 +44,7 @@ void SetText(engine::TextWidget* widget, std::string text) {
     if (widget) widget->text = std::move(text);
 }
 
-std::vector<engine::Color> ColoursOf(const std::vector<engine::ImageWidget*>& images) {
+std::vector<engine::Color> ColoursOf(const std::vector<engine::Ref<engine::ImageWidget>>& images) {
     std::vector<engine::Color> colours;
     for (size_t i = 0; i < 2; ++i) {
         engine::ImageWidget* image = Entry(images, i);
@@ -53,7 +53,8 @@ std::vector<engine::Color> ColoursOf(const std::vector<engine::ImageWidget*>& im
     return colours;
 }
 
-void Paint(const std::vector<engine::ImageWidget*>& images, engine::Color first, engine::Color second) {
+void Paint(const std::vector<engine::Ref<engine::ImageWidget>>& images, engine::Color first,
+           engine::Color second) {
     if (auto* image = Entry(images, 0)) image->color = first;
     if (auto* image = Entry(images, 1)) image->color = second;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Curve.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace engine {
 class Animation;
@@ -27,14 +28,14 @@ public:
     int countOfLevelsOfLength = 15;        // not a limit: levels rise without bound
     engine::Curve lengthPrices;            // price of the next length upgrade by length level
     engine::Curve lengthValues;            // starting length by length level
-    std::vector<engine::Animation*> anims; // one per upgrade button
+    std::vector<engine::Ref<engine::Animation>> anims; // one per upgrade button
     int countOfLevelsOfIncome = 15;
     engine::Curve incomePrices;
     engine::Curve incomeValues;
-    std::vector<engine::ImageWidget*> lengthImages; // two coloured images of the length button
-    std::vector<engine::ImageWidget*> incomeImages;
-    std::vector<engine::TextWidget*> lvlTexts;
-    std::vector<engine::TextWidget*> priceTexts;
+    std::vector<engine::Ref<engine::ImageWidget>> lengthImages; // two coloured images of the length button
+    std::vector<engine::Ref<engine::ImageWidget>> incomeImages;
+    std::vector<engine::Ref<engine::TextWidget>> lvlTexts;
+    std::vector<engine::Ref<engine::TextWidget>> priceTexts;
     engine::Color notPurchasable1; // image 0 of a button whose price is above the balance
     engine::Color notPurchasable2; // image 1 of such a button
 

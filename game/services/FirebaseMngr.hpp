@@ -8,6 +8,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "sdk/Analytics.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
@@ -21,7 +22,7 @@ public:
 
     // A confirmed check also starts remote->CheckRemoteConfigValues().
     bool isRemoteConfig = false;
-    RemoteConfigScript* remote = nullptr;
+    engine::Ref<RemoteConfigScript> remote;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

@@ -86,7 +86,7 @@ void RemoteConfigScript::OnCreate() {
         // Removed, yet it goes on: it still prints and fetches.
         GetEngine().Destroy(*this);
     }
-    if (AdsManager* ads = adManager ? adManager : AdsManager::instance)
+    if (AdsManager* ads = adManager ? adManager.Get() : AdsManager::instance)
         GetLog().Info("json:" + ads->AllIdsData.ToJson());
     GetLog().Info("json:" + BoolData.ToJson());
     CheckRemoteConfigValues();
@@ -142,7 +142,8 @@ void RemoteConfigScript::ApplyRemoteValues(const sdk::FetchInfo& info) {
     GetLog().Info("Remote data loaded and ready for use. Last fetch time " + DateTime(info.fetchTime) + ".");
     // The units first, then the switches.
     if (auto ids = Read<IdInfo>(GetLog(), *rc, kIdDataKey))
-        if (AdsManager* ads = AdsManager::instance ? AdsManager::instance : adManager) ads->AllIdsData = *ids;
+        if (AdsManager* ads = AdsManager::instance ? AdsManager::instance : adManager.Get())
+            ads->AllIdsData = *ids;
     if (auto bools = Read<CheckBools>(GetLog(), *rc, kBoolDataKey)) BoolData = *bools;
 }
 

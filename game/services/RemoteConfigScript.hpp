@@ -10,6 +10,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "sdk/RemoteConfig.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
@@ -38,7 +39,7 @@ public:
     static constexpr std::string_view kIdDataKey = "all_Id_data";
     static constexpr std::string_view kBoolDataKey = "all_Bool_data";
 
-    AdsManager* adManager = nullptr;
+    engine::Ref<AdsManager> adManager;
     CheckBools BoolData;
 
     static RemoteConfigScript* Instance;

@@ -1,6 +1,6 @@
 #pragma once
 // SDK notifications may arrive after the component that asked for them is gone
-// (its scene was unloaded). A handler made here calls back only while the
+// (destroyed in an earlier frame, or its scene was unloaded). A handler made here calls back only while the
 // component's memory lives, and otherwise does nothing.
 #include <utility>
 

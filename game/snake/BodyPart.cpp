@@ -26,6 +26,13 @@ void BodyPart::Fields(engine::FieldVisitor& v) {
     v.Visit("snakeController", snakeController);
 }
 
+void BodyPart::ShrinkFromHere() {
+    if (snakeController)
+        snakeController->Shrink(&Object());
+    else if (remains)
+        SnakeController::Shrink(GetEngine(), *remains, Object());
+}
+
 void BodyPart::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& self = Object();
     engine::SceneObject& them = other.Object();
@@ -33,13 +40,13 @@ void BodyPart::OnTriggerEnter(engine::Collider& other) {
     if (names::NameHas(them, names::kObstacle) && !names::NameHas(self, names::kEnemy)) {
         HitEffect(e, other.ClosestPoint(GetTransform().Position()));
         GetAudio().Play(sounds::kObstacleCut);
-        if (snakeController) snakeController->Shrink(&self);
+        ShrinkFromHere();
         return;
     }
     if (names::IsPlayerHead(them) && names::NameHas(self, names::kEnemy) &&
         !self.CompareTag(names::kCannotGoThrough)) {
         HitEffect(e, other.ClosestPoint(GetTransform().Position()));
-        if (snakeController) snakeController->Shrink(&self);
+        ShrinkFromHere();
         GetAudio().Play(sounds::kEatPart);
         auto* eater = them.GetComponent<HeadOfSnake>();
         if (eater && eater->snakeController) eater->snakeController->Grow();

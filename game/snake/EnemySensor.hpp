@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/Camera.hpp"
 
@@ -17,8 +18,8 @@ class EnemySensor : public engine::Component {
 public:
     engine::LayerMask mask;
     float rayLength = 3;
-    engine::Transform* head = nullptr;
-    SnakeController* snakeController = nullptr;
+    engine::Ref<engine::Transform> head;
+    engine::Ref<SnakeController> snakeController;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

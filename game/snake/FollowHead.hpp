@@ -2,6 +2,7 @@
 // The object that follows the player's head along x and z (the camera rig).
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
@@ -18,7 +19,7 @@ public:
     engine::Transform* Head() const { return head; }
 
 private:
-    engine::Transform* head = nullptr;
+    engine::Ref<engine::Transform> head;
 };
 
 } // namespace game

@@ -9,6 +9,8 @@
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "game/Names.hpp"
+#include "game/progress/LevelOutcome.hpp"
+#include "game/services/VibrationManager.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -61,8 +63,7 @@ void HeadOfSnake::Update() {
             p.y = p.y + (g - p.y) * engine::Clamp01(10 * dt);
             t.SetPosition(p);
         }
-        if (names::NameHas(below, names::kWater) && !isEnemy && p.y < -1.35f && snakeController)
-            snakeController->GameOver();
+        if (names::NameHas(below, names::kWater) && !isEnemy && p.y < -1.35f) LoseLevel();
     }
     if (!(isEnemy && canMove)) return;
     t.Translate(Vec3(0, 0, forwardSpeed * dt));
@@ -82,10 +83,10 @@ void HeadOfSnake::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject& them = other.Object();
     if (names::IsPlayerHead(self)) {
         if (names::NameHas(them, names::kObstacle)) {
-            if (snakeController) snakeController->GameOver();
+            LoseLevel();
         } else if (names::NameHas(them, names::kEndOfPipe)) {
             GetEngine().Destroy(them);
-            if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
+            SnakeController::SetPlayerFree(GetEngine());
         }
     }
     if (!isEnemy || TryToBeEatenBy(other) || !names::IsPlayerHead(them)) return;
@@ -129,6 +130,15 @@ void HeadOfSnake::LateUpdate() {
     });
     for (const engine::Weak<engine::Collider>& c : std::vector(eaters_))
         if (TryToBeEatenBy(*c.Get())) return;
+}
+
+void HeadOfSnake::LoseLevel() {
+    if (snakeController) {
+        snakeController->GameOver();
+    } else if (snakeController.Gone()) {
+        VibrationManager::Error();
+        if (outcome) outcome->Lost(GetTransform().Position());
+    }
 }
 
 void HeadOfSnake::SetWiggle(bool doesWiggle) {

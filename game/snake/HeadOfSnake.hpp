@@ -8,19 +8,23 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "engine/core/Ref.hpp"
 #include "engine/core/Routine.hpp"
 
 namespace game {
 
+class LevelOutcome;
 class SnakeController;
 
 class HeadOfSnake : public engine::Component {
 public:
     float enemyHorizontalSpeed = 0;
     float forwardSpeed = 3;
-    SnakeController* snakeController = nullptr;
-    engine::Transform* enemySensor = nullptr;
+    engine::Ref<SnakeController> snakeController;
+    engine::Ref<engine::Transform> enemySensor;
     bool canMove = true;
+    // The player's outcome, handed over as the controller goes: a loss after it still reaches it.
+    engine::Ref<LevelOutcome> outcome;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
@@ -45,9 +49,12 @@ public:
 private:
     // Eats this enemy head when the player's head (other) is within 1.0 and it is not the stronger.
     bool TryToBeEatenBy(engine::Collider& other);
+    // Water or an obstacle: the controller's GameOver, or once the controller is gone (it goes at the
+    // first loss) what a repeat of it does: the error pulse, and the outcome hears of it.
+    void LoseLevel();
 
     bool isEnemy = false;
-    engine::Transform* head = nullptr;
+    engine::Ref<engine::Transform> head;
     float tempTargetOnY = 0;
     bool canWiggle = true;
     float movingOffsetOnX = 0; // authored or animated; never written by code

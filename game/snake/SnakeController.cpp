@@ -28,7 +28,8 @@ namespace game {
 
 using engine::Vec3;
 
-SnakeController* SnakeController::Player = nullptr;
+engine::Ref<SnakeController> SnakeController::Player;
+std::shared_ptr<SnakeRemains> SnakeController::PlayerRemains;
 
 const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
     r.Register<SnakeController>("SnakeController")
@@ -76,11 +77,28 @@ void SnakeController::Fields(engine::FieldVisitor& v) {
 
 void SnakeController::OnCreate() {
     isEnemy = names::NameHas(Object(), names::kEnemy);
-    if (!isEnemy) Player = this;
+    if (!isEnemy) {
+        Player = this;
+        PlayerRemains.reset();
+    }
+}
+
+void SnakeController::OnDestroy() {
+    if (GetScene().IsUnloading()) return;
+    // Freed at the frame's end: the parts left behind keep the chain, the head what a repeated loss reaches.
+    auto remains = std::make_shared<SnakeRemains>();
+    remains->segments = segments;
+    remains->head = head;
+    remains->bodyCountText = bodyCountText;
+    remains->owner = &Object();
+    for (engine::SceneObject* seg : segments)
+        if (auto* part = seg ? seg->GetComponent<BodyPart>() : nullptr) part->remains = remains;
+    if (head)
+        if (auto* h = head->GetComponent<HeadOfSnake>()) h->outcome = Outcome();
+    if (Player == this) PlayerRemains = remains;
 }
 
 void SnakeController::OnSceneUnload() {
-    // Destroying the controller at game over or the win keeps Player: others still call it.
     if (Player == this) Player = nullptr;
 }
 
@@ -285,9 +303,34 @@ void SnakeController::Shrink(engine::SceneObject* objToShrinkFrom) {
     ColorEnemies();
 }
 
+void SnakeController::Shrink(engine::Engine& e, SnakeRemains& remains, engine::SceneObject& objToShrinkFrom) {
+    VibrationManager::SoftImpact();
+    auto& parts = remains.segments;
+    auto it = std::find(parts.begin(), parts.end(), &objToShrinkFrom);
+    if (it == parts.end()) return;
+    for (auto shed = it; shed != parts.end(); ++shed)
+        if (auto* part = *shed ? (*shed)->GetComponent<BodyPart>() : nullptr) e.Destroy(*part);
+    parts.erase(it, parts.end());
+    if (remains.bodyCountText) remains.bodyCountText->UpdateBodyCountText(static_cast<int>(parts.size()) + 1);
+    ColorEnemiesOf(e);
+}
+
+void SnakeController::SetPlayerFree(engine::Engine& e) {
+    if (Player) {
+        Player->SetPlayerFree();
+    } else if (PlayerRemains && PlayerRemains->owner) {
+        e.GetLog().Info("SetPlayerFree");
+        FreeHead(PlayerRemains->head);
+    }
+}
+
 void SnakeController::SetPlayerFree() {
     GetLog().Info("SetPlayerFree");
     canMoveHorizontally = true;
+    FreeHead(head);
+}
+
+void SnakeController::FreeHead(engine::SceneObject* head) {
     if (!head) return;
     engine::Transform& h = head->GetTransform();
     h.SetParent(nullptr, true);
@@ -348,7 +391,11 @@ void SnakeController::GameOver() {
 }
 
 void SnakeController::ColorEnemies() {
-    for (SnakeController* c : GetEngine().FindObjectsOfType<SnakeController>()) c->ColorEnemy();
+    ColorEnemiesOf(GetEngine());
+}
+
+void SnakeController::ColorEnemiesOf(engine::Engine& e) {
+    for (SnakeController* c : e.FindObjectsOfType<SnakeController>()) c->ColorEnemy();
 }
 
 namespace {
@@ -366,8 +413,16 @@ void Mark(engine::SceneObject& o, const engine::MaterialRef& material, std::stri
 } // namespace
 
 void SnakeController::ColorEnemy() {
-    if (this == Player || !Player || !head) return;
-    const bool stronger = segments.size() > Player->segments.size();
+    if (this == Player || !head) return;
+    // The player's length: its controller's, or after the win or the loss what its snake had left.
+    size_t playerLength = 0;
+    if (Player)
+        playerLength = Player->segments.size();
+    else if (PlayerRemains && PlayerRemains->owner)
+        playerLength = PlayerRemains->segments.size();
+    else
+        return;
+    const bool stronger = segments.size() > playerLength;
     const engine::MaterialRef& material = stronger ? enemyBadColor : enemyGoodColor;
     const std::string_view tag = stronger ? names::kCannotGoThrough : names::kUntagged;
     Mark(*head, material, tag);

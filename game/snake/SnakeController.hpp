@@ -7,6 +7,7 @@
 // own; the controller only refers to them. What the run's start, win and loss
 // mean for the level (screens, ads, analytics) is the LevelOutcome's, a
 // component beside the player's controller.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,15 +15,28 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Material.hpp"
+#include "engine/core/Ref.hpp"
 
 namespace game {
 
 class BodyCountTextSnake;
 class LevelOutcome;
 
+// What is left of a snake whose controller was destroyed (eaten, or at the win or the loss): its parts
+// can still be cut or eaten, and the player's length still weighs the enemies' colours.
+struct SnakeRemains {
+    std::vector<engine::Ref<engine::SceneObject>> segments;
+    engine::Ref<engine::SceneObject> head;
+    engine::Ref<BodyCountTextSnake> bodyCountText;
+    engine::Ref<engine::SceneObject> owner; // the controller's object: the remains count while it is there
+};
+
 class SnakeController : public engine::Component {
 public:
-    static SnakeController* Player;
+    // Reads null once the player's controller is freed (at the end of the frame of the win or the loss).
+    static engine::Ref<SnakeController> Player;
+    // The player's snake after its controller went, until the next player's comes.
+    static std::shared_ptr<SnakeRemains> PlayerRemains;
     // "Mouse X" is pointer movement per frame, so the step takes it at the frame time the gain was
     // tuned for (60 a second) rather than this frame's: the same drag steers the same at any rate.
     static constexpr float kDragFrameTime = 1.0f / 60.0f;
@@ -30,7 +44,7 @@ public:
     // Enemy only.
     int bodyPartCountsAtStart = 10;
     float stopEnemyAfterSeconds = 10;
-    engine::Transform* enemySensor = nullptr;
+    engine::Ref<engine::Transform> enemySensor;
     const engine::Template* enemySensorPrefab = nullptr;
     // Player and enemy.
     const engine::Template* segmentPrefab = nullptr;
@@ -54,8 +68,8 @@ public:
     engine::MaterialRef enemyGoodColor;
     engine::MaterialRef enemyBadColor;
     // State.
-    std::vector<engine::SceneObject*> segments;
-    engine::SceneObject* head = nullptr;
+    std::vector<engine::Ref<engine::SceneObject>> segments;
+    engine::Ref<engine::SceneObject> head;
     bool isMovingForwardAutomatically = false;
     bool canGoForward = false;
     bool canGoLeft = false;
@@ -63,18 +77,22 @@ public:
     bool isShootingHead = false;
     bool canMove = false;
     bool isEnemy = false;
-    BodyCountTextSnake* bodyCountText = nullptr;
+    engine::Ref<BodyCountTextSnake> bodyCountText;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void OnSceneUnload() override;
 
     void Shrink(engine::SceneObject* objToShrinkFrom);
+    // Shrink for a snake whose controller is gone: the parts from objToShrinkFrom on are cut off its remains.
+    static void Shrink(engine::Engine& e, SnakeRemains& remains, engine::SceneObject& objToShrinkFrom);
     void Grow();
     void ColorEnemies();
+    static void ColorEnemiesOf(engine::Engine& e);
     void ColorEnemy();
     void StopEnemy();
     engine::Transform* GetHeadTransform() const;
@@ -82,6 +100,8 @@ public:
     std::optional<engine::Vec3> GetPositionOfSegmentFromBehind(int indexFromBehind) const;
     // Ends a scripted carry: the head is unparented and glides back down.
     void SetPlayerFree();
+    // SetPlayerFree for the player's snake, whether its controller is there or gone.
+    static void SetPlayerFree(engine::Engine& e);
     // The finish run: forward by itself at 1.7 x speed, no steering, segments following.
     void FinishLineMove();
     // Fires the current head into the hole; the next segment becomes the head. The
@@ -105,6 +125,7 @@ private:
 
     // The player's snake hands the level's start, win and loss to it; nothing without one.
     LevelOutcome* Outcome() const;
+    static void FreeHead(engine::SceneObject* head);
     engine::SceneObject& CopySegment(engine::Vec3 at);
 };
 

@@ -9,7 +9,7 @@ const engine::AutoRegistration SnakeHolder::registration{[](engine::ComponentReg
 }};
 
 void SnakeHolder::SetPlayerFree() {
-    if (SnakeController::Player) SnakeController::Player->SetPlayerFree();
+    SnakeController::SetPlayerFree(GetEngine());
 }
 
 } // namespace game

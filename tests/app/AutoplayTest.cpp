@@ -35,6 +35,9 @@ struct LevelSeen {
     int ground = 0, offer = 0; // the screen's multiplier and offer
     int moneyBefore = 0;       // stored when the screen came up
     int moneyAfter = -1;       // stored when the loading scene came up after it
+    // The level scene's objects at its last frame: owned, and every one it took in.
+    size_t owned = 0, takenIn = 0;
+    bool destroyedOwned = false; // a destroyed object still owned after a frame's end
 };
 
 class AutoplayRun {
@@ -105,6 +108,14 @@ private:
                 levels_.back().moneyAfter = money;
         }
         if (levels_.empty()) return;
+        if (e.GetScenes().ActiveBuildIndex() >= 2) {
+            LevelSeen& l = levels_.back();
+            l.owned = e.ActiveScene().ObjectCount();
+            l.takenIn = e.ActiveScene().ObjectsTakenIn();
+            e.ActiveScene().ForEachOwned([&](const engine::SceneObject& o) {
+                l.destroyedOwned = l.destroyedOwned || o.IsDestroyed();
+            });
+        }
         for (auto* sensor : e.FindObjectsOfType<game::ConfettiSensor>())
             if (auto* ps = sensor->GetComponent<engine::ParticleSystem>(); ps && !ps->Particles().empty())
                 levels_.back().confetti = true;
@@ -179,6 +190,19 @@ TEST_P(AutoplayLevel, IsWonFromAFreshFolderAndTheNextLevelLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + Str(info.param); });
+
+TEST(Autoplay, ALevelFreesWhatItDestroysAtTheEndOfTheFrameItGoesIn) {
+    // Level10 has the most objects; the autopilot eats, cuts and lands its way through it.
+    AutoplayRun run("autoplay-owned", [](engine::SettingsStore& store) {
+        store.SetInt("Current_Level", 9);
+        store.SetInt("Level", 10);
+    });
+    ASSERT_TRUE(run.PlayLevels(2));
+    const LevelSeen& l = run.Levels()[0];
+    ASSERT_TRUE(l.screenShown);
+    EXPECT_FALSE(l.destroyedOwned) << "a destroyed object outlived its frame";
+    EXPECT_LT(l.owned, l.takenIn) << "pickups, gates, eaten enemies and effects went";
+}
 
 TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) {
     // At 30 frames a second, as on a slow phone: half the frames of the runs above.

@@ -93,7 +93,7 @@ TEST(Art, EachPartOfTheSnakeAndEachPickupCastsAShadow) {
     EXPECT_EQ(shadows(), 5u);
     w.Head().SetPosition(w.Named("Pickup").GetTransform().Position());
     w.Step();
-    ASSERT_EQ(w.Count(w.Player()), 4u) << "the pickup was not taken";
+    ASSERT_EQ(w.PlayerCount(), 4u) << "the pickup was not taken";
     ASSERT_NE(w.E().ActiveScene().FindByName("Pickup"), nullptr);
     EXPECT_EQ(shadows(), 5u) << "the taken pickup's shadow stays behind";
 }

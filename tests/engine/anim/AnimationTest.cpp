@@ -206,11 +206,11 @@ TEST(Animation, InactiveOrDestroyedObjectsDoNotAdvance) {
     EXPECT_DOUBLE_EQ(w.anim->PlayingTime(), 0.5);
     EXPECT_NEAR(w.X(), 0.5f, 1e-5f);
 
+    Weak<SceneObject> root = w.root->WeakRef();
     w.E().Destroy(*w.root);
-    w.runner.Step(); // destroyed at the end of this frame, after it advanced once more
-    float x = w.X();
-    w.runner.Run(3);
-    EXPECT_FLOAT_EQ(w.X(), x);
+    w.runner.Step(); // destroyed and freed at the end of this frame, after it advanced once more
+    EXPECT_EQ(root.Get(), nullptr);
+    w.runner.Run(3); // the animation went with it: nothing steps it
 }
 
 TEST(Animation, EventThatStopsTheClipEndsTheRestOfTheStep) {

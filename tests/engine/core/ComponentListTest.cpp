@@ -32,8 +32,9 @@ std::vector<MeshRenderer*> Expected(Engine& e) {
 TEST(ComponentList, FollowsEveryWayInAndOutInCreationOrder) {
     app::EngineStepper runner;
     Engine& e = runner.GetEngine();
-    std::vector<SceneObject*> objects;
-    std::vector<MeshRenderer*> renderers;
+    // Refs: what is destroyed is freed at the frame's end, and a pick of it then does nothing.
+    std::vector<engine::Ref<SceneObject>> objects;
+    std::vector<engine::Ref<MeshRenderer>> renderers;
     uint32_t state = 12345;
     auto next = [&](uint32_t n) {
         state = state * 1664525u + 1013904223u;
@@ -42,26 +43,26 @@ TEST(ComponentList, FollowsEveryWayInAndOutInCreationOrder) {
     for (int step = 0; step < 600; ++step) {
         uint32_t what = objects.size() < 4 ? 0 : next(8);
         if (what == 0) {
-            Transform* parent =
-                objects.empty() || next(2) ? nullptr : &objects[next(objects.size())]->GetTransform();
+            SceneObject* parentObject =
+                objects.empty() || next(2) ? nullptr : objects[next(objects.size())].Get();
+            Transform* parent = parentObject ? &parentObject->GetTransform() : nullptr;
             SceneObject& o = e.ActiveScene().CreateObject("o", parent);
             if (next(3) == 0) o.SetActive(false);
             renderers.push_back(o.AddComponent<MeshRenderer>());
             objects.push_back(&o);
         } else if (what == 1 || what == 2) {
-            MeshRenderer* r = renderers[next(renderers.size())];
-            r->SetEnabled(!r->Enabled());
+            if (MeshRenderer* r = renderers[next(renderers.size())]) r->SetEnabled(!r->Enabled());
         } else if (what == 3 || what == 4) {
-            SceneObject* o = objects[next(objects.size())];
-            o->SetActive(!o->ActiveSelf());
+            if (SceneObject* o = objects[next(objects.size())]) o->SetActive(!o->ActiveSelf());
         } else if (what == 5) {
             SceneObject* o = objects[next(objects.size())];
             SceneObject* p = objects[next(objects.size())];
-            o->GetTransform().SetParent(next(2) ? &p->GetTransform() : nullptr, true);
+            const bool under = next(2);
+            if (o && (p || !under)) o->GetTransform().SetParent(under ? &p->GetTransform() : nullptr, true);
         } else if (what == 6) {
-            e.Destroy(*renderers[next(renderers.size())]);
+            if (MeshRenderer* r = renderers[next(renderers.size())]) e.Destroy(*r);
         } else {
-            e.Destroy(*objects[next(objects.size())]);
+            if (SceneObject* o = objects[next(objects.size())]) e.Destroy(*o);
         }
         if (next(4) == 0) runner.Step();
         ASSERT_EQ(e.Lists().Of<MeshRenderer>().Items(), Expected(e)) << "after step " << step;

@@ -5,6 +5,7 @@
 #include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/StateDump.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -31,6 +32,36 @@ struct World {
         return *r;
     }
 };
+
+// References of every kind a component keeps, as fields the visitor knows.
+struct Holder : Component {
+    Ref<SceneObject> object;
+    Ref<Transform> transform;
+    Ref<Recorder> recorder;
+    std::vector<Ref<SceneObject>> objects;
+    void Fields(FieldVisitor& v) override {
+        v.Visit("object", object);
+        v.Visit("transform", transform);
+        v.Visit("recorder", recorder);
+        v.Visit("objects", objects);
+    }
+    // Added to on: the object, the inner recorder and its transform, and a list of the first and the last.
+    static Holder& On(SceneObject& on, SceneObject& object, Recorder& inner, SceneObject& last) {
+        auto* h = on.AddComponent<Holder>();
+        h->object = &object;
+        h->transform = &inner.GetTransform();
+        h->recorder = &inner;
+        h->objects = {&inner.Object(), &last};
+        return *h;
+    }
+};
+
+Routine Ticks(Recorder& r) {
+    for (;;) {
+        r.Add("tick");
+        co_await NextFrame{};
+    }
+}
 
 } // namespace
 
@@ -101,31 +132,81 @@ TEST(Lifecycle, ObjectCreatedByAStartStartsBeforeTheFramesFirstUpdate) {
                      "m.LateUpdate"}));
 }
 
-TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndLeavesComponentCallable) {
+TEST(Lifecycle, DestroyTakesEffectAtFrameEndAndFreesItThen) {
     World w;
     Recorder& a = w.Add("a");
     Recorder& b = w.Add("b");
     w.runner.Step();
     w.journal.Take();
+    Weak<Recorder> weakB = b.WeakRef<Recorder>();
+    const size_t owned = w.E().ActiveScene().ObjectCount();
     a.onUpdate = [&](Recorder&) { w.E().Destroy(b.Object()); };
     w.runner.Step();
-    // b still runs this frame; it goes at the end of it.
+    // b still runs this frame; it goes at the end of it, and its memory with it.
     EXPECT_EQ(w.journal.Take(),
               (Lines{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"}));
+    EXPECT_EQ(weakB.Get(), nullptr);
+    EXPECT_EQ(w.E().ActiveScene().ObjectCount(), owned - 1);
     a.onUpdate = nullptr;
     w.runner.Step();
     EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"}));
-    EXPECT_TRUE(b.IsDestroyed());
-    EXPECT_TRUE(b.Object().IsDestroyed());
-    b.Ping(); // memory and fields stay valid until the scene unloads
-    EXPECT_EQ(w.journal.Take(), (Lines{"b.Ping"}));
-    EXPECT_EQ(b.Object().Name(), "b");
     EXPECT_EQ(w.E().FindObjectsOfType<Recorder>().size(), 1u);
+}
+
+TEST(Lifecycle, ReferencesToAFreedTreeReadAsGoneAndItsRoutinesEnd) {
+    World w;
+    Recorder& doomed = w.Add("doomed");
+    Recorder& child = w.Add("child", true, &doomed.Object());
+    Recorder& survivor = w.Add("survivor");
+    Holder* holder = &Holder::On(survivor.Object(), doomed.Object(), child, survivor.Object());
+    Weak<Recorder> weak = doomed.WeakRef<Recorder>();
+    w.runner.Step();
+    doomed.StartRoutine(Ticks(doomed));
+    const size_t owned = w.E().ActiveScene().ObjectCount();
+    w.E().Destroy(doomed.Object());
+    w.runner.Step();
+    w.journal.Take();
+
+    EXPECT_EQ(w.E().ActiveScene().ObjectCount(), owned - 2); // the object and its child, at the frame's end
+    EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(holder->object.Get(), nullptr);
+    EXPECT_TRUE(holder->object.Gone());
+    EXPECT_EQ(holder->transform.Get(), nullptr);
+    EXPECT_EQ(holder->recorder.Get(), nullptr);
+    EXPECT_EQ(holder->objects[0].Get(), nullptr);
+    EXPECT_EQ(holder->objects[1].Get(), &survivor.Object());
+    const nlohmann::json fields = DumpObject(survivor.Object())["components"][1]["fields"];
+    EXPECT_EQ(fields["object"], nullptr);
+    EXPECT_EQ(fields["recorder"], nullptr);
+    EXPECT_EQ(fields["objects"], nlohmann::json::array({nullptr, "survivor"}));
+
+    w.runner.Run(3); // the routine went with its owner
+    EXPECT_EQ(w.journal.Take(), (Lines{"survivor.Update", "survivor.LateUpdate", "survivor.Update",
+                                       "survivor.LateUpdate", "survivor.Update", "survivor.LateUpdate"}));
+}
+
+TEST(Lifecycle, CopiedRefsPointIntoTheCopy) {
+    World w;
+    Recorder& source = w.Add("source");
+    Recorder& inner = w.Add("inner", true, &source.Object());
+    Recorder& outside = w.Add("outside");
+    Holder::On(source.Object(), outside.Object(), inner, outside.Object());
+    SceneObject& copy = w.E().Instantiate(source.Object(), Vec3(0), IdentityQuat());
+    auto* copied = copy.GetComponent<Holder>();
+    ASSERT_NE(copied, nullptr);
+    SceneObject& copiedInner = copy.GetTransform().Child(0)->Object();
+    EXPECT_EQ(copied->object.Get(), &outside.Object());
+    EXPECT_EQ(copied->transform.Get(), &copiedInner.GetTransform());
+    EXPECT_EQ(copied->recorder.Get(), copiedInner.GetComponent<Recorder>());
+    EXPECT_EQ(copied->objects[0].Get(), &copiedInner);
+    EXPECT_EQ(copied->objects[1].Get(), &outside.Object());
 }
 
 TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {
     World w;
     Recorder& a = w.Add("a");
+    SceneObject& o = a.Object();
+    Weak<Recorder> weak = a.WeakRef<Recorder>();
     w.runner.Step();
     w.E().Destroy(a, 0.05f); // three frames at 1/60 s
     w.journal.Take();
@@ -133,9 +214,10 @@ TEST(Lifecycle, DelayedDestroyAndDestroyingAComponentOnly) {
     w.runner.Step();
     EXPECT_FALSE(a.IsDestroyed());
     w.runner.Step();
-    EXPECT_TRUE(a.IsDestroyed());
-    EXPECT_FALSE(a.Object().IsDestroyed());
-    EXPECT_EQ(a.Object().GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(weak.Get(), nullptr); // the component is freed, its object stays
+    EXPECT_FALSE(o.IsDestroyed());
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(o.Components().empty());
 }
 
 TEST(Lifecycle, DisabledComponentWaitsForStartAndSkipsUpdate) {
@@ -167,15 +249,19 @@ TEST(Lifecycle, LookupsSkipInactiveUnlessAsked) {
     EXPECT_EQ(w.E().FindWithTag("Nobody"), nullptr);
 }
 
-TEST(Lifecycle, WeakReferenceExpiresWhenTheSceneUnloads) {
+TEST(Lifecycle, WeakReferenceExpiresAtTheEndOfTheFrameOfTheDestroyOrWithTheScene) {
     World w;
     Recorder& a = w.Add("a");
+    Recorder& kept = w.Add("kept");
     Weak<Recorder> weak = a.WeakRef<Recorder>();
+    Weak<Recorder> weakKept = kept.WeakRef<Recorder>();
     w.E().Destroy(a.Object());
+    EXPECT_EQ(weak.Get(), &a); // destroyed at the frame's end, not before
     w.runner.Step();
-    EXPECT_EQ(weak.Get(), &a); // destroyed but still memory
-    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
     EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(weakKept.Get(), &kept);
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
+    EXPECT_EQ(weakKept.Get(), nullptr);
 }
 
 TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
@@ -194,7 +280,7 @@ TEST(Lifecycle, UnloadingASceneRunsDestroyHooksAndSaysSo) {
     EXPECT_TRUE(unloadingSeen);
 }
 
-TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
+TEST(Lifecycle, EveryComponentStillInTheSceneHearsOfTheUnload) {
     World w;
     struct Counter : Component {
         int* unloads = nullptr;
@@ -206,10 +292,9 @@ TEST(Lifecycle, EveryComponentHearsOfTheUnloadEvenIfDestroyedBefore) {
     early->unloads = &unloads;
     o.AddComponent<Counter>()->unloads = &unloads;
     w.E().Destroy(*early);
-    w.runner.Step();
-    ASSERT_TRUE(early->IsDestroyed());
+    w.runner.Step(); // early is freed: it hears of nothing more
     w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, false));
-    EXPECT_EQ(unloads, 2);
+    EXPECT_EQ(unloads, 1);
 }
 
 TEST(Lifecycle, ComponentsWaitingWhileInactiveStartInCreationOrderOnceActive) {

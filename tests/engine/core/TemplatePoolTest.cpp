@@ -79,9 +79,10 @@ TEST(TemplatePool, CopiesOutTogetherAreDistinctAndNoneIsKeptThatWasDestroyedOrWh
     SceneObject& a = w.Spawn(Vec3(0, 0, 0), 0.15f);
     SceneObject& b = w.Spawn(Vec3(0, 0, 0), 0.15f);
     EXPECT_NE(&a, &b);
+    Weak<SceneObject> weakB = b.WeakRef();
     w.E().Destroy(b);
     w.runner.Run(2);
-    EXPECT_TRUE(b.IsDestroyed());
+    EXPECT_EQ(weakB.Get(), nullptr); // destroyed and freed
     EXPECT_EQ(w.E().Pool().KeptCount(*w.burst), 1u) << "only the copy that was not destroyed";
     EXPECT_EQ(&w.Spawn(Vec3(0, 0, 0), 0.15f), &a);
     w.runner.Run(2);

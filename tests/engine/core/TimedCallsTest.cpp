@@ -89,9 +89,10 @@ TEST(DelayedCalls, DroppedWithTheirComponentAndRefusedForUnknownNames) {
     World w;
     Recorder& a = w.Add("a");
     a.Invoke("Ping", 0.5f);
+    engine::Weak<Recorder> weak = a.WeakRef<Recorder>();
     w.E().Destroy(a);
     EXPECT_EQ(w.FramesUntil("a.Ping", 20), -1);
-    EXPECT_FALSE(a.IsInvoking("Ping"));
+    EXPECT_EQ(weak.Get(), nullptr); // freed at the frame's end, and its calls with it
 
     Recorder& b = w.Add("b");
     b.Invoke("NoSuchOperation", 0.1f);

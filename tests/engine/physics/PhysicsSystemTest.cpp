@@ -134,6 +134,7 @@ TEST(PhysicsContacts, AnObjectDestroyedInTheStepTakesNoFurtherContactsInIt) {
             d->delay = delay;
         }
         w.runner.Step();
+        Weak<SceneObject> weakGroup = group.WeakRef();
         mover.GetTransform().SetPosition(Vec3(0, 0, 0)); // into both at once
         w.runner.Step();
         std::sort(w.contacts.begin(), w.contacts.end());
@@ -145,7 +146,7 @@ TEST(PhysicsContacts, AnObjectDestroyedInTheStepTakesNoFurtherContactsInIt) {
                 right{"mover<-right", "right<-mover"};
             EXPECT_TRUE(w.contacts == left || w.contacts == right) << testing::PrintToString(w.contacts);
             w.runner.Step();
-            EXPECT_TRUE(group.IsDestroyed());
+            EXPECT_EQ(weakGroup.Get(), nullptr); // destroyed and freed
         }
     }
 }

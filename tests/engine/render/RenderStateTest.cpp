@@ -238,10 +238,12 @@ TEST(ParticleSystem, LoopsBurstEachCycleAndEffectsThatEndThemselvesAreDestroyed)
     once->coneAngle = 0; // straight along forward
     once->Play();
     for (const Particle& p : once->Particles()) ExpectNear(glm::normalize(p.velocity), {0, 0, 1}, 1e-5f);
+    Weak<SceneObject> weakHit = hit.WeakRef();
     w.runner.Run(3);
+    ASSERT_NE(weakHit.Get(), nullptr);
     EXPECT_FALSE(hit.IsDestroyed()); // the cycle of 1 s is not over
     w.runner.Run(2);
-    EXPECT_TRUE(hit.IsDestroyed());
+    EXPECT_EQ(weakHit.Get(), nullptr); // destroyed and freed
 }
 
 TEST(ParticleSystem, SameSeedGivesTheSameParticles) {

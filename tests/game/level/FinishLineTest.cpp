@@ -99,21 +99,21 @@ TEST(Finish, ThreePartsEndInTheFirstPieceWithTheLabelCountingDown) {
     std::vector<std::string> labels;
     std::string last;
     bool followerStill = true;
-    for (int i = 0; i < 900 && !w.Player().IsDestroyed(); ++i) {
+    for (int i = 0; i < 900 && !w.PlayerGone(); ++i) {
         engine::Vec3 rig = w.Named("CameraRig").GetTransform().Position();
         w.Step(true, i % 40 < 20 ? 0.8f : -0.8f); // steering is off in the finish run
         if (finish->UsedHoles() == 1 && w.Named("CameraRig").GetTransform().Position() != rig)
             followerStill = false;
-        if (w.Player().IsDestroyed()) break; // the won head's label is hidden
-        std::string label = w.Label(w.Player());
+        if (w.PlayerGone()) break; // the won head's label is hidden
+        std::string label = w.PlayerLabel();
         if (label != last) labels.push_back(last = label);
     }
-    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake never won";
+    ASSERT_TRUE(w.PlayerGone()) << "the snake never won";
     EXPECT_EQ(labels, (std::vector<std::string>{"3", "2", "1"}));
     EXPECT_EQ(finish->UsedHoles(), 2); // the first piece holds two holes: the third part won in the second
     EXPECT_EQ(w.LogCount("WON__2"), 1u);
     EXPECT_TRUE(followerStill);
-    EXPECT_EQ(w.Player().head->Name(), "Head");
+    EXPECT_EQ(game::SnakeController::PlayerRemains->head->Name(), "Head");
     EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Completed_0"}));
 }
 
@@ -140,8 +140,8 @@ TEST(Finish, EachNewHeadTakesOnTheLabelAndTheEyes) {
 TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
     SnakeWorld w("finish-long");
     StartFinishRun(w, 7, {{"LevelEndSpawner.spawnThisCountOfLevelEnds", 2}});
-    for (int i = 0; i < 1200 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
-    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake ran past the last piece";
+    for (int i = 0; i < 1200 && !w.PlayerGone(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.PlayerGone()) << "the snake ran past the last piece";
     EXPECT_EQ(w.LogCount("WON__2"), 1u);
     EXPECT_EQ(Piece(w, 0).Find("FinishLine")->Object().GetComponent<game::FinishLine>()->UsedHoles(), 2);
     // The third and fourth to be shot fill the last piece, the fifth and sixth go round again,
@@ -154,8 +154,8 @@ TEST(Finish, ASnakeLongerThanEveryHoleEndsInTheLastPiece) {
 TEST(Finish, EveryPartOfALongSnakeLandsOnceInItsOwnHoleAndStaysThere) {
     SnakeWorld w("finish-holes");
     StartFinishRun(w, 64);
-    for (int i = 0; i < 3000 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
-    ASSERT_TRUE(w.Player().IsDestroyed()) << "the snake never won";
+    for (int i = 0; i < 3000 && !w.PlayerGone(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.PlayerGone()) << "the snake never won";
     EXPECT_EQ(w.LogCount("WON__10"), 1u);
     w.Steps(90); // the last part's flight
 

@@ -49,10 +49,11 @@ TEST_P(Gate, PassingTheHeadGrowsOrCutsByItsValue) {
     engine::SceneObject& group = w.Named("Gates");
     engine::SceneObject& gate = group.GetTransform().Find("GateLeft")->Object();
     EXPECT_EQ(Text(gate), c.value > 0 ? "+" + std::to_string(c.value) : std::to_string(c.value));
+    engine::Ref<engine::SceneObject> groupRef = &group; // a consumed group is freed at its frame's end
     w.Head().SetPosition(gate.GetTransform().Position());
     w.Steps(4); // the contact, then the dropped obstacle's contact with its segment
-    EXPECT_EQ(w.Count(w.Player()), c.after) << c.what;
-    EXPECT_EQ(group.IsDestroyed(), c.consumed) << c.what;
+    EXPECT_EQ(w.PlayerCount(), c.after) << c.what;
+    EXPECT_EQ(!groupRef || groupRef->IsDestroyed(), c.consumed) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Gate,
@@ -79,11 +80,12 @@ TEST(Gate, NegativeGatesLookBadAndOneTakenRemovesTheGroup) {
     EXPECT_EQ(right->gateMesh->sharedMaterial->name, "GateBad");
     EXPECT_EQ(right->gateMesh2->sharedMaterial->name, "GateBad");
     EXPECT_EQ(Text(right->Object()), "-1");
+    engine::Ref<game::GateObstacle> rightRef = right;
     w.Head().SetPosition(group.GetTransform().Find("GateLeft")->Object().GetTransform().Position());
     w.Step();
-    EXPECT_EQ(w.Count(w.Player()), 3u);
+    EXPECT_EQ(w.PlayerCount(), 3u);
     w.Step();
-    EXPECT_TRUE(right->IsDestroyed()); // the other gate went with its group
+    EXPECT_EQ(rightRef.Get(), nullptr); // the other gate went with its group, and is freed
 }
 
 // The start lane, x = 0, runs through the gap between the two gates of a pair, and the head reaches
@@ -95,7 +97,7 @@ TEST(Gate, RunningDownTheMiddleOfAPairTakesOnlyOneOfThem) {
     w.StartRun();
     for (int i = 0; i < 240 && w.Head().Position().z < 7; ++i) w.Step(true, 0);
     ASSERT_GE(w.Head().Position().z, 7) << "never passed the gates";
-    const size_t grown = w.Count(w.Player());
+    const size_t grown = w.PlayerCount();
     EXPECT_TRUE(grown == 2u || grown == 3u) << "grew by " << grown;
     EXPECT_EQ(w.E().ActiveScene().FindByName("Gates"), nullptr);
 }

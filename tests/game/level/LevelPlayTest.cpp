@@ -91,7 +91,7 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
     auto* screen = p.Panel("CompletedPanel").GetComponent<game::CompletedPanelManager>();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->offerMoneyAmountMulitplierGround, 2);
-    EXPECT_TRUE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_TRUE((game::SnakeController::Player == nullptr));
     p.Step(false);
     EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",
                                                     "Level_Completed_0"}));
@@ -200,7 +200,7 @@ struct Lost : Play {
         Launch();
         E().GetScenes().LoadSceneNow(scene);
         Step(false);
-        lostOk = HoldUntil([&] { return game::SnakeController::Player->IsDestroyed(); }, 600);
+        lostOk = HoldUntil([&] { return (game::SnakeController::Player == nullptr); }, 600);
         hitAt = E().GetTime().time;
     }
     bool lostOk = false;
@@ -300,7 +300,7 @@ TEST_P(LevelLoss, RDuringTheBeatReloadsTheLevelAndNoFailedScreenFollows) {
         ASSERT_FALSE(p.Panel("FailedPanel").ActiveSelf()) << "a failed screen came over the new run";
         ASSERT_FALSE(p.FailedScreenDrawn());
     }
-    EXPECT_FALSE(game::SnakeController::Player->IsDestroyed());
+    EXPECT_FALSE((game::SnakeController::Player == nullptr));
     EXPECT_EQ(p.Events(), kLostEvents);
 }
 
@@ -395,7 +395,7 @@ TEST(LevelPlay, APickupAGateAndEachFinishShotPlayTheirSoundOnce) {
         return engine::DumpState(p.E())["sounds"]["played"].value(std::string(name), 0);
     };
     const int landedBefore = played(sounds::kFinishShot);
-    auto* player = game::SnakeController::Player;
+    game::SnakeController* player = game::SnakeController::Player;
     ASSERT_NE(player, nullptr);
     auto parts = [&] { return static_cast<int>(player->segments.size()) + 1; };
 

@@ -23,7 +23,7 @@ TEST(Pickup, OnlyThePlayersHeadTakesItAndTheTextsGoRoundInARing) {
     // A player segment has no head component; it takes nothing.
     w.Player().segments[0]->GetTransform().SetPosition(w.Named("Pickup0").GetTransform().Position());
     w.Step();
-    EXPECT_EQ(w.Count(w.Player()), 1u);
+    EXPECT_EQ(w.PlayerCount(), 1u);
     w.Player().segments[0]->GetTransform().SetPosition(Vec3(0, 0, -1));
 
     engine::Transform& t0 = w.Named("T0").GetTransform();
@@ -32,7 +32,7 @@ TEST(Pickup, OnlyThePlayersHeadTakesItAndTheTextsGoRoundInARing) {
         w.Head().SetPosition(w.Named("Pickup" + std::to_string(i)).GetTransform().Position());
         w.Step();
     }
-    EXPECT_EQ(w.Count(w.Player()), 5u);
+    EXPECT_EQ(w.PlayerCount(), 5u);
     EXPECT_NE(t0.Position(), Vec3(-100, -100, 0)); // the fourth pickup took the first text again
     w.Steps(140);
     EXPECT_EQ(w.E().ActiveScene().FindByName("Pickup0"), nullptr); // gone after 2.2 s

@@ -60,8 +60,8 @@ TEST_P(LevelEnd, TheScreensEffectsAndEventsAreTheOutcomesAlone) {
     w.Load(track, c.outcome ? player : WithoutOutcome(player));
     w.Step();
     w.StartRun();
-    for (int i = 0; i < 1500 && !w.Player().IsDestroyed(); ++i) w.Step(true, 0);
-    ASSERT_TRUE(w.Player().IsDestroyed()) << "the run never ended";
+    for (int i = 0; i < 1500 && !w.PlayerGone(); ++i) w.Step(true, 0);
+    ASSERT_TRUE(w.PlayerGone()) << "the run never ended";
     w.Step();
 
     EXPECT_EQ(w.Named("StartPanel").ActiveSelf(), !c.outcome);

@@ -510,9 +510,11 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     auto* second = w.world->E().ActiveScene().Roots()[0]->GetComponent<AdsManager>();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
+    engine::Ref<AdsManager> secondRef = second; // freed at the end of the frame it goes in
+    engine::SceneObject& secondObject = second->Object();
     w.Run(5);
-    EXPECT_TRUE(second->IsDestroyed());
-    EXPECT_FALSE(second->Object().IsDestroyed());
+    EXPECT_EQ(secondRef.Get(), nullptr);
+    EXPECT_FALSE(secondObject.IsDestroyed());
     EXPECT_EQ(AdsManager::instance, first);
     EXPECT_FALSE(first->IsDestroyed());
     EXPECT_EQ(w.LoadCount(), loads);

@@ -184,8 +184,9 @@ TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvi
     EXPECT_EQ(lines[2], "## Fetching data...");
     EXPECT_EQ(w.world->Services().GetDesktopRemoteConfig().FetchCount(), 2);
 
+    engine::Ref<RemoteConfigScript> secondRef = second; // freed at the end of the frame it goes in
     w.world->Run(3);
-    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_EQ(secondRef.Get(), nullptr);
     EXPECT_EQ(RemoteConfigScript::Instance, first);
     EXPECT_EQ(AdsManager::instance, manager);
     EXPECT_EQ(manager->AllIdsData.ToJson(), kRemoteIdsJson);

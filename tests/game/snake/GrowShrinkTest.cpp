@@ -22,6 +22,14 @@ engine::Color ImageColor(game::SnakeController& c, const std::string& name) {
     return {};
 }
 
+// The player's snake at the stored length and one enemy of four parts at z = 10, after the first frame.
+game::SnakeController& WithEnemy(SnakeWorld& w, int length) {
+    w.Settings().SetInt("Length", length);
+    w.Load({EnemyObject("EnemySnake", 10, 4)});
+    w.Step();
+    return EnemyOf(w);
+}
+
 } // namespace
 
 TEST(SnakeGrow, AddsOneSpacingBehindTheTailOrBehindTheStartWhenHeadAlone) {
@@ -32,14 +40,14 @@ TEST(SnakeGrow, AddsOneSpacingBehindTheTailOrBehindTheStartWhenHeadAlone) {
     w.Steps(20, true, 0); // the head has run ahead of the start point
     ASSERT_GT(w.Head().Position().z, 0.5f);
     w.Player().Grow();
-    ASSERT_EQ(w.Count(w.Player()), 1u);
+    ASSERT_EQ(w.PlayerCount(), 1u);
     EXPECT_EQ(w.Player().segments[0]->GetTransform().Position(),
               Vec3(0, 0, -1)); // behind the start, not the head
     EXPECT_EQ(w.Player().segments[0]->GetComponent<game::BodyPart>()->snakeController, &w.Player());
     w.Player().Grow();
     w.Player().Grow();
     w.Player().Grow();
-    EXPECT_EQ(w.Label(w.Player()), "5");
+    EXPECT_EQ(w.PlayerLabel(), "5");
     Vec3 last = w.Player().segments[3]->GetTransform().Position();
     Vec3 before = w.Player().segments[2]->GetTransform().Position();
     EXPECT_EQ(last, before - Vec3(0, 0, 1));
@@ -73,16 +81,37 @@ TEST(SnakeShrink, AnObstacleOnTheFirstSegmentShedsEverySegment) {
     w.Settings().SetInt("Length", 4);
     w.Load({{{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, -1}}}});
     w.Steps(3);
-    EXPECT_EQ(w.Count(w.Player()), 0u);
-    EXPECT_EQ(w.Label(w.Player()), "1");
+    EXPECT_EQ(w.PlayerCount(), 0u);
+    EXPECT_EQ(w.PlayerLabel(), "1");
+}
+
+TEST(SnakeEating, PartsLeftByAnEatenEnemyHeadAreStillEatenAndShedTheRestOfTheChain) {
+    SnakeWorld w("eat-remains");
+    game::SnakeController& enemy = WithEnemy(w, 6);
+    std::vector<engine::SceneObject*> parts(enemy.segments.begin(), enemy.segments.end());
+    ASSERT_EQ(parts.size(), 3u);
+    engine::Ref<engine::SceneObject> enemyObject = &enemy.Object();
+    w.Head().SetPosition(enemy.head->GetTransform().Position() + Vec3(0, 0, 0.9f)); // head on
+    w.Steps(2);
+    ASSERT_EQ(enemyObject.Get(), nullptr) << "the head was eaten and the controller freed with it";
+    EXPECT_EQ(w.PlayerCount(), 6u);
+
+    // From the side, so the head reaches the first part only: it and the parts behind it are shed.
+    w.Head().SetPosition(parts[0]->GetTransform().Position() + Vec3(0.9f, 0, 0));
+    w.Step();
+    EXPECT_FALSE(parts[0]->ActiveSelf());
+    EXPECT_EQ(w.PlayerCount(), 7u);
+    w.Step();
+    for (engine::SceneObject* part : parts) EXPECT_EQ(part->GetComponent<game::BodyPart>(), nullptr);
+    w.Head().SetPosition(parts[2]->GetTransform().Position() + Vec3(0.9f, 0, 0));
+    w.Steps(2);
+    EXPECT_TRUE(parts[2]->ActiveSelf());
+    EXPECT_EQ(w.PlayerCount(), 7u);
 }
 
 TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
     SnakeWorld w("eat");
-    w.Settings().SetInt("Length", 4);
-    w.Load({EnemyObject("EnemySnake", 10, 4)});
-    w.Step();
-    game::SnakeController& enemy = EnemyOf(w);
+    game::SnakeController& enemy = WithEnemy(w, 4);
     ASSERT_EQ(w.Count(enemy), 3u);
     engine::SceneObject* last = enemy.segments[2];
 
@@ -97,7 +126,7 @@ TEST(SnakeEating, PlayerHeadEatsAWeakerEnemyPartAndGrows) {
     w.Step();
     EXPECT_EQ(w.Count(enemy), 2u);
     EXPECT_FALSE(last->ActiveSelf());
-    EXPECT_EQ(w.Count(w.Player()), 4u);
+    EXPECT_EQ(w.PlayerCount(), 4u);
     EXPECT_EQ(MaterialName(*enemy.head), "EnemyGood");
 }
 
@@ -109,7 +138,7 @@ TEST(SnakeMarks, StrongerEnemiesTurnBadAndBlockUntilThePlayerOutgrowsThem) {
     game::SnakeController& enemy = EnemyOf(w);
     EXPECT_EQ(MaterialName(*enemy.head), "EnemyBad");
     EXPECT_EQ(enemy.head->Tag(), "CannotGoThrough");
-    for (auto* s : enemy.segments) EXPECT_EQ(s->Tag(), "CannotGoThrough");
+    for (engine::SceneObject* s : enemy.segments) EXPECT_EQ(s->Tag(), "CannotGoThrough");
     EXPECT_EQ(ImageColor(enemy, "Arrow"), engine::Color(128 / 255.0f, 0, 0, 1));
     EXPECT_EQ(ImageColor(enemy, "Bubble"), engine::Color(1, 0, 0, 1));
     EXPECT_EQ(w.Player().head->Tag(), "Untagged");

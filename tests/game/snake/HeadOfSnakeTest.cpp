@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/HeadOfSnake.hpp"
@@ -60,7 +61,7 @@ TEST_P(Water, ThePlayersHeadBelowTheLimitOverWaterLoses) {
     snake.head->GetTransform().SetPosition(Vec3(0, c.height, 0));
     w.Steps(3);
     EXPECT_EQ(w.Named("Failed").ActiveSelf(), c.lost);
-    EXPECT_EQ(w.Player().IsDestroyed(), c.lost);
+    EXPECT_EQ(w.PlayerGone(), c.lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, Water,
@@ -79,7 +80,7 @@ TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
     ASSERT_TRUE(w.Named("Failed").ActiveSelf());
     EXPECT_EQ(w.AnalyticsNames(), (std::vector<std::string>{"Level_Started_1", "Level_Failed_0"}));
     w.Step();
-    EXPECT_TRUE(w.Player().IsDestroyed());
+    EXPECT_TRUE(w.PlayerGone());
     auto hits = [&] {
         size_t n = 0;
         for (auto& o : w.E().ActiveScene().Roots())
@@ -88,7 +89,11 @@ TEST(Head, GameOverHappensOnceAndRepeatsOnlyTheErrorPulse) {
     };
     size_t before = hits();
     w.Steps(30);
-    w.Player().GameOver();
+    // The controller is freed; the head touching the obstacle again is the repeat.
+    engine::SceneObject* head = game::SnakeController::PlayerRemains->head;
+    ASSERT_NE(head, nullptr);
+    head->GetComponent<game::HeadOfSnake>()->OnTriggerEnter(
+        *w.Named("Obstacle").GetComponent<engine::Collider>());
     EXPECT_EQ(hits(), before);
     EXPECT_EQ(w.AnalyticsNames().size(), 2u);
     EXPECT_EQ(w.LogCount("haptic preset Failure"), 2u);
@@ -114,14 +119,17 @@ TEST_P(EatHead, TheEnemyHeadIsEatenWithinOneUnitUnlessItLooksBad) {
     w.Steps(2);
     game::SnakeController& enemy = EnemyOf(w);
     if (c.bad) enemy.head->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(enemy.enemyBadColor);
+    // Refs: what is eaten is freed at the frame's end.
+    engine::Ref<engine::SceneObject> enemyHead = enemy.head.Get();
+    engine::Ref<engine::SceneObject> enemyObject = &enemy.Object();
     // Move the player's head near the enemy head: the capsules overlap at both distances.
     Vec3 eh = enemy.head->GetTransform().Position();
     w.Head().SetPosition(eh - Vec3(0, 0, c.distance));
     w.Step();
     w.Step();
-    EXPECT_EQ(enemy.head->IsDestroyed(), c.eaten);
-    EXPECT_EQ(enemy.Object().IsDestroyed(), c.eaten);
-    EXPECT_EQ(w.Count(w.Player()), c.eaten ? 2u : 1u); // one segment, however long the enemy
+    EXPECT_EQ(!enemyHead || enemyHead->IsDestroyed(), c.eaten);
+    EXPECT_EQ(!enemyObject || enemyObject->IsDestroyed(), c.eaten);
+    EXPECT_EQ(w.PlayerCount(), c.eaten ? 2u : 1u); // one segment, however long the enemy
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, EatHead,
@@ -157,21 +165,26 @@ TEST_P(MeetEnemyHead, TheHeadIsEatenOnceTheyComeWithinOneUnit) {
     w.Load({enemy});
     w.Step();
     game::SnakeController& e = EnemyOf(w);
-    engine::SceneObject* enemyHead = e.head;
+    // Refs: what is eaten is freed at the frame's end.
+    engine::Ref<engine::SceneObject> enemyHead = e.head.Get();
+    engine::Ref<engine::SceneObject> enemyObject = &e.Object();
+    auto eaten = [&] { return !enemyHead || enemyHead->IsDestroyed(); };
     w.StartRun();
     float closest = 100;
     int framesWithinAndUneaten = 0;
-    for (int i = 0; i < 180 && !enemyHead->IsDestroyed(); ++i) {
+    Vec3 last = enemyHead->GetTransform().Position();
+    for (int i = 0; i < 180 && !eaten(); ++i) {
         w.Step(true, c.drag);
-        const float d = glm::distance(w.Head().Position(), enemyHead->GetTransform().Position());
+        if (enemyHead) last = enemyHead->GetTransform().Position();
+        const float d = glm::distance(w.Head().Position(), last);
         closest = std::min(closest, d);
-        if (d <= 1.0f && !enemyHead->IsDestroyed()) ++framesWithinAndUneaten;
+        if (d <= 1.0f && !eaten()) ++framesWithinAndUneaten;
     }
-    EXPECT_EQ(enemyHead->IsDestroyed(), c.eaten) << "closest " << closest;
+    EXPECT_EQ(eaten(), c.eaten) << "closest " << closest;
     EXPECT_EQ(framesWithinAndUneaten, 0);
-    EXPECT_EQ(e.Object().IsDestroyed(), c.eaten);
+    EXPECT_EQ(!enemyObject || enemyObject->IsDestroyed(), c.eaten);
     // Each part eaten adds one segment to the three the player started with.
-    EXPECT_EQ(w.Count(w.Player()), c.eaten ? 3u + static_cast<size_t>(c.enemyParts) : 3u);
+    EXPECT_EQ(w.PlayerCount(), c.eaten ? 3u + static_cast<size_t>(c.enemyParts) : 3u);
     if (!c.eaten) {
         EXPECT_GT(closest, 1.0f);
     }

@@ -40,8 +40,8 @@ TEST_P(SnakeSetUp, BuildsThePlayerFromTheStoredLength) {
     w.Load();
     w.Step();
     ASSERT_NE(game::SnakeController::Player, nullptr);
-    EXPECT_EQ(w.Count(w.Player()), GetParam().segments);
-    EXPECT_EQ(w.Label(w.Player()), GetParam().label);
+    EXPECT_EQ(w.PlayerCount(), GetParam().segments);
+    EXPECT_EQ(w.PlayerLabel(), GetParam().label);
     for (size_t k = 0; k < w.Player().segments.size(); ++k)
         EXPECT_EQ(w.Player().segments[k]->GetTransform().Position(),
                   Vec3(0, 0, -1.0f * static_cast<float>(k + 1)));
@@ -210,14 +210,20 @@ TEST(SnakeRun, AndroidValuesReplaceTheEditorsAndStopEnemyStopsTheHead) {
     EXPECT_FALSE(enemyHead->canMove);
 }
 
-TEST(SnakeRun, PlayerIsClearedWhenItsSceneGoesEvenAfterTheControllerWasDestroyed) {
+TEST(SnakeRun, PlayerReadsNullOnceTheControllerIsFreedAndWhenItsSceneGoes) {
     SnakeWorld w("player-static");
     w.Load();
     w.Step();
     game::SnakeController* player = game::SnakeController::Player;
-    w.E().Destroy(*player); // as the win and game over do
+    w.E().Destroy(*player);                           // as the win and game over do
+    EXPECT_EQ(game::SnakeController::Player, player); // until the frame's end
     w.Step();
-    EXPECT_EQ(game::SnakeController::Player, player); // still reachable in its level
+    EXPECT_EQ(game::SnakeController::Player, nullptr);
+    ASSERT_NE(game::SnakeController::PlayerRemains, nullptr);
+    EXPECT_NE(game::SnakeController::PlayerRemains->head.Get(), nullptr);
+    w.Load();
+    w.Step();
+    ASSERT_NE(game::SnakeController::Player, nullptr);
     w.Load(json::array(), nullptr);
     EXPECT_EQ(game::SnakeController::Player, nullptr);
 }

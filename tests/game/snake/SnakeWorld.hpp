@@ -133,6 +133,20 @@ struct SnakeWorld {
         return label && label->countText ? label->countText->text : "?";
     }
     size_t Count(game::SnakeController& c) { return c.segments.size(); }
+    // The player's controller is freed at the end of the frame of the win or the loss: what its snake
+    // had then is in its remains.
+    bool PlayerGone() const { return game::SnakeController::Player == nullptr; }
+    size_t PlayerCount() {
+        if (game::SnakeController::Player) return Count(Player());
+        auto& remains = game::SnakeController::PlayerRemains;
+        return remains ? remains->segments.size() : 0;
+    }
+    std::string PlayerLabel() {
+        if (game::SnakeController::Player) return Label(Player());
+        auto& remains = game::SnakeController::PlayerRemains;
+        auto* label = remains ? remains->bodyCountText.Get() : nullptr;
+        return label && label->countText ? label->countText->text : "?";
+    }
 
     std::vector<std::string> AnalyticsNames() { return snake_test::AnalyticsNames(data); }
     size_t LogCount(const std::string& line) { return E().GetLog().Count(line); }
