@@ -102,7 +102,10 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
         if ((p.flags.trigger && !includeTriggers) || !(layerMask & (1u << (p.flags.layer & 31))))
             return cutoff;
         const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
-        if (!hit || (best && hit->distance >= best->distance)) return cutoff;
+        // Of two hits at the same distance the lower proxy id wins, whichever the walk met first.
+        if (!hit || (best && (hit->distance > best->distance ||
+                              (hit->distance == best->distance && id > best->proxy))))
+            return cutoff;
         // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
         if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(p.shape, origin, unit))
             return cutoff;
@@ -141,6 +144,7 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             FindNear(id);
         }
         const Aabb& fat = tree_.FatAabb(p.treeId);
+        const std::size_t first = found.size();
         for (std::size_t i = 0; i < p.near.size();) {
             const ProxyId other = p.near[i].other;
             Proxy& q = proxies_[other];
@@ -159,6 +163,12 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             found.push_back({ordered ? id : other, ordered ? other : id, ordered ? p.userData : q.userData,
                              ordered ? q.userData : p.userData});
         }
+        // The near list is in the order the tree's walks met its entries: sorted here, so that contacts come
+        // out in an order of the proxies' own, whatever shape the tree has.
+        const auto byOther = [id](const Pair& x, const Pair& y) {
+            return (x.a == id ? x.b : x.a) < (y.a == id ? y.b : y.a);
+        };
+        std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(), byOther);
     }
     moved_.clear();
     return found;

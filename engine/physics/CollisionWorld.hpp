@@ -66,7 +66,8 @@ public:
     // includeTriggers; nothing when there is none or `direction` is zero. `direction` need not be unit:
     // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0; with
     // hitFromInside false such a shape is seen past, unless the origin lies on its surface and the ray
-    // points into it: a ray cast down from a point on the ground's top face hits the ground at 0.
+    // points into it: a ray cast down from a point on the ground's top face hits the ground at 0. Of hits at
+    // the same distance, the one with the lowest proxy id.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = AllLayers, bool includeTriggers = true,
@@ -78,6 +79,8 @@ public:
     // Pairs of enabled proxies, at least one a trigger and at least one a body, that overlap now and did
     // not at the last call. A pair is reported again only after it has separated (or one side was
     // disabled, removed or stopped qualifying) and overlapped anew. Returns the list; nothing is called.
+    // The list is in the order the proxies were first added, moved or changed since the last call, each
+    // one's new pairs by the other's id: the same whatever the broadphase's shape.
     std::vector<Pair> FindNewPairs();
 
     // Whether the pair is among those overlapping as of the last FindNewPairs.
