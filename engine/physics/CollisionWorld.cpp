@@ -33,11 +33,38 @@ CollisionWorld::ProxyId CollisionWorld::Add(const WorldShape& shape, const Proxy
     p.flags = flags;
     p.userData = userData;
     p.alive = true;
-    p.treeId =
-        flags.enabled ? tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id)) : AabbTree::NullProxy;
-    p.nearStale = flags.enabled;
+    p.treeId = AabbTree::NullProxy;
+    p.settled = false;
+    if (flags.enabled) InsertMoving(id);
+    p.changedAt = calls_;
     Queue(id);
     return id;
+}
+
+void CollisionWorld::InsertMoving(ProxyId id) {
+    Proxy& p = proxies_[id];
+    p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
+    p.nearStale = true;
+    p.dynamicAt = static_cast<std::int32_t>(dynamic_.size());
+    dynamic_.push_back(id);
+}
+
+void CollisionWorld::LeaveMoving(ProxyId id) {
+    Proxy& p = proxies_[id];
+    tree_.DestroyProxy(p.treeId);
+    p.treeId = AabbTree::NullProxy;
+    const ProxyId last = dynamic_.back();
+    dynamic_[static_cast<std::size_t>(p.dynamicAt)] = last;
+    proxies_[last].dynamicAt = p.dynamicAt;
+    dynamic_.pop_back();
+    p.dynamicAt = -1;
+}
+
+// Its item in still_ stays, skipped, until the next build.
+void CollisionWorld::Unsettle(ProxyId id) {
+    proxies_[id].settled = false;
+    --settledCount_;
+    ++leftStill_;
 }
 
 void CollisionWorld::Remove(ProxyId id) {
@@ -45,8 +72,11 @@ void CollisionWorld::Remove(ProxyId id) {
     Proxy& p = proxies_[id];
     UnlinkAll(id);
     DropAllNear(id);
-    if (p.treeId != AabbTree::NullProxy) tree_.DestroyProxy(p.treeId);
-    p.treeId = AabbTree::NullProxy;
+    if (p.settled) {
+        Unsettle(id);
+    } else if (p.treeId != AabbTree::NullProxy) {
+        LeaveMoving(id);
+    }
     p.alive = false;
     // A stale entry in moved_ stays and is skipped, or serves whoever reuses the id.
     freeIds_.push_back(id);
@@ -61,10 +91,15 @@ void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
     // a box stretched along a long jump would be near everything it passed.
     glm::vec3 motion = aabb.Center() - p.aabb.Center();
     if (glm::any(glm::greaterThan(glm::abs(motion), aabb.max - aabb.min))) motion = glm::vec3(0.0f);
-    const bool reinserted = p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion);
     p.shape = shape;
     p.aabb = aabb;
-    p.nearStale = p.nearStale || reinserted;
+    if (p.settled) {
+        Unsettle(id);
+        InsertMoving(id);
+    } else if (p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion)) {
+        p.nearStale = true;
+    }
+    p.changedAt = calls_;
     Queue(id);
 }
 
@@ -75,13 +110,17 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
     if (p.flags.enabled && !flags.enabled) {
         UnlinkAll(id);
         DropAllNear(id);
-        tree_.DestroyProxy(p.treeId);
-        p.treeId = AabbTree::NullProxy;
+        if (p.settled) {
+            Unsettle(id);
+        } else {
+            LeaveMoving(id);
+        }
     } else if (!p.flags.enabled && flags.enabled) {
-        p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
-        p.nearStale = true;
+        InsertMoving(id);
     }
+    // A settled proxy whose layer or role changed stays where it is: its box and near list still hold.
     p.flags = flags;
+    p.changedAt = calls_;
     Queue(id);
 }
 
@@ -96,8 +135,7 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
     if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
     const glm::vec3 unit = direction / length;
     std::optional<RaycastHit> best;
-    tree_.Raycast(origin, unit, maxDistance, [&](AabbTree::ProxyId leaf, float cutoff) {
-        const ProxyId id = static_cast<ProxyId>(tree_.UserData(leaf));
+    const auto cast = [&](ProxyId id, float cutoff) {
         const Proxy& p = proxies_[id];
         if ((p.flags.trigger && !includeTriggers) || !(layerMask & (1u << (p.flags.layer & 31))))
             return cutoff;
@@ -111,7 +149,15 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
             return cutoff;
         best = RaycastHit{hit->point, hit->distance, id, p.userData};
         return hit->distance;
+    };
+    // The still proxies first: most of the world, and a hit among them cuts the walk of the moving ones.
+    still_.Raycast(origin, unit, maxDistance, [&](std::int32_t id, float cutoff) {
+        return proxies_[id].settled ? cast(id, cutoff) : cutoff;
     });
+    tree_.Raycast(origin, unit, best ? best->distance : maxDistance,
+                  [&](AabbTree::ProxyId leaf, float cutoff) {
+                      return cast(static_cast<ProxyId>(tree_.UserData(leaf)), cutoff);
+                  });
     return best;
 }
 
@@ -143,12 +189,12 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             p.nearStale = false;
             FindNear(id);
         }
-        const Aabb& fat = tree_.FatAabb(p.treeId);
+        const Aabb& fat = BroadBox(p);
         const std::size_t first = found.size();
         for (std::size_t i = 0; i < p.near.size();) {
             const ProxyId other = p.near[i].other;
             Proxy& q = proxies_[other];
-            if (!fat.Overlaps(tree_.FatAabb(q.treeId))) {
+            if (!fat.Overlaps(BroadBox(q))) {
                 DropNear(id, i); // moved apart since they were linked
                 continue;
             }
@@ -171,7 +217,38 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
         std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(), byOther);
     }
     moved_.clear();
+    ++calls_;
+    if (calls_ % kSettleEvery == 0) Settle();
     return found;
+}
+
+void CollisionWorld::Settle() {
+    std::vector<ProxyId> still;
+    for (const ProxyId id : dynamic_)
+        if (calls_ - proxies_[id].changedAt >= kStillFor) still.push_back(id);
+    const bool worth = still.size() >= std::max<std::size_t>(kFewestToSettle, std::size_t(settledCount_) / 4);
+    const bool stale = leftStill_ >= kFewestToSettle && leftStill_ * 4 >= still_.ItemCount();
+    if (!worth && !stale) return;
+    // In id order, so that the next build's shape depends only on which proxies are still.
+    std::sort(still.begin(), still.end());
+    for (const ProxyId id : still) {
+        LeaveMoving(id);
+        Proxy& p = proxies_[id];
+        p.settled = true;
+        // A hair past the shape's box, for a ray that grazes it at float rounding.
+        const float hair = 1e-4f + 4e-7f * std::max({glm::abs(p.aabb.min.x), glm::abs(p.aabb.min.y),
+                                                     glm::abs(p.aabb.min.z), glm::abs(p.aabb.max.x),
+                                                     glm::abs(p.aabb.max.y), glm::abs(p.aabb.max.z)});
+        p.stillBox = p.aabb.Expanded(hair);
+        ++settledCount_;
+    }
+    std::vector<StaticTree::Item> items;
+    items.reserve(static_cast<std::size_t>(settledCount_));
+    for (std::size_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].alive && proxies_[id].settled)
+            items.push_back({proxies_[id].stillBox, static_cast<std::int32_t>(id)});
+    still_.Build(std::move(items));
+    leftStill_ = 0;
 }
 
 bool CollisionWorld::IsOverlapping(ProxyId a, ProxyId b) const {
@@ -202,8 +279,7 @@ void CollisionWorld::UnlinkAll(ProxyId id) {
 }
 
 void CollisionWorld::FindNear(ProxyId id) {
-    tree_.Query(tree_.FatAabb(proxies_[id].treeId), [&](AabbTree::ProxyId leaf) {
-        const ProxyId other = static_cast<ProxyId>(tree_.UserData(leaf));
+    const auto link = [&](ProxyId other) {
         if (other == id) return true;
         auto& mine = proxies_[id].near;
         auto& theirs = proxies_[other].near;
@@ -218,7 +294,11 @@ void CollisionWorld::FindNear(ProxyId id) {
             theirs.push_back({id, static_cast<std::uint32_t>(mine.size() - 1)});
         }
         return true;
-    });
+    };
+    const Aabb box = BroadBox(proxies_[id]);
+    tree_.Query(box,
+                [&](AabbTree::ProxyId leaf) { return link(static_cast<ProxyId>(tree_.UserData(leaf))); });
+    still_.Query(box, [&](std::int32_t other) { return !proxies_[other].settled || link(other); });
 }
 
 void CollisionWorld::DropNear(ProxyId id, std::size_t index) {

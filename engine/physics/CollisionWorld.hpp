@@ -3,6 +3,7 @@
 // collider components own one and map proxies back through their user data.
 #include "engine/physics/AabbTree.hpp"
 #include "engine/physics/ShapeQueries.hpp"
+#include "engine/physics/StaticTree.hpp"
 #include "engine/physics/WorldShape.hpp"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ public:
     const WorldShape& Shape(ProxyId id) const { return proxies_[id].shape; }
     const ProxyFlags& Flags(ProxyId id) const { return proxies_[id].flags; }
     std::uint64_t UserData(ProxyId id) const { return proxies_[id].userData; }
-    int ProxyCount() const { return tree_.ProxyCount(); }
+    int ProxyCount() const { return tree_.ProxyCount() + settledCount_; }
     // Pairs overlapping as of the last FindNewPairs.
     int PairCount() const { return pairCount_; }
 
@@ -101,9 +102,13 @@ private:
             std::uint32_t back;
         };
         std::vector<Near> near;
-        bool nearStale = false; // the fat box went into the tree since the list was refreshed
+        Aabb stillBox;               // its box in still_, while settled
+        std::uint32_t changedAt = 0; // the FindNewPairs call it was last added, moved or changed before
+        std::int32_t dynamicAt = -1; // where it is in dynamic_
+        bool nearStale = false;      // the fat box went into the tree since the list was refreshed
         bool alive = false;
-        bool queued = false; // in moved_
+        bool queued = false;  // in moved_
+        bool settled = false; // in still_ rather than tree_
     };
 
     static bool CanPair(const Proxy& p, const Proxy& q) {
@@ -116,8 +121,26 @@ private:
     void FindNear(ProxyId id);
     void DropNear(ProxyId id, std::size_t index);
     void DropAllNear(ProxyId id);
+    // The box the proxy is in the pairs and rays by: its fat box in tree_, or its box in still_.
+    const Aabb& BroadBox(const Proxy& p) const { return p.settled ? p.stillBox : tree_.FatAabb(p.treeId); }
+    void InsertMoving(ProxyId id);
+    void LeaveMoving(ProxyId id);
+    void Unsettle(ProxyId id);
+    // Moves the proxies that have been still a while from tree_ into a new still_, when enough have.
+    void Settle();
 
+    // Enabled proxies that move or have lately, in an incremental tree; those that have stayed put in a
+    // tree built over them at once, with boxes fitted close.
     AabbTree tree_;
+    StaticTree still_;
+    std::vector<ProxyId> dynamic_; // the proxies in tree_
+    int settledCount_ = 0;
+    int leftStill_ = 0;       // items of still_ whose proxy has left it since it was built
+    std::uint32_t calls_ = 0; // of FindNewPairs
+    // Every so many calls, proxies unchanged for kStillFor calls settle, when there are enough of them to
+    // be worth a build or still_ holds many that have left.
+    static constexpr std::uint32_t kSettleEvery = 32, kStillFor = 32;
+    static constexpr int kFewestToSettle = 32;
     std::vector<Proxy> proxies_;
     std::vector<ProxyId> freeIds_;
     // Proxies whose shape or flags changed since the last FindNewPairs: only their pairs can change.
