@@ -62,7 +62,10 @@ void CollisionWorld::LeaveMoving(ProxyId id) {
 
 // Its item in still_ stays, skipped, until the next build.
 void CollisionWorld::Unsettle(ProxyId id) {
-    proxies_[id].settled = false;
+    Proxy& p = proxies_[id];
+    stillFilters_[static_cast<std::size_t>(p.stillSlot)].layerBit = 0;
+    p.stillSlot = -1;
+    p.settled = false;
     --settledCount_;
     ++leftStill_;
 }
@@ -119,6 +122,7 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
         InsertMoving(id);
     }
     // A settled proxy whose layer or role changed stays where it is: its box and near list still hold.
+    if (p.settled) stillFilters_[static_cast<std::size_t>(p.stillSlot)] = FilterOf(flags);
     p.flags = flags;
     p.changedAt = calls_;
     Queue(id);
@@ -135,29 +139,30 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
     if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
     const glm::vec3 unit = direction / length;
     std::optional<RaycastHit> best;
-    const auto cast = [&](ProxyId id, float cutoff) {
-        const Proxy& p = proxies_[id];
-        if ((p.flags.trigger && !includeTriggers) || !(layerMask & (1u << (p.flags.layer & 31))))
-            return cutoff;
-        const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
+    const auto cast = [&](const StillFilter& filter, const WorldShape& shape, ProxyId id, float cutoff) {
+        if ((filter.trigger && !includeTriggers) || !(layerMask & filter.layerBit)) return cutoff;
+        const auto hit = engine::Raycast(shape, origin, unit, cutoff);
         // Of two hits at the same distance the lower proxy id wins, whichever the walk met first.
         if (!hit || (best && (hit->distance > best->distance ||
                               (hit->distance == best->distance && id > best->proxy))))
             return cutoff;
         // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
-        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(p.shape, origin, unit))
-            return cutoff;
-        best = RaycastHit{hit->point, hit->distance, id, p.userData};
+        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(shape, origin, unit)) return cutoff;
+        best = RaycastHit{hit->point, hit->distance, id, 0};
         return hit->distance;
     };
     // The still proxies first: most of the world, and a hit among them cuts the walk of the moving ones.
-    still_.Raycast(origin, unit, maxDistance, [&](std::int32_t id, float cutoff) {
-        return proxies_[id].settled ? cast(id, cutoff) : cutoff;
+    still_.Raycast(origin, unit, maxDistance, [&](std::int32_t slot, float cutoff) {
+        const auto at = static_cast<std::size_t>(slot);
+        return cast(stillFilters_[at], stillShapes_[at].shape, still_.Id(slot), cutoff);
     });
     tree_.Raycast(origin, unit, best ? best->distance : maxDistance,
                   [&](AabbTree::ProxyId leaf, float cutoff) {
-                      return cast(static_cast<ProxyId>(tree_.UserData(leaf)), cutoff);
+                      const auto id = static_cast<ProxyId>(tree_.UserData(leaf));
+                      const Proxy& p = proxies_[id];
+                      return cast(FilterOf(p.flags), p.shape, id, cutoff);
                   });
+    if (best) best->userData = proxies_[best->proxy].userData;
     return best;
 }
 
@@ -249,6 +254,15 @@ void CollisionWorld::Settle() {
             items.push_back({proxies_[id].stillBox, static_cast<std::int32_t>(id)});
     still_.Build(std::move(items));
     leftStill_ = 0;
+    stillShapes_.resize(static_cast<std::size_t>(still_.ItemCount()));
+    stillFilters_.resize(static_cast<std::size_t>(still_.ItemCount()));
+    for (std::int32_t slot = 0; slot < still_.ItemCount(); ++slot) {
+        Proxy& p = proxies_[still_.Id(slot)];
+        const auto at = static_cast<std::size_t>(slot);
+        p.stillSlot = slot;
+        stillShapes_[at].shape = p.shape;
+        stillFilters_[at] = FilterOf(p.flags);
+    }
 }
 
 bool CollisionWorld::IsOverlapping(ProxyId a, ProxyId b) const {
@@ -298,7 +312,9 @@ void CollisionWorld::FindNear(ProxyId id) {
     const Aabb box = BroadBox(proxies_[id]);
     tree_.Query(box,
                 [&](AabbTree::ProxyId leaf) { return link(static_cast<ProxyId>(tree_.UserData(leaf))); });
-    still_.Query(box, [&](std::int32_t other) { return !proxies_[other].settled || link(other); });
+    still_.Query(box, [&](std::int32_t slot) {
+        return stillFilters_[static_cast<std::size_t>(slot)].layerBit == 0 || link(still_.Id(slot));
+    });
 }
 
 void CollisionWorld::DropNear(ProxyId id, std::size_t index) {

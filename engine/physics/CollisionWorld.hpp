@@ -105,6 +105,7 @@ private:
         Aabb stillBox;               // its box in still_, while settled
         std::uint32_t changedAt = 0; // the FindNewPairs call it was last added, moved or changed before
         std::int32_t dynamicAt = -1; // where it is in dynamic_
+        std::int32_t stillSlot = -1; // its slot in still_, while settled
         bool nearStale = false;      // the fat box went into the tree since the list was refreshed
         bool alive = false;
         bool queued = false;  // in moved_
@@ -134,6 +135,17 @@ private:
     AabbTree tree_;
     StaticTree still_;
     std::vector<ProxyId> dynamic_; // the proxies in tree_
+    // What a ray tests of the settled proxies, by slot of still_: its walks read neighbouring memory.
+    struct alignas(64) StillShape {
+        WorldShape shape;
+    };
+    struct StillFilter {
+        std::uint32_t layerBit = 0; // 0 once the proxy has left still_
+        bool trigger = false;
+    };
+    static StillFilter FilterOf(const ProxyFlags& f) { return {1u << (f.layer & 31), f.trigger}; }
+    std::vector<StillShape> stillShapes_;
+    std::vector<StillFilter> stillFilters_;
     int settledCount_ = 0;
     int leftStill_ = 0;       // items of still_ whose proxy has left it since it was built
     std::uint32_t calls_ = 0; // of FindNewPairs

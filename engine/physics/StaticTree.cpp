@@ -30,17 +30,21 @@ void StaticTree::SetChild(Node& node, int slot, const Aabb& box, std::int32_t ch
 
 void StaticTree::Build(std::vector<Item> items) {
     nodes_.clear();
-    itemCount_ = static_cast<int>(items.size());
+    ids_.clear();
     if (items.empty()) return;
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
     nodes_.reserve(items.size());
+    ids_.reserve(items.size());
     rootBox_ = Empty();
     for (const Item& item : items) rootBox_ = Aabb::Union(rootBox_, item.box);
     root_ = BuildRange(items, 0, items.size(), 0);
 }
 
 std::int32_t StaticTree::BuildRange(std::vector<Item>& items, std::size_t begin, std::size_t end, int depth) {
-    if (end - begin == 1) return ~items[begin].id;
+    if (end - begin == 1) {
+        ids_.push_back(items[begin].id);
+        return ~static_cast<std::int32_t>(ids_.size() - 1);
+    }
     const auto first = items.begin() + static_cast<std::ptrdiff_t>(begin);
     const auto last = items.begin() + static_cast<std::ptrdiff_t>(end);
     Aabb centres = Empty();

@@ -1,8 +1,9 @@
 #pragma once
 // Bounding volume tree built in one go over boxes that stay put: the broadphase of whatever has stopped
 // moving. Nodes lie in one array in the order a walk meets them, each holding both of its children's
-// boxes, so a step of a walk reads one node and tests two boxes side by side. Nothing is added or removed
-// once built; the owner skips items that have left and builds it anew.
+// boxes, so a step of a walk reads one node and tests two boxes side by side. The items get slots in the
+// same order, so that an owner keeping what it tests per slot reads neighbours from neighbouring memory.
+// Nothing is added or removed once built; the owner skips items that have left and builds it anew.
 #include "engine/physics/Aabb.hpp"
 
 #include <algorithm>
@@ -18,19 +19,20 @@ class StaticTree {
 public:
     struct Item {
         Aabb box;
-        std::int32_t id = 0; // handed back to the visitors, 0 or more
+        std::int32_t id = 0; // the owner's, 0 or more
     };
 
-    // Replaces the tree with one over `items`; their order does not change the tree's shape.
+    // Replaces the tree with one over `items`; their order does not change the tree's shape or the slots.
     void Build(std::vector<Item> items);
-    void Clear() { nodes_.clear(); }
-    int ItemCount() const { return itemCount_; }
+    int ItemCount() const { return static_cast<int>(ids_.size()); }
+    // The item in a slot, 0 to ItemCount() - 1.
+    std::int32_t Id(std::int32_t slot) const { return ids_[static_cast<std::size_t>(slot)]; }
 
-    // Calls visit(id) for every item whose box overlaps `aabb`; visit returns false to stop.
+    // Calls visit(slot) for every item whose box overlaps `aabb`; visit returns false to stop.
     template <class Visit> void Query(const Aabb& aabb, Visit&& visit) const;
 
     // As AabbTree::Raycast: items whose box the ray meets within maxDistance, nearer subtrees first;
-    // visit(id, cutoff) returns the cut-off for the rest of the walk, or a negative value to stop.
+    // visit(slot, cutoff) returns the cut-off for the rest of the walk, or a negative value to stop.
     template <class Visit>
     void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, Visit&& visit) const;
 
@@ -39,8 +41,9 @@ private:
     static constexpr int kSurfaceDepth = 32;
     static constexpr int kMaxDepth = kSurfaceDepth + 32;
 
-    // A child is a node index (0 or more) or an item, ~id. Boxes are per axis, the two children side by side.
-    struct Node {
+    // A child is a node index (0 or more) or an item, ~slot. Boxes are per axis, the two children side by
+    // side. A cache line each.
+    struct alignas(64) Node {
         std::array<float, 2> minX, minY, minZ, maxX, maxY, maxZ;
         std::array<std::int32_t, 2> child;
     };
@@ -66,12 +69,12 @@ private:
 
     std::vector<Node> nodes_; // the root first
     Aabb rootBox_;
-    std::int32_t root_ = 0; // a node, or ~id when there is a single item
-    int itemCount_ = 0;
+    std::int32_t root_ = 0;         // a node, or ~slot when there is a single item
+    std::vector<std::int32_t> ids_; // by slot
 };
 
 template <class Visit> void StaticTree::Query(const Aabb& aabb, Visit&& visit) const {
-    if (itemCount_ == 0 || !rootBox_.Overlaps(aabb)) return;
+    if (ids_.empty() || !rootBox_.Overlaps(aabb)) return;
     if (root_ < 0) {
         visit(~root_);
         return;
@@ -97,7 +100,7 @@ template <class Visit> void StaticTree::Query(const Aabb& aabb, Visit&& visit) c
 template <class Visit>
 void StaticTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                          Visit&& visit) const {
-    if (itemCount_ == 0 || !(maxDistance >= 0.0f)) return;
+    if (ids_.empty() || !(maxDistance >= 0.0f)) return;
     glm::vec3 inverse;
     for (int i = 0; i < 3; ++i) {
         const float d = direction[i];
