@@ -1,14 +1,16 @@
 #pragma once
 // Bounding volume tree built in one go over boxes that stay put: the broadphase of whatever has stopped
-// moving. Nodes lie in one array in the order a walk meets them, each holding both of its children's
-// boxes, so a step of a walk reads one node and tests two boxes side by side. The items get slots in the
-// same order, so that an owner keeping what it tests per slot reads neighbours from neighbouring memory.
-// Nothing is added or removed once built; the owner skips items that have left and builds it anew.
+// moving. Each node has up to four children and fills one cache line: its own box, and its children's
+// boxes in eight bits per side, rounded outwards, within it. A walk so goes half as deep as in a binary
+// tree and reads one line per step. Nodes lie in one array in the order a walk meets them, and the items
+// get slots in the same order, so that an owner keeping what it tests per slot reads neighbours from
+// neighbouring memory. Nothing is added or removed once built; the owner skips items that have left and
+// builds it anew.
 #include "engine/physics/Aabb.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <climits>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <vector>
@@ -28,7 +30,8 @@ public:
     // The item in a slot, 0 to ItemCount() - 1.
     std::int32_t Id(std::int32_t slot) const { return ids_[static_cast<std::size_t>(slot)]; }
 
-    // Calls visit(slot) for every item whose box overlaps `aabb`; visit returns false to stop.
+    // Calls visit(slot) for every item whose box overlaps `aabb` (a box a hair larger, rounded outwards);
+    // visit returns false to stop.
     template <class Visit> void Query(const Aabb& aabb, Visit&& visit) const;
 
     // As AabbTree::Raycast: items whose box the ray meets within maxDistance, nearer subtrees first;
@@ -37,39 +40,49 @@ public:
     void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, Visit&& visit) const;
 
 private:
-    // Past kSurfaceDepth ranges are halved, so no tree of 2^31 items is deeper than this.
+    static constexpr int kWidth = 4;
+    // Past kSurfaceDepth binary splits ranges are halved, so no tree of 2^31 items is deeper than this.
     static constexpr int kSurfaceDepth = 32;
     static constexpr int kMaxDepth = kSurfaceDepth + 32;
+    // No child: a slot of a node with fewer than four.
+    static constexpr std::int32_t kNone = INT32_MIN;
 
-    // A child is a node index (0 or more) or an item, ~slot. Boxes are per axis, the two children side by
-    // side. A cache line each.
+    // A child is a node index (0 or more), a slot (~slot) or kNone. A child's box on an axis runs from
+    // min + low * step to min + high * step.
     struct alignas(64) Node {
-        std::array<float, 2> minX, minY, minZ, maxX, maxY, maxZ;
-        std::array<std::int32_t, 2> child;
+        glm::vec3 min;
+        glm::vec3 step;
+        std::array<std::uint8_t, kWidth> lowX, lowY, lowZ, highX, highY, highZ;
+        std::array<std::int32_t, kWidth> child;
+    };
+    struct ChildBoxes {
+        std::array<float, kWidth> minX, minY, minZ, maxX, maxY, maxZ;
     };
 
-    std::int32_t BuildRange(std::vector<Item>& items, std::size_t begin, std::size_t end, int depth);
-    static void SetChild(Node& node, int slot, const Aabb& box, std::int32_t child);
-
-    // Entry distances of the ray into both children's boxes, as AabbTree::RayMeets does for one.
-    static void RayMeets(const Node& n, const glm::vec3& origin, const glm::vec3& inverse, float maxDistance,
-                         std::array<bool, 2>& outMeets, std::array<float, 2>& outEntry) {
-        for (int k = 0; k < 2; ++k) {
-            const float x1 = (n.minX[k] - origin.x) * inverse.x, x2 = (n.maxX[k] - origin.x) * inverse.x;
-            const float y1 = (n.minY[k] - origin.y) * inverse.y, y2 = (n.maxY[k] - origin.y) * inverse.y;
-            const float z1 = (n.minZ[k] - origin.z) * inverse.z, z2 = (n.maxZ[k] - origin.z) * inverse.z;
-            const float entry =
-                std::max(std::max(0.0f, std::min(x1, x2)), std::max(std::min(y1, y2), std::min(z1, z2)));
-            const float exit = std::min(std::min(maxDistance, std::max(x1, x2)),
-                                        std::min(std::max(y1, y2), std::max(z1, z2)));
-            outEntry[k] = entry;
-            outMeets[k] = entry <= exit;
+    static ChildBoxes Unpack(const Node& n) {
+        ChildBoxes b;
+        for (int k = 0; k < kWidth; ++k) {
+            b.minX[k] = n.min.x + float(n.lowX[k]) * n.step.x;
+            b.minY[k] = n.min.y + float(n.lowY[k]) * n.step.y;
+            b.minZ[k] = n.min.z + float(n.lowZ[k]) * n.step.z;
+            b.maxX[k] = n.min.x + float(n.highX[k]) * n.step.x;
+            b.maxY[k] = n.min.y + float(n.highY[k]) * n.step.y;
+            b.maxZ[k] = n.min.z + float(n.highZ[k]) * n.step.z;
         }
+        return b;
     }
+
+    // Bit k set when the ray meets child k within [0, maxDistance]; its entry distance in outEntry[k].
+    static unsigned RayMeetsChildren(const Node& n, const glm::vec3& origin, const glm::vec3& inverse,
+                                     float maxDistance, std::array<float, kWidth>& outEntry);
+
+    std::size_t Split(std::vector<Item>& items, std::size_t begin, std::size_t end, int depth) const;
+    std::int32_t BuildNode(std::vector<Item>& items, std::size_t begin, std::size_t end, int depth);
+    static void Pack(Node& node, const Aabb& box, const std::array<Aabb, kWidth>& boxes, int count);
 
     std::vector<Node> nodes_; // the root first
     Aabb rootBox_;
-    std::int32_t root_ = 0;         // a node, or ~slot when there is a single item
+    std::int32_t root_ = 0;         // a node, or ~0 when there is a single item
     std::vector<std::int32_t> ids_; // by slot
 };
 
@@ -79,14 +92,16 @@ template <class Visit> void StaticTree::Query(const Aabb& aabb, Visit&& visit) c
         visit(~root_);
         return;
     }
-    std::array<std::int32_t, kMaxDepth + 2> stack;
+    std::array<std::int32_t, kMaxDepth*(kWidth - 1) + 2> stack;
     int size = 0;
     stack[size++] = root_;
     while (size > 0) {
-        const Node& n = nodes_[stack[--size]];
-        for (int k = 0; k < 2; ++k) {
-            if (n.minX[k] > aabb.max.x || aabb.min.x > n.maxX[k] || n.minY[k] > aabb.max.y ||
-                aabb.min.y > n.maxY[k] || n.minZ[k] > aabb.max.z || aabb.min.z > n.maxZ[k])
+        const Node& n = nodes_[static_cast<std::size_t>(stack[--size])];
+        const ChildBoxes b = Unpack(n);
+        for (int k = 0; k < kWidth; ++k) {
+            if (n.child[k] == kNone || b.minX[k] > aabb.max.x || aabb.min.x > b.maxX[k] ||
+                b.minY[k] > aabb.max.y || aabb.min.y > b.maxY[k] || b.minZ[k] > aabb.max.z ||
+                aabb.min.z > b.maxZ[k])
                 continue;
             if (n.child[k] < 0) {
                 if (!visit(~n.child[k])) return;
@@ -101,22 +116,9 @@ template <class Visit>
 void StaticTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                          Visit&& visit) const {
     if (ids_.empty() || !(maxDistance >= 0.0f)) return;
-    glm::vec3 inverse;
-    for (int i = 0; i < 3; ++i) {
-        const float d = direction[i];
-        inverse[i] = 1.0f / (std::abs(d) < 1e-20f ? (d < 0.0f ? -1e-20f : 1e-20f) : d);
-    }
-    float cutoff = maxDistance;
-    {
-        float entry = 0.0f, exit = cutoff;
-        for (int i = 0; i < 3; ++i) {
-            const float t1 = (rootBox_.min[i] - origin[i]) * inverse[i];
-            const float t2 = (rootBox_.max[i] - origin[i]) * inverse[i];
-            entry = std::max(entry, std::min(t1, t2));
-            exit = std::min(exit, std::max(t1, t2));
-        }
-        if (entry > exit) return;
-    }
+    const glm::vec3 inverse = InverseDirection(direction);
+    float cutoff = maxDistance, rootEntry = 0.0f;
+    if (!RayMeetsBox(rootBox_, origin, inverse, cutoff, rootEntry)) return;
     if (root_ < 0) {
         visit(~root_, cutoff);
         return;
@@ -125,9 +127,9 @@ void StaticTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, fl
         std::int32_t child;
         float distance;
     };
-    std::array<Entry, kMaxDepth + 2> stack;
+    std::array<Entry, kMaxDepth*(kWidth - 1) + 2> stack;
     int size = 0;
-    stack[size++] = {root_, 0.0f};
+    stack[size++] = {root_, rootEntry};
     while (size > 0) {
         const Entry top = stack[--size];
         // The cut-off may have shrunk since this entry was pushed.
@@ -138,14 +140,20 @@ void StaticTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, fl
             cutoff = std::min(cutoff, next);
             continue;
         }
-        const Node& n = nodes_[top.child];
-        std::array<bool, 2> meets;
-        std::array<float, 2> entry;
-        RayMeets(n, origin, inverse, cutoff, meets, entry);
-        // The farther child goes on the stack first, so the nearer is walked first and tightens the cut-off.
-        const int nearer = entry[1] < entry[0] ? 1 : 0;
-        if (meets[1 - nearer]) stack[size++] = {n.child[1 - nearer], entry[1 - nearer]};
-        if (meets[nearer]) stack[size++] = {n.child[nearer], entry[nearer]};
+        const Node& n = nodes_[static_cast<std::size_t>(top.child)];
+        std::array<float, kWidth> entry;
+        const unsigned meets = RayMeetsChildren(n, origin, inverse, cutoff, entry);
+        // The children met go on the stack farthest first, so the nearest is walked first and tightens the
+        // cut-off.
+        std::array<Entry, kWidth> met;
+        int count = 0;
+        for (int k = 0; k < kWidth; ++k) {
+            if (!(meets & (1u << k))) continue;
+            int at = count++;
+            for (; at > 0 && met[at - 1].distance < entry[k]; --at) met[at] = met[at - 1];
+            met[at] = {n.child[k], entry[k]};
+        }
+        for (int k = 0; k < count; ++k) stack[size++] = met[k];
     }
 }
 
