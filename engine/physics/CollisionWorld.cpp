@@ -172,6 +172,16 @@ glm::vec3 CollisionWorld::ClosestPoint(ProxyId id, const glm::vec3& point) const
 }
 
 std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
+    // Refreshed here, not at each insert: objects made in one spot and then placed are linked where they
+    // were placed. All before any pair is looked for, so that a pair of two changed proxies is found in
+    // the turn of the first, whichever went into the tree.
+    for (const ProxyId id : moved_) {
+        Proxy& p = proxies_[id];
+        if (p.alive && p.flags.enabled && p.nearStale) {
+            p.nearStale = false;
+            FindNear(id);
+        }
+    }
     std::vector<Pair> found;
     for (const ProxyId id : moved_) {
         Proxy& p = proxies_[id];
@@ -188,12 +198,6 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             }
         }
 
-        // Refreshed here, not at each insert: objects made in one spot and then placed are linked
-        // where they were placed.
-        if (p.nearStale) {
-            p.nearStale = false;
-            FindNear(id);
-        }
         const Aabb& fat = BroadBox(p);
         const std::size_t first = found.size();
         for (std::size_t i = 0; i < p.near.size();) {

@@ -80,8 +80,9 @@ public:
     // Pairs of enabled proxies, at least one a trigger and at least one a body, that overlap now and did
     // not at the last call. A pair is reported again only after it has separated (or one side was
     // disabled, removed or stopped qualifying) and overlapped anew. Returns the list; nothing is called.
-    // The list is in the order the proxies were first added, moved or changed since the last call, each
-    // one's new pairs by the other's id: the same whatever the broadphase's shape.
+    // The list is in the order the proxies were first added, moved or changed since the last call (an id
+    // removed and reused keeps its place), each pair in the turn of the first of its two, each one's new
+    // pairs by the other's id: the same whatever the broadphase's shape.
     std::vector<Pair> FindNewPairs();
 
     // Whether the pair is among those overlapping as of the last FindNewPairs.
