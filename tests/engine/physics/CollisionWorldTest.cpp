@@ -284,6 +284,18 @@ TEST_F(PairReporting, NeedsATriggerAndABody) {
     EXPECT_EQ(world.FindNewPairs().size(), 1u);
 }
 
+// Removes `count` entries of `objects` picked at random, each through remove(entry), adding one for each.
+template <class Map, class Remove, class Add>
+void ReplaceAtRandom(std::mt19937& rng, Map& objects, int count, Remove remove, Add add) {
+    for (int k = 0; k < count; ++k) {
+        auto it =
+            std::next(objects.begin(), std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
+        remove(*it);
+        objects.erase(it);
+        add();
+    }
+}
+
 // Random shapes moving, jumping, changing flags, coming and going: each call reports exactly the pairs that a
 // pass over all pairs finds overlapping now and not at the last call.
 TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
@@ -336,13 +348,8 @@ TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
             }
             if (test::Uniform(rng, 0, 1) < 0.03f) world.SetFlags(o.id, randomFlags());
         }
-        for (int k = 0; k < 3; ++k) {
-            auto it = std::next(objects.begin(),
-                                std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
-            world.Remove(it->second.id);
-            objects.erase(it);
-            add();
-        }
+        ReplaceAtRandom(
+            rng, objects, 3, [&](const auto& entry) { world.Remove(entry.second.id); }, add);
 
         const auto now = overlapping();
         std::set<std::pair<std::uint64_t, std::uint64_t>> expected, found;
@@ -544,13 +551,8 @@ TEST(CollisionWorld, ABigMixedWorldAnswersAsBruteForceThroughChurn) {
                 world.SetFlags(id, flags);
             }
         }
-        for (int k = 0; k < 4; ++k) {
-            auto it = std::next(objects.begin(),
-                                std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
-            world.Remove(it->first);
-            objects.erase(it);
-            add();
-        }
+        ReplaceAtRandom(
+            rng, objects, 4, [&](const auto& entry) { world.Remove(entry.first); }, add);
 
         const auto now = overlapping();
         std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> expected, found;
