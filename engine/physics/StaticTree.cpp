@@ -33,7 +33,45 @@ float Slack(float v) {
     return std::abs(v) * 5e-7f + 1e-30f;
 }
 
+#if defined(__SSE2__)
+// Four steps of a node, bytes to floats.
+__m128 Steps(const std::array<std::uint8_t, 4>& q) {
+    std::int32_t packed;
+    std::memcpy(&packed, q.data(), sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(packed);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+#endif
+
 } // namespace
+
+unsigned StaticTree::OverlapsChildren(const Node& n, const Aabb& aabb) {
+    unsigned present = 0;
+    for (int k = 0; k < kWidth; ++k)
+        if (n.child[k] != kNone) present |= 1u << k;
+#if defined(__SSE2__)
+    __m128 overlap = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    const std::array<const std::array<std::uint8_t, kWidth>*, 3> lows = {&n.lowX, &n.lowY, &n.lowZ},
+                                                                 highs = {&n.highX, &n.highY, &n.highZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        const __m128 min = _mm_set1_ps(n.min[axis]), step = _mm_set1_ps(n.step[axis]);
+        const __m128 lo = _mm_add_ps(min, _mm_mul_ps(Steps(*lows[axis]), step));
+        const __m128 hi = _mm_add_ps(min, _mm_mul_ps(Steps(*highs[axis]), step));
+        overlap = _mm_and_ps(overlap, _mm_and_ps(_mm_cmple_ps(lo, _mm_set1_ps(aabb.max[axis])),
+                                                 _mm_cmple_ps(_mm_set1_ps(aabb.min[axis]), hi)));
+    }
+    return present & static_cast<unsigned>(_mm_movemask_ps(overlap));
+#else
+    const ChildBoxes b = Unpack(n);
+    unsigned overlaps = 0;
+    for (int k = 0; k < kWidth; ++k)
+        if (b.minX[k] <= aabb.max.x && aabb.min.x <= b.maxX[k] && b.minY[k] <= aabb.max.y &&
+            aabb.min.y <= b.maxY[k] && b.minZ[k] <= aabb.max.z && aabb.min.z <= b.maxZ[k])
+            overlaps |= 1u << k;
+    return present & overlaps;
+#endif
+}
 
 // The four slab tests side by side: in SSE where there is, else one child at a time with the same operations
 // in the same order (two-operand min and max, which is what the SSE instructions do for numbers).
@@ -43,20 +81,13 @@ unsigned StaticTree::RayMeetsChildren(const Node& n, const glm::vec3& origin, co
     for (int k = 0; k < kWidth; ++k)
         if (n.child[k] != kNone) present |= 1u << k;
 #if defined(__SSE2__)
-    const auto steps = [](const std::array<std::uint8_t, kWidth>& q) {
-        std::int32_t packed;
-        std::memcpy(&packed, q.data(), sizeof packed);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i bytes = _mm_cvtsi32_si128(packed);
-        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-    };
     const auto slab = [&](const std::array<std::uint8_t, kWidth>& low,
                           const std::array<std::uint8_t, kWidth>& high, int axis, __m128& outNear,
                           __m128& outFar) {
         const __m128 min = _mm_set1_ps(n.min[axis]), step = _mm_set1_ps(n.step[axis]);
         const __m128 o = _mm_set1_ps(origin[axis]), inv = _mm_set1_ps(inverse[axis]);
-        const __m128 lo = _mm_add_ps(min, _mm_mul_ps(steps(low), step));
-        const __m128 hi = _mm_add_ps(min, _mm_mul_ps(steps(high), step));
+        const __m128 lo = _mm_add_ps(min, _mm_mul_ps(Steps(low), step));
+        const __m128 hi = _mm_add_ps(min, _mm_mul_ps(Steps(high), step));
         const __m128 t1 = _mm_mul_ps(_mm_sub_ps(lo, o), inv), t2 = _mm_mul_ps(_mm_sub_ps(hi, o), inv);
         outNear = _mm_min_ps(t2, t1);
         outFar = _mm_max_ps(t2, t1);

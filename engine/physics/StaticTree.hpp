@@ -72,6 +72,8 @@ private:
         return b;
     }
 
+    // Bit k set when child k's box overlaps `aabb`.
+    static unsigned OverlapsChildren(const Node& n, const Aabb& aabb);
     // Bit k set when the ray meets child k within [0, maxDistance]; its entry distance in outEntry[k].
     static unsigned RayMeetsChildren(const Node& n, const glm::vec3& origin, const glm::vec3& inverse,
                                      float maxDistance, std::array<float, kWidth>& outEntry);
@@ -97,12 +99,9 @@ template <class Visit> void StaticTree::Query(const Aabb& aabb, Visit&& visit) c
     stack[size++] = root_;
     while (size > 0) {
         const Node& n = nodes_[static_cast<std::size_t>(stack[--size])];
-        const ChildBoxes b = Unpack(n);
+        const unsigned overlaps = OverlapsChildren(n, aabb);
         for (int k = 0; k < kWidth; ++k) {
-            if (n.child[k] == kNone || b.minX[k] > aabb.max.x || aabb.min.x > b.maxX[k] ||
-                b.minY[k] > aabb.max.y || aabb.min.y > b.maxY[k] || b.minZ[k] > aabb.max.z ||
-                aabb.min.z > b.maxZ[k])
-                continue;
+            if (!(overlaps & (1u << k))) continue;
             if (n.child[k] < 0) {
                 if (!visit(~n.child[k])) return;
             } else {
