@@ -27,6 +27,12 @@ public:
     // of it. Returns true when it had to be re-inserted.
     bool MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement);
 
+    // Renumbers the nodes in the order a walk from the root meets them, packed at the front of the array,
+    // when more than half of it lies free: a tree that has lost most of its proxies is walked out of a
+    // few cache lines again. The boxes and the shape stay; proxy ids change. Returns whether it did so,
+    // with outNewIds[old id] the new id of every proxy.
+    bool Compact(std::vector<ProxyId>& outNewIds);
+
     std::uint64_t UserData(ProxyId id) const { return nodes_[id].userData; }
     const Aabb& FatAabb(ProxyId id) const { return nodes_[id].box; }
     int ProxyCount() const { return proxyCount_; }

@@ -122,8 +122,8 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
         InsertMoving(id);
     }
     // A settled proxy whose layer or role changed stays where it is: its box and near list still hold.
-    if (p.settled) stillFilters_[static_cast<std::size_t>(p.stillSlot)] = FilterOf(flags);
     p.flags = flags;
+    if (p.settled) stillFilters_[static_cast<std::size_t>(p.stillSlot)] = FilterOf(p);
     p.changedAt = calls_;
     Queue(id);
 }
@@ -148,7 +148,7 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
             return cutoff;
         // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
         if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(shape, origin, unit)) return cutoff;
-        best = RaycastHit{hit->point, hit->distance, id, 0};
+        best = RaycastHit{hit->point, hit->distance, id, filter.userData};
         return hit->distance;
     };
     // The still proxies first: most of the world, and a hit among them cuts the walk of the moving ones.
@@ -160,9 +160,8 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
                   [&](AabbTree::ProxyId leaf, float cutoff) {
                       const auto id = static_cast<ProxyId>(tree_.UserData(leaf));
                       const Proxy& p = proxies_[id];
-                      return cast(FilterOf(p.flags), p.shape, id, cutoff);
+                      return cast(FilterOf(p), p.shape, id, cutoff);
                   });
-    if (best) best->userData = proxies_[best->proxy].userData;
     return best;
 }
 
@@ -258,6 +257,10 @@ void CollisionWorld::Settle() {
             items.push_back({proxies_[id].stillBox, static_cast<std::int32_t>(id)});
     still_.Build(std::move(items));
     leftStill_ = 0;
+    // What is left in tree_ is walked by every ray: packed, it is walked out of a few cache lines.
+    std::vector<AabbTree::ProxyId> newIds;
+    if (tree_.Compact(newIds))
+        for (const ProxyId id : dynamic_) proxies_[id].treeId = newIds[proxies_[id].treeId];
     stillShapes_.resize(static_cast<std::size_t>(still_.ItemCount()));
     stillFilters_.resize(static_cast<std::size_t>(still_.ItemCount()));
     for (std::int32_t slot = 0; slot < still_.ItemCount(); ++slot) {
@@ -265,7 +268,7 @@ void CollisionWorld::Settle() {
         const auto at = static_cast<std::size_t>(slot);
         p.stillSlot = slot;
         stillShapes_[at].shape = p.shape;
-        stillFilters_[at] = FilterOf(p.flags);
+        stillFilters_[at] = FilterOf(p);
     }
 }
 

@@ -141,10 +141,13 @@ private:
         WorldShape shape;
     };
     struct StillFilter {
+        std::uint64_t userData = 0;
         std::uint32_t layerBit = 0; // 0 once the proxy has left still_
         bool trigger = false;
     };
-    static StillFilter FilterOf(const ProxyFlags& f) { return {1u << (f.layer & 31), f.trigger}; }
+    static StillFilter FilterOf(const Proxy& p) {
+        return {p.userData, 1u << (p.flags.layer & 31), p.flags.trigger};
+    }
     std::vector<StillShape> stillShapes_;
     std::vector<StillFilter> stillFilters_;
     int settledCount_ = 0;
