@@ -5,6 +5,12 @@
 // keeps the list of those whose fat boxes overlap its own, refreshed from the tree after a re-insert.
 // Proxies that did not change cannot have begun or ended a pair among themselves, so a frame costs a
 // few tests per moved proxy and a tree query per re-insert, not a pass over the world.
+//
+// The broadphase is two trees. Proxies go into an incremental tree; those unchanged for a while settle,
+// every so often, into a tree built over all of them at once (flat, four-wide, boxes fitted close), and
+// leave it again when they move or go; it is built anew when enough have settled or left. A ray walks the
+// settled tree first, then the moving one within the nearest hit so far. Neither tree's shape shows in
+// the answers: pairs are reported in queue order and by the other's id, ray ties go to the lowest id.
 #include "engine/physics/CollisionWorld.hpp"
 
 #include <algorithm>
