@@ -47,10 +47,16 @@ CollisionWorld::ProxyId CollisionWorld::Add(const WorldShape& shape, const Proxy
     return id;
 }
 
+void CollisionWorld::MarkStale(ProxyId id) {
+    if (proxies_[id].nearStale) return;
+    proxies_[id].nearStale = true;
+    stale_.push_back(id);
+}
+
 void CollisionWorld::InsertMoving(ProxyId id) {
     Proxy& p = proxies_[id];
     p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
-    p.nearStale = true;
+    MarkStale(id);
     p.dynamicAt = static_cast<std::int32_t>(dynamic_.size());
     dynamic_.push_back(id);
 }
@@ -106,7 +112,7 @@ void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
         Unsettle(id);
         InsertMoving(id);
     } else if (p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion)) {
-        p.nearStale = true;
+        MarkStale(id);
     }
     p.changedAt = calls_;
     Queue(id);
@@ -180,13 +186,12 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
     // Refreshed here, not at each insert: objects made in one spot and then placed are linked where they
     // were placed. All before any pair is looked for, so that a pair of two changed proxies is found in
     // the turn of the first, whichever went into the tree.
-    for (const ProxyId id : moved_) {
+    for (const ProxyId id : stale_) {
         Proxy& p = proxies_[id];
-        if (p.alive && p.flags.enabled && p.nearStale) {
-            p.nearStale = false;
-            FindNear(id);
-        }
+        if (p.alive && p.flags.enabled) FindNear(id);
+        p.nearStale = false;
     }
+    stale_.clear();
     std::vector<Pair> found;
     for (const ProxyId id : moved_) {
         Proxy& p = proxies_[id];

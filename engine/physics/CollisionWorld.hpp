@@ -107,7 +107,7 @@ private:
         std::uint32_t changedAt = 0; // the FindNewPairs call it was last added, moved or changed before
         std::int32_t dynamicAt = -1; // where it is in dynamic_
         std::int32_t stillSlot = -1; // its slot in still_, while settled
-        bool nearStale = false;      // the fat box went into the tree since the list was refreshed
+        bool nearStale = false;      // in stale_: the fat box went into the tree since the list was refreshed
         bool alive = false;
         bool queued = false;  // in moved_
         bool settled = false; // in still_ rather than tree_
@@ -125,6 +125,7 @@ private:
     void DropAllNear(ProxyId id);
     // The box the proxy is in the pairs and rays by: its fat box in tree_, or its box in still_.
     const Aabb& BroadBox(const Proxy& p) const { return p.settled ? p.stillBox : tree_.FatAabb(p.treeId); }
+    void MarkStale(ProxyId id);
     void InsertMoving(ProxyId id);
     void LeaveMoving(ProxyId id);
     void Unsettle(ProxyId id);
@@ -161,6 +162,8 @@ private:
     std::vector<ProxyId> freeIds_;
     // Proxies whose shape or flags changed since the last FindNewPairs: only their pairs can change.
     std::vector<ProxyId> moved_;
+    // Proxies whose near list is to be refreshed at the next FindNewPairs (some may have gone since).
+    std::vector<ProxyId> stale_;
     int pairCount_ = 0;
 };
 
