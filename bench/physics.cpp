@@ -1,20 +1,23 @@
 // One frame of a runner's physics: colliders strewn along a track, one in fifty moving each frame, the
 // overlapping pairs found, 1,000 ray casts. Three sides step the same frames on their own copy of the world:
-//   ours       CollisionWorld (its tree, its incremental pairs, the exact tests of ShapeQueries);
+//   ours       CollisionWorld (its two trees, one for what moves and one built over what has stayed put
+//              a while, its incremental pairs, the exact tests of ShapeQueries);
 //   Bullet     btCollisionWorld on a btDbvtBroadphase, as is: Bullet's broadphase, its contact manifolds
 //              and its ray test;
 //   same work  Bullet's btDbvtBroadphase feeding our exact tests: its pairs each tested with Overlap, its
 //              ray candidates each cast with our Raycast.
-// Before any timing the three answer the same frames and are compared frame by frame: the set of
-// overlapping pairs, and for each ray whether it hits, what and how far. A ray that starts inside a shape
-// is counted the same way on every side: the scene starts none inside a still shape, and the few that
-// start inside a moving one are counted apart and left out of the comparison, since from there Bullet's
-// GJK cast (the one that agrees with exact tests; its default lands tenths off on boxes) may hit the
-// shape at 0 or see past it, where ours and the same-work side hit it at 0. Then the sides are timed in
-// alternating blocks of identical frames, the order of the sides turning each round, each frame's pair
-// phase (moving the movers, finding the pairs) and ray phase timed apart, in the thread's processor time.
-// Each round gives the ratio of a side's block to ours; the lines give the median ratio over the rounds and
-// its spread (the middle half and the whole range). The last two lines are the speedups at 10,000 colliders.
+// Bullet's broadphase, too, moves what stays put into a tree of its own (after two frames; ours after 32):
+// every side has done so within the compared frames. Before any timing the three answer the same frames and
+// are compared frame by frame: the set of overlapping pairs, and for each ray whether it hits, what and how
+// far. A ray that starts inside a shape is counted the same way on every side: the scene starts none inside a
+// still shape, and the few that start inside a moving one are counted apart and left out of the comparison,
+// since from there Bullet's GJK cast (the one that agrees with exact tests; its default lands tenths off on
+// boxes) may hit the shape at 0 or see past it, where ours and the same-work side hit it at 0. Then the sides
+// are timed in alternating blocks of identical frames, the order of the sides turning each round, each
+// frame's pair phase (moving the movers, finding the pairs) and ray phase timed apart, in the thread's
+// processor time. Each round gives the ratio of a side's block to ours; the lines give the median ratio over
+// the rounds and its spread (the middle half and the whole range). The last two lines are the speedups at
+// 10,000 colliders.
 #include "bench/RunAll.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/ShapeQueries.hpp"

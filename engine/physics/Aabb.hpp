@@ -1,5 +1,7 @@
 #pragma once
 // Axis-aligned box in world space: the bounding volume of the broadphase.
+#include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/vec3.hpp>
 
@@ -31,5 +33,31 @@ struct Aabb {
     }
     bool operator==(const Aabb&) const = default;
 };
+
+// 1 / direction for the slab tests, a zero component made a tiny one, so that they need no parallel case
+// and never form 0 * inf.
+inline glm::vec3 InverseDirection(const glm::vec3& direction) {
+    glm::vec3 inverse;
+    for (int i = 0; i < 3; ++i) {
+        const float d = direction[i];
+        inverse[i] = 1.0f / (std::abs(d) < 1e-20f ? (d < 0.0f ? -1e-20f : 1e-20f) : d);
+    }
+    return inverse;
+}
+
+// Entry distance of the ray into `box` when it meets it within [0, maxDistance]. Written out per axis
+// with two-operand min and max: this is the inner loop of every ray cast.
+inline bool RayMeetsBox(const Aabb& box, const glm::vec3& origin, const glm::vec3& inverseDirection,
+                        float maxDistance, float& outEntry) {
+    float entry = 0.0f, exit = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        const float t1 = (box.min[i] - origin[i]) * inverseDirection[i];
+        const float t2 = (box.max[i] - origin[i]) * inverseDirection[i];
+        entry = std::max(entry, std::min(t1, t2));
+        exit = std::min(exit, std::max(t1, t2));
+    }
+    outEntry = entry;
+    return entry <= exit;
+}
 
 } // namespace engine

@@ -67,6 +67,39 @@ bool AabbTree::MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displace
     return true;
 }
 
+bool AabbTree::Compact(std::vector<ProxyId>& outNewIds) {
+    const std::size_t live = root_ == NullProxy ? 0 : 2 * static_cast<std::size_t>(proxyCount_) - 1;
+    if (nodes_.size() <= 2 * live + 64) return false;
+    outNewIds.assign(nodes_.size(), NullProxy);
+    std::vector<Node> packed;
+    packed.reserve(live);
+    if (root_ != NullProxy) {
+        // Pre-order: a node, then its first subtree, then its second.
+        std::vector<std::int32_t> stack{root_};
+        while (!stack.empty()) {
+            const std::int32_t old = stack.back();
+            stack.pop_back();
+            outNewIds[old] = static_cast<ProxyId>(packed.size());
+            packed.push_back(nodes_[old]);
+            if (!nodes_[old].IsLeaf()) {
+                stack.push_back(nodes_[old].child2);
+                stack.push_back(nodes_[old].child1);
+            }
+        }
+        for (Node& node : packed) {
+            if (node.parent != NullProxy) node.parent = outNewIds[node.parent];
+            if (!node.IsLeaf()) {
+                node.child1 = outNewIds[node.child1];
+                node.child2 = outNewIds[node.child2];
+            }
+        }
+        root_ = 0;
+    }
+    nodes_ = std::move(packed);
+    freeList_ = NullProxy;
+    return true;
+}
+
 void AabbTree::InsertLeaf(std::int32_t leaf) {
     if (root_ == NullProxy) {
         root_ = leaf;

@@ -27,6 +27,12 @@ public:
     // of it. Returns true when it had to be re-inserted.
     bool MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement);
 
+    // Renumbers the nodes in the order a walk from the root meets them, packed at the front of the array,
+    // when more than half of it lies free: a tree that has lost most of its proxies is walked out of a
+    // few cache lines again. The boxes and the shape stay; proxy ids change. Returns whether it did so,
+    // with outNewIds[old id] the new id of every proxy.
+    bool Compact(std::vector<ProxyId>& outNewIds);
+
     std::uint64_t UserData(ProxyId id) const { return nodes_[id].userData; }
     const Aabb& FatAabb(ProxyId id) const { return nodes_[id].box; }
     int ProxyCount() const { return proxyCount_; }
@@ -89,21 +95,6 @@ private:
     std::int32_t Balance(std::int32_t id);
     Aabb FatBox(const Aabb& aabb, const glm::vec3& displacement) const;
 
-    // Entry distance of the ray into `box` when it meets it within [0, maxDistance]. Written out per axis
-    // with two-operand min and max: this is the inner loop of every ray cast.
-    static bool RayMeets(const Aabb& box, const glm::vec3& origin, const glm::vec3& inverseDirection,
-                         float maxDistance, float& outEntry) {
-        float entry = 0.0f, exit = maxDistance;
-        for (int i = 0; i < 3; ++i) {
-            const float t1 = (box.min[i] - origin[i]) * inverseDirection[i];
-            const float t2 = (box.max[i] - origin[i]) * inverseDirection[i];
-            entry = std::max(entry, std::min(t1, t2));
-            exit = std::min(exit, std::max(t1, t2));
-        }
-        outEntry = entry;
-        return entry <= exit;
-    }
-
     struct Candidate {
         std::int32_t node;
         float inherited; // growth of the candidate's ancestors
@@ -137,19 +128,14 @@ template <class Visit>
 void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                        Visit&& visit) const {
     if (root_ == NullProxy || !(maxDistance >= 0.0f)) return;
-    // A zero component becomes a tiny one, so the slab test needs no parallel case and never forms 0 * inf.
-    glm::vec3 inverse;
-    for (int i = 0; i < 3; ++i) {
-        const float d = direction[i];
-        inverse[i] = 1.0f / (std::abs(d) < 1e-20f ? (d < 0.0f ? -1e-20f : 1e-20f) : d);
-    }
+    const glm::vec3 inverse = InverseDirection(direction);
     struct Entry {
         std::int32_t node;
         float distance;
     };
     float cutoff = maxDistance;
     float entry = 0.0f;
-    if (!RayMeets(nodes_[root_].box, origin, inverse, cutoff, entry)) return;
+    if (!RayMeetsBox(nodes_[root_].box, origin, inverse, cutoff, entry)) return;
     WalkStack<Entry> stack;
     stack.Push({root_, entry});
     while (!stack.Empty()) {
@@ -164,8 +150,8 @@ void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, floa
             continue;
         }
         float entry1 = 0.0f, entry2 = 0.0f;
-        const bool meets1 = RayMeets(nodes_[node.child1].box, origin, inverse, cutoff, entry1);
-        const bool meets2 = RayMeets(nodes_[node.child2].box, origin, inverse, cutoff, entry2);
+        const bool meets1 = RayMeetsBox(nodes_[node.child1].box, origin, inverse, cutoff, entry1);
+        const bool meets2 = RayMeetsBox(nodes_[node.child2].box, origin, inverse, cutoff, entry2);
         // Push the farther child first so the nearer one is walked first and tightens the cut-off.
         if (meets1 && meets2) {
             if (entry1 <= entry2) {

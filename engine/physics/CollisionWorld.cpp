@@ -5,6 +5,12 @@
 // keeps the list of those whose fat boxes overlap its own, refreshed from the tree after a re-insert.
 // Proxies that did not change cannot have begun or ended a pair among themselves, so a frame costs a
 // few tests per moved proxy and a tree query per re-insert, not a pass over the world.
+//
+// The broadphase is two trees. Proxies go into an incremental tree; those unchanged for a while settle,
+// every so often, into a tree built over all of them at once (flat, four-wide, boxes fitted close), and
+// leave it again when they move or go; it is built anew when enough have settled or left. A ray walks the
+// settled tree first, then the moving one within the nearest hit so far. Neither tree's shape shows in
+// the answers: pairs are reported in queue order and by the other's id, ray ties go to the lowest id.
 #include "engine/physics/CollisionWorld.hpp"
 
 #include <algorithm>
@@ -33,11 +39,47 @@ CollisionWorld::ProxyId CollisionWorld::Add(const WorldShape& shape, const Proxy
     p.flags = flags;
     p.userData = userData;
     p.alive = true;
-    p.treeId =
-        flags.enabled ? tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id)) : AabbTree::NullProxy;
-    p.nearStale = flags.enabled;
+    p.treeId = AabbTree::NullProxy;
+    p.settled = false;
+    if (flags.enabled) InsertMoving(id);
+    p.changedAt = calls_;
     Queue(id);
     return id;
+}
+
+void CollisionWorld::MarkStale(ProxyId id) {
+    if (proxies_[id].nearStale) return;
+    proxies_[id].nearStale = true;
+    stale_.push_back(id);
+}
+
+void CollisionWorld::InsertMoving(ProxyId id) {
+    Proxy& p = proxies_[id];
+    p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
+    MarkStale(id);
+    p.dynamicAt = static_cast<std::int32_t>(dynamic_.size());
+    dynamic_.push_back(id);
+}
+
+void CollisionWorld::LeaveMoving(ProxyId id) {
+    Proxy& p = proxies_[id];
+    tree_.DestroyProxy(p.treeId);
+    p.treeId = AabbTree::NullProxy;
+    const ProxyId last = dynamic_.back();
+    dynamic_[static_cast<std::size_t>(p.dynamicAt)] = last;
+    proxies_[last].dynamicAt = p.dynamicAt;
+    dynamic_.pop_back();
+    p.dynamicAt = -1;
+}
+
+// Its item in still_ stays, skipped, until the next build.
+void CollisionWorld::Unsettle(ProxyId id) {
+    Proxy& p = proxies_[id];
+    stillFilters_[static_cast<std::size_t>(p.stillSlot)].layerBit = 0;
+    p.stillSlot = -1;
+    p.settled = false;
+    --settledCount_;
+    ++leftStill_;
 }
 
 void CollisionWorld::Remove(ProxyId id) {
@@ -45,8 +87,11 @@ void CollisionWorld::Remove(ProxyId id) {
     Proxy& p = proxies_[id];
     UnlinkAll(id);
     DropAllNear(id);
-    if (p.treeId != AabbTree::NullProxy) tree_.DestroyProxy(p.treeId);
-    p.treeId = AabbTree::NullProxy;
+    if (p.settled) {
+        Unsettle(id);
+    } else if (p.treeId != AabbTree::NullProxy) {
+        LeaveMoving(id);
+    }
     p.alive = false;
     // A stale entry in moved_ stays and is skipped, or serves whoever reuses the id.
     freeIds_.push_back(id);
@@ -61,10 +106,15 @@ void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
     // a box stretched along a long jump would be near everything it passed.
     glm::vec3 motion = aabb.Center() - p.aabb.Center();
     if (glm::any(glm::greaterThan(glm::abs(motion), aabb.max - aabb.min))) motion = glm::vec3(0.0f);
-    const bool reinserted = p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion);
     p.shape = shape;
     p.aabb = aabb;
-    p.nearStale = p.nearStale || reinserted;
+    if (p.settled) {
+        Unsettle(id);
+        InsertMoving(id);
+    } else if (p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion)) {
+        MarkStale(id);
+    }
+    p.changedAt = calls_;
     Queue(id);
 }
 
@@ -75,13 +125,18 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
     if (p.flags.enabled && !flags.enabled) {
         UnlinkAll(id);
         DropAllNear(id);
-        tree_.DestroyProxy(p.treeId);
-        p.treeId = AabbTree::NullProxy;
+        if (p.settled) {
+            Unsettle(id);
+        } else {
+            LeaveMoving(id);
+        }
     } else if (!p.flags.enabled && flags.enabled) {
-        p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
-        p.nearStale = true;
+        InsertMoving(id);
     }
+    // A settled proxy whose layer or role changed stays where it is: its box and near list still hold.
     p.flags = flags;
+    if (p.settled) stillFilters_[static_cast<std::size_t>(p.stillSlot)] = FilterOf(p);
+    p.changedAt = calls_;
     Queue(id);
 }
 
@@ -96,19 +151,29 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
     if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
     const glm::vec3 unit = direction / length;
     std::optional<RaycastHit> best;
-    tree_.Raycast(origin, unit, maxDistance, [&](AabbTree::ProxyId leaf, float cutoff) {
-        const ProxyId id = static_cast<ProxyId>(tree_.UserData(leaf));
-        const Proxy& p = proxies_[id];
-        if ((p.flags.trigger && !includeTriggers) || !(layerMask & (1u << (p.flags.layer & 31))))
+    const auto cast = [&](const StillFilter& filter, const WorldShape& shape, ProxyId id, float cutoff) {
+        if ((filter.trigger && !includeTriggers) || !(layerMask & filter.layerBit)) return cutoff;
+        const auto hit = engine::Raycast(shape, origin, unit, cutoff);
+        // Of two hits at the same distance the lower proxy id wins, whichever the walk met first.
+        if (!hit || (best && (hit->distance > best->distance ||
+                              (hit->distance == best->distance && id > best->proxy))))
             return cutoff;
-        const auto hit = engine::Raycast(p.shape, origin, unit, cutoff);
-        if (!hit || (best && hit->distance >= best->distance)) return cutoff;
         // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
-        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(p.shape, origin, unit))
-            return cutoff;
-        best = RaycastHit{hit->point, hit->distance, id, p.userData};
+        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(shape, origin, unit)) return cutoff;
+        best = RaycastHit{hit->point, hit->distance, id, filter.userData};
         return hit->distance;
+    };
+    // The still proxies first: most of the world, and a hit among them cuts the walk of the moving ones.
+    still_.Raycast(origin, unit, maxDistance, [&](std::int32_t slot, float cutoff) {
+        const auto at = static_cast<std::size_t>(slot);
+        return cast(stillFilters_[at], stillShapes_[at].shape, still_.Id(slot), cutoff);
     });
+    tree_.Raycast(origin, unit, best ? best->distance : maxDistance,
+                  [&](AabbTree::ProxyId leaf, float cutoff) {
+                      const auto id = static_cast<ProxyId>(tree_.UserData(leaf));
+                      const Proxy& p = proxies_[id];
+                      return cast(FilterOf(p), p.shape, id, cutoff);
+                  });
     return best;
 }
 
@@ -118,6 +183,15 @@ glm::vec3 CollisionWorld::ClosestPoint(ProxyId id, const glm::vec3& point) const
 }
 
 std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
+    // Refreshed here, not at each insert: objects made in one spot and then placed are linked where they
+    // were placed. All before any pair is looked for, so that a pair of two changed proxies is found in
+    // the turn of the first, whichever went into the tree.
+    for (const ProxyId id : stale_) {
+        Proxy& p = proxies_[id];
+        if (p.alive && p.flags.enabled) FindNear(id);
+        p.nearStale = false;
+    }
+    stale_.clear();
     std::vector<Pair> found;
     for (const ProxyId id : moved_) {
         Proxy& p = proxies_[id];
@@ -134,17 +208,12 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             }
         }
 
-        // Refreshed here, not at each insert: objects made in one spot and then placed are linked
-        // where they were placed.
-        if (p.nearStale) {
-            p.nearStale = false;
-            FindNear(id);
-        }
-        const Aabb& fat = tree_.FatAabb(p.treeId);
+        const Aabb& fat = BroadBox(p);
+        const std::size_t first = found.size();
         for (std::size_t i = 0; i < p.near.size();) {
             const ProxyId other = p.near[i].other;
             Proxy& q = proxies_[other];
-            if (!fat.Overlaps(tree_.FatAabb(q.treeId))) {
+            if (!fat.Overlaps(BroadBox(q))) {
                 DropNear(id, i); // moved apart since they were linked
                 continue;
             }
@@ -159,9 +228,59 @@ std::vector<CollisionWorld::Pair> CollisionWorld::FindNewPairs() {
             found.push_back({ordered ? id : other, ordered ? other : id, ordered ? p.userData : q.userData,
                              ordered ? q.userData : p.userData});
         }
+        // The near list is in the order the tree's walks met its entries: sorted here, so that contacts come
+        // out in an order of the proxies' own, whatever shape the tree has.
+        const auto byOther = [id](const Pair& x, const Pair& y) {
+            return (x.a == id ? x.b : x.a) < (y.a == id ? y.b : y.a);
+        };
+        std::sort(found.begin() + static_cast<std::ptrdiff_t>(first), found.end(), byOther);
     }
     moved_.clear();
+    ++calls_;
+    if (calls_ % kSettleEvery == 0) Settle();
     return found;
+}
+
+void CollisionWorld::Settle() {
+    std::vector<ProxyId> still;
+    for (const ProxyId id : dynamic_)
+        if (calls_ - proxies_[id].changedAt >= kStillFor) still.push_back(id);
+    const bool worth = still.size() >= std::max<std::size_t>(kFewestToSettle, std::size_t(settledCount_) / 4);
+    const bool stale = leftStill_ >= kFewestToSettle && leftStill_ * 4 >= still_.ItemCount();
+    if (!worth && !stale) return;
+    // In id order, so that the next build's shape depends only on which proxies are still.
+    std::sort(still.begin(), still.end());
+    for (const ProxyId id : still) {
+        LeaveMoving(id);
+        Proxy& p = proxies_[id];
+        p.settled = true;
+        // A hair past the shape's box, for a ray that grazes it at float rounding.
+        const float hair = 1e-4f + 4e-7f * std::max({glm::abs(p.aabb.min.x), glm::abs(p.aabb.min.y),
+                                                     glm::abs(p.aabb.min.z), glm::abs(p.aabb.max.x),
+                                                     glm::abs(p.aabb.max.y), glm::abs(p.aabb.max.z)});
+        p.stillBox = p.aabb.Expanded(hair);
+        ++settledCount_;
+    }
+    std::vector<StaticTree::Item> items;
+    items.reserve(static_cast<std::size_t>(settledCount_));
+    for (std::size_t id = 0; id < proxies_.size(); ++id)
+        if (proxies_[id].alive && proxies_[id].settled)
+            items.push_back({proxies_[id].stillBox, static_cast<std::int32_t>(id)});
+    still_.Build(std::move(items));
+    leftStill_ = 0;
+    // What is left in tree_ is walked by every ray: packed, it is walked out of a few cache lines.
+    std::vector<AabbTree::ProxyId> newIds;
+    if (tree_.Compact(newIds))
+        for (const ProxyId id : dynamic_) proxies_[id].treeId = newIds[proxies_[id].treeId];
+    stillShapes_.resize(static_cast<std::size_t>(still_.ItemCount()));
+    stillFilters_.resize(static_cast<std::size_t>(still_.ItemCount()));
+    for (std::int32_t slot = 0; slot < still_.ItemCount(); ++slot) {
+        Proxy& p = proxies_[still_.Id(slot)];
+        const auto at = static_cast<std::size_t>(slot);
+        p.stillSlot = slot;
+        stillShapes_[at].shape = p.shape;
+        stillFilters_[at] = FilterOf(p);
+    }
 }
 
 bool CollisionWorld::IsOverlapping(ProxyId a, ProxyId b) const {
@@ -192,8 +311,7 @@ void CollisionWorld::UnlinkAll(ProxyId id) {
 }
 
 void CollisionWorld::FindNear(ProxyId id) {
-    tree_.Query(tree_.FatAabb(proxies_[id].treeId), [&](AabbTree::ProxyId leaf) {
-        const ProxyId other = static_cast<ProxyId>(tree_.UserData(leaf));
+    const auto link = [&](ProxyId other) {
         if (other == id) return true;
         auto& mine = proxies_[id].near;
         auto& theirs = proxies_[other].near;
@@ -208,6 +326,12 @@ void CollisionWorld::FindNear(ProxyId id) {
             theirs.push_back({id, static_cast<std::uint32_t>(mine.size() - 1)});
         }
         return true;
+    };
+    const Aabb box = BroadBox(proxies_[id]);
+    tree_.Query(box,
+                [&](AabbTree::ProxyId leaf) { return link(static_cast<ProxyId>(tree_.UserData(leaf))); });
+    still_.Query(box, [&](std::int32_t slot) {
+        return stillFilters_[static_cast<std::size_t>(slot)].layerBit == 0 || link(still_.Id(slot));
     });
 }
 

@@ -139,6 +139,39 @@ TEST_F(AabbTreeChurn, RayWalkMeetsEveryFatBoxOnTheRayAndCutOffFindsTheNearest) {
     EXPECT_LT(cut, walked / 2);
 }
 
+// A tree that lost most of its proxies packs itself: the same proxies, boxes, user data and height under
+// new ids, and it goes on taking creates, moves and destroys.
+TEST_F(AabbTreeChurn, CompactingKeepsEveryProxyUnderItsNewId) {
+    for (int i = 0; i < 600; ++i) Create();
+    std::vector<AabbTree::ProxyId> newIds;
+    EXPECT_FALSE(tree.Compact(newIds)) << "nothing to pack";
+    for (int i = 0; i < 550; ++i) DestroyOne();
+    const int height = tree.Height();
+    ASSERT_TRUE(tree.Compact(newIds));
+    std::map<AabbTree::ProxyId, Entry> moved;
+    for (const auto& [id, entry] : boxes) {
+        const AabbTree::ProxyId now = newIds[id];
+        ASSERT_GE(now, 0);
+        EXPECT_EQ(tree.UserData(now), entry.userData);
+        EXPECT_TRUE(tree.FatAabb(now).Contains(entry.box));
+        moved[now] = entry;
+    }
+    boxes = moved;
+    EXPECT_EQ(tree.Height(), height);
+    EXPECT_EQ(tree.ProxyCount(), 50);
+    for (int i = 0; i < 100; ++i) Create();
+    for (int i = 0; i < 500; ++i) MoveOne();
+    for (int i = 0; i < 60; ++i) DestroyOne();
+    for (int q = 0; q < 50; ++q) {
+        const Aabb query = RandomBox(rng, 40);
+        std::set<AabbTree::ProxyId> visited, expected;
+        tree.Query(query, [&](AabbTree::ProxyId id) { return visited.insert(id).second; });
+        for (const auto& [id, entry] : boxes)
+            if (tree.FatAabb(id).Overlaps(query)) expected.insert(id);
+        EXPECT_EQ(visited, expected);
+    }
+}
+
 TEST(AabbTree, StaysShallowWhenProxiesArriveInOrder) {
     AabbTree tree;
     for (int i = 0; i < 4096; ++i) tree.CreateProxy({glm::vec3(i, 0, 0), glm::vec3(i + 0.5f, 1, 1)}, i);

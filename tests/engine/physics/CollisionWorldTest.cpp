@@ -284,6 +284,18 @@ TEST_F(PairReporting, NeedsATriggerAndABody) {
     EXPECT_EQ(world.FindNewPairs().size(), 1u);
 }
 
+// Removes `count` entries of `objects` picked at random, each through remove(entry), adding one for each.
+template <class Map, class Remove, class Add>
+void ReplaceAtRandom(std::mt19937& rng, Map& objects, int count, Remove remove, Add add) {
+    for (int k = 0; k < count; ++k) {
+        auto it =
+            std::next(objects.begin(), std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
+        remove(*it);
+        objects.erase(it);
+        add();
+    }
+}
+
 // Random shapes moving, jumping, changing flags, coming and going: each call reports exactly the pairs that a
 // pass over all pairs finds overlapping now and not at the last call.
 TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
@@ -336,13 +348,8 @@ TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
             }
             if (test::Uniform(rng, 0, 1) < 0.03f) world.SetFlags(o.id, randomFlags());
         }
-        for (int k = 0; k < 3; ++k) {
-            auto it = std::next(objects.begin(),
-                                std::uniform_int_distribution<int>(0, int(objects.size()) - 1)(rng));
-            world.Remove(it->second.id);
-            objects.erase(it);
-            add();
-        }
+        ReplaceAtRandom(
+            rng, objects, 3, [&](const auto& entry) { world.Remove(entry.second.id); }, add);
 
         const auto now = overlapping();
         std::set<std::pair<std::uint64_t, std::uint64_t>> expected, found;
@@ -359,6 +366,230 @@ TEST(CollisionWorld, NewPairsMatchABruteForcePassOverRandomMotion) {
         before = now;
     }
     EXPECT_GT(reported, 100);
+}
+
+namespace order {
+
+// The nearest hit by brute force over every enabled proxy, as CollisionWorld::Raycast defines it: of hits at
+// one distance, the lowest id.
+std::optional<CollisionWorld::RaycastHit> NearestHit(const CollisionWorld& world,
+                                                     const std::vector<CollisionWorld::ProxyId>& ids,
+                                                     const glm::vec3& origin, const glm::vec3& direction,
+                                                     float maxDistance, std::uint32_t mask, bool triggers,
+                                                     bool fromInside) {
+    // The world's own unit vector, to the last bit.
+    const glm::vec3 unit = direction / std::sqrt(glm::dot(direction, direction));
+    std::optional<CollisionWorld::RaycastHit> best;
+    for (const auto id : ids) {
+        const ProxyFlags& f = world.Flags(id);
+        if (!f.enabled || (f.trigger && !triggers) || !(mask & (1u << f.layer))) continue;
+        const auto hit = Raycast(world.Shape(id), origin, unit, maxDistance);
+        if (!hit || (!fromInside && hit->distance <= 0 && !EntersFromSurface(world.Shape(id), origin, unit)))
+            continue;
+        if (!best || hit->distance < best->distance || (hit->distance == best->distance && id < best->proxy))
+            best = CollisionWorld::RaycastHit{hit->point, hit->distance, id, world.UserData(id)};
+    }
+    return best;
+}
+
+// New pairs in the order FindNewPairs promises: by the queue place of the first of the two to be queued
+// since the last call, then by the other's id.
+std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>>
+InQueueOrder(std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> pairs,
+             const std::map<CollisionWorld::ProxyId, int>& place) {
+    const auto at = [&](CollisionWorld::ProxyId id) {
+        const auto it = place.find(id);
+        return it == place.end() ? std::numeric_limits<int>::max() : it->second;
+    };
+    const auto key = [&](const std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>& p) {
+        const bool firstA = at(p.first) < at(p.second);
+        return std::pair{std::min(at(p.first), at(p.second)), firstA ? p.second : p.first};
+    };
+    std::sort(pairs.begin(), pairs.end(), [&](const auto& x, const auto& y) { return key(x) < key(y); });
+    return pairs;
+}
+
+} // namespace order
+
+// The same scene added in other orders, beside filler that reshapes the trees, with the still proxies
+// settled or not and the two movers moved in either order: the pairs come out by the movers' order and the
+// others' ids, and a ray meeting five cubes at one distance gets the lowest id.
+TEST(CollisionWorld, PairOrderAndRayTiesFollowTheProxiesWhateverTheTreesLookLike) {
+    // Objects 0-4: cubes in one place; 5: a cube above them; 6 and 7 (A and B): body triggers that move in,
+    // A onto the five cubes and B, B onto A and cube 5.
+    const std::vector<WorldShape> placed = {Cube({0, 0, 0}),
+                                            Cube({0, 0, 0}),
+                                            Cube({0, 0, 0}),
+                                            Cube({0, 0, 0}),
+                                            Cube({0, 0, 0}),
+                                            Cube({0, 2, 0}, 0.4f),
+                                            Sphere{{0, 0.9f, 0}, 0.5f},
+                                            Sphere{{0, 1.5f, 0}, 0.5f}};
+    struct Case {
+        const char* name;
+        std::vector<int> addOrder;
+        int filler;
+        bool settleFirst;
+        bool bMovesFirst;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3, 4, 5, 6, 7}, 0, false, false},
+        {"reversed, B first", {7, 6, 5, 4, 3, 2, 1, 0}, 0, false, true},
+        {"shuffled among filler", {3, 6, 0, 5, 1, 7, 4, 2}, 300, false, false},
+        {"settled, reversed among filler, B first", {7, 6, 5, 4, 3, 2, 1, 0}, 300, true, true},
+        {"settled, shuffled", {2, 4, 7, 1, 5, 0, 6, 3}, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollisionWorld world;
+        std::vector<CollisionWorld::ProxyId> all, id(placed.size());
+        const auto addFiller = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                all.push_back(world.Add(Cube({40.0f + float(i % 20) * 1.5f, 0, float(i / 20) * 1.5f}, 0.5f),
+                                        Flags(0, true), 1000 + all.size()));
+        };
+        addFiller(c.filler / 2);
+        for (const int k : c.addOrder) {
+            // The movers start far apart and away from everything.
+            const WorldShape start =
+                k >= 6 ? WorldShape(Sphere{{-30.0f - 5.0f * float(k), 0, 0}, 0.5f}) : placed[k];
+            id[k] = world.Add(start, k >= 6 ? Flags(0, true, true) : Flags(0, true), k);
+            all.push_back(id[k]);
+        }
+        addFiller(c.filler - c.filler / 2);
+        for (int frame = 0; frame < (c.settleFirst ? 70 : 1); ++frame) world.FindNewPairs();
+
+        const auto cubeWithLowestId = *std::min_element(id.begin(), id.begin() + 5);
+        const auto hitBefore = world.Raycast({-5, 0, 0}, {1, 0, 0}, 20);
+        ASSERT_TRUE(hitBefore);
+        EXPECT_EQ(hitBefore->proxy, cubeWithLowestId);
+        EXPECT_EQ(hitBefore->distance, 4.5f);
+
+        const int first = c.bMovesFirst ? 7 : 6, second = c.bMovesFirst ? 6 : 7;
+        world.SetShape(id[first], placed[first]);
+        world.SetShape(id[second], placed[second]);
+        std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> found, overlapping;
+        for (const auto& p : world.FindNewPairs()) found.push_back({p.a, p.b});
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j)
+                if ((all[i] == id[6] || all[i] == id[7] || all[j] == id[6] || all[j] == id[7]) &&
+                    Overlap(world.Shape(all[i]), world.Shape(all[j])))
+                    overlapping.push_back(std::minmax(all[i], all[j]));
+        ASSERT_EQ(overlapping.size(), 7u); // A with the five cubes and B, B with cube 5
+        EXPECT_EQ(found, order::InQueueOrder(overlapping, {{id[first], 0}, {id[second], 1}}));
+
+        const auto hitAfter = world.Raycast({-5, 0, 0}, {1, 0, 0}, 20);
+        ASSERT_TRUE(hitAfter);
+        EXPECT_EQ(hitAfter->proxy, cubeWithLowestId);
+    }
+}
+
+// A thousand shapes of every kind and flag, most of them still long enough to settle, the rest moving,
+// jumping, changing flags, coming and going: every call's new pairs are those a pass over all pairs finds,
+// in the promised order, and rays hit what a pass over all shapes hits, to the bit.
+TEST(CollisionWorld, ABigMixedWorldAnswersAsBruteForceThroughChurn) {
+    std::mt19937 rng(21);
+    CollisionWorld world(0.2f);
+    struct Object {
+        LocalShape local;
+        Pose pose;
+    };
+    std::map<CollisionWorld::ProxyId, Object> objects;
+    std::map<CollisionWorld::ProxyId, int> place; // queue places since the last FindNewPairs
+    const auto queue = [&](CollisionWorld::ProxyId id) { place.emplace(id, int(place.size())); };
+    const auto randomFlags = [&] {
+        return ProxyFlags{std::uniform_int_distribution<int>(0, 3)(rng), test::Uniform(rng, 0, 1) < 0.5f,
+                          test::Uniform(rng, 0, 1) < 0.3f, test::Uniform(rng, 0, 1) < 0.95f};
+    };
+    const auto add = [&] {
+        Object o{test::RandomLocalShape(rng, test::RandomType(rng)), test::RandomPose(rng, 12)};
+        const auto id = world.Add(PoseShape(o.local, o.pose), randomFlags(), rng());
+        objects[id] = o;
+        queue(id);
+    };
+    const auto ids = [&] {
+        std::vector<CollisionWorld::ProxyId> out;
+        for (const auto& [id, o] : objects) out.push_back(id);
+        return out;
+    };
+    const auto overlapping = [&] {
+        std::vector<std::pair<CollisionWorld::ProxyId, Aabb>> boxes;
+        for (const auto& [id, o] : objects)
+            if (world.Flags(id).enabled) boxes.push_back({id, ComputeAabb(world.Shape(id))});
+        std::set<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> pairs;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const auto a = boxes[i].first, b = boxes[j].first;
+                const ProxyFlags &f = world.Flags(a), &g = world.Flags(b);
+                if (!(f.body || g.body) || !(f.trigger || g.trigger) ||
+                    !boxes[i].second.Overlaps(boxes[j].second))
+                    continue;
+                if (Overlap(world.Shape(a), world.Shape(b))) pairs.insert(std::minmax(a, b));
+            }
+        }
+        return pairs;
+    };
+
+    for (int i = 0; i < 1000; ++i) add();
+    std::set<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> before;
+    int reported = 0, rayHits = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        for (auto& [id, o] : objects) {
+            const float roll = test::Uniform(rng, 0, 1);
+            if (roll < 0.05f) {
+                o.pose.position += glm::vec3(test::Uniform(rng, -0.3f, 0.3f), test::Uniform(rng, -0.3f, 0.3f),
+                                             test::Uniform(rng, -0.3f, 0.3f));
+                world.SetShape(id, PoseShape(o.local, o.pose));
+                queue(id);
+            } else if (roll < 0.055f) {
+                o.pose = test::RandomPose(rng, 12); // placed, not moved
+                world.SetShape(id, PoseShape(o.local, o.pose));
+                queue(id);
+            } else if (roll < 0.065f) {
+                const ProxyFlags flags = randomFlags();
+                if (!(flags == world.Flags(id))) queue(id);
+                world.SetFlags(id, flags);
+            }
+        }
+        ReplaceAtRandom(
+            rng, objects, 4, [&](const auto& entry) { world.Remove(entry.first); }, add);
+
+        const auto now = overlapping();
+        std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> expected, found;
+        for (const auto& p : now)
+            if (!before.count(p)) expected.push_back(p);
+        for (const auto& p : world.FindNewPairs()) found.push_back({p.a, p.b});
+        ASSERT_EQ(found, order::InQueueOrder(expected, place)) << "frame " << frame;
+        EXPECT_EQ(world.PairCount(), int(now.size()));
+        int enabled = 0;
+        for (const auto& [id, o] : objects) enabled += world.Flags(id).enabled;
+        EXPECT_EQ(world.ProxyCount(), enabled);
+        reported += int(found.size());
+        before = now;
+        place.clear();
+
+        const auto all = ids();
+        for (int r = 0; r < 40; ++r) {
+            const glm::vec3 origin(test::Uniform(rng, -14, 14), test::Uniform(rng, -14, 14),
+                                   test::Uniform(rng, -14, 14));
+            const glm::vec3 direction(test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1),
+                                      test::Uniform(rng, -1, 1));
+            const std::uint32_t mask = r % 3 ? CollisionWorld::AllLayers : 0b1010u;
+            const bool triggers = r % 4 != 0, fromInside = r % 5 != 0;
+            const auto want =
+                order::NearestHit(world, all, origin, direction, 15, mask, triggers, fromInside);
+            const auto hit = world.Raycast(origin, direction, 15, mask, triggers, fromInside);
+            ASSERT_EQ(hit.has_value(), want.has_value()) << "frame " << frame << " ray " << r;
+            if (!hit) continue;
+            ++rayHits;
+            EXPECT_EQ(hit->proxy, want->proxy) << "frame " << frame << " ray " << r;
+            EXPECT_EQ(hit->distance, want->distance) << "frame " << frame << " ray " << r;
+            EXPECT_EQ(hit->userData, want->userData);
+        }
+    }
+    // Enough happened for the comparison to mean something.
+    EXPECT_GT(reported, 300);
+    EXPECT_GT(rayHits, 1000);
 }
 
 } // namespace
