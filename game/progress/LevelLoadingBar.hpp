@@ -4,8 +4,8 @@
 // while a bar and a percentage rise 0.005 a frame, whatever the real progress;
 // the new scene may appear only once the bar is full, on the 201st frame.
 #include "engine/core/Component.hpp"
-#include "engine/core/Routine.hpp"
 #include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
 
 namespace engine {
 class ImageWidget;

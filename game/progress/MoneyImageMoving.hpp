@@ -20,7 +20,7 @@ public:
     float speed = 10;     // distance per second; 4.7 times faster once it turns to the icon
     float distance = 100; // half-width of the square the scatter point is drawn in
     engine::Ref<engine::Transform> moneyTargetTransform; // the money icon
-    int totalMoneyAmount = 0;                          // what all the coins pay together; set by the screen
+    int totalMoneyAmount = 0;                            // what all the coins pay together; set by the screen
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

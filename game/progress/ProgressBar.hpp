@@ -5,8 +5,8 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
-#include "engine/core/Routine.hpp"
 #include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
 
 namespace engine {
 class ImageWidget;

@@ -23,11 +23,11 @@ class UpgradablesManager : public engine::Component {
 public:
     static UpgradablesManager* Instance;
 
-    int length = 0;                        // the last value stored in "Length"
-    int income = 0;                        // the last value stored in "Income"
-    int countOfLevelsOfLength = 15;        // not a limit: levels rise without bound
-    engine::Curve lengthPrices;            // price of the next length upgrade by length level
-    engine::Curve lengthValues;            // starting length by length level
+    int length = 0;                                    // the last value stored in "Length"
+    int income = 0;                                    // the last value stored in "Income"
+    int countOfLevelsOfLength = 15;                    // not a limit: levels rise without bound
+    engine::Curve lengthPrices;                        // price of the next length upgrade by length level
+    engine::Curve lengthValues;                        // starting length by length level
     std::vector<engine::Ref<engine::Animation>> anims; // one per upgrade button
     int countOfLevelsOfIncome = 15;
     engine::Curve incomePrices;

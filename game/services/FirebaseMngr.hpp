@@ -7,8 +7,8 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "sdk/Analytics.hpp"
 #include "engine/core/Ref.hpp"
+#include "sdk/Analytics.hpp"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
-#include "sdk/RemoteConfig.hpp"
 #include "engine/core/Ref.hpp"
+#include "sdk/RemoteConfig.hpp"
 
 namespace game {
 
