@@ -1,6 +1,6 @@
 #include "engine/render/TextLayouts.hpp"
 
-#include <bit>
+#include <cstring>
 #include <functional>
 
 namespace engine {
@@ -15,7 +15,9 @@ size_t TextLayouts::Hash::operator()(const KeyView& k) const {
 
 const std::vector<GlyphQuad>& TextLayouts::Get(const FontAtlas& font, std::string_view text, float size,
                                                TextAlignment alignment) {
-    const KeyView key{&font, text, std::bit_cast<uint32_t>(size), alignment};
+    uint32_t sizeBits; // memcpy, not std::bit_cast: the browser build's library lacks it
+    std::memcpy(&sizeBits, &size, sizeof sizeBits);
+    const KeyView key{&font, text, sizeBits, alignment};
     auto it = layouts_.find(key);
     if (it == layouts_.end())
         it = layouts_
