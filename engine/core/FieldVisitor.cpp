@@ -8,43 +8,16 @@
 namespace engine {
 
 RefSlot RefSlot::Of(SceneObject*& p) {
-    return RefSlot{RefKind::Object, &p, [](void* s) -> const void* { return *static_cast<SceneObject**>(s); },
-                   [](void* s, const void* v) {
-                       *static_cast<SceneObject**>(s) =
-                           const_cast<SceneObject*>(static_cast<const SceneObject*>(v));
-                       return true;
-                   },
-                   "SceneObject"};
+    return detail::SlotOf<SceneObject>(RefKind::Object, p, "SceneObject");
 }
-
 RefSlot RefSlot::Of(Transform*& p) {
-    return RefSlot{
-        RefKind::Transform, &p, [](void* s) -> const void* { return *static_cast<Transform**>(s); },
-        [](void* s, const void* v) {
-            *static_cast<Transform**>(s) = const_cast<Transform*>(static_cast<const Transform*>(v));
-            return true;
-        },
-        "Transform"};
+    return detail::SlotOf<Transform>(RefKind::Transform, p, "Transform");
 }
-
 RefSlot RefSlot::Of(Ref<SceneObject>& p) {
-    return RefSlot{
-        RefKind::Object, &p, [](void* s) -> const void* { return static_cast<Ref<SceneObject>*>(s)->Get(); },
-        [](void* s, const void* v) {
-            *static_cast<Ref<SceneObject>*>(s) = const_cast<SceneObject*>(static_cast<const SceneObject*>(v));
-            return true;
-        },
-        "SceneObject"};
+    return detail::SlotOf<SceneObject>(RefKind::Object, p, "SceneObject");
 }
-
 RefSlot RefSlot::Of(Ref<Transform>& p) {
-    return RefSlot{
-        RefKind::Transform, &p, [](void* s) -> const void* { return static_cast<Ref<Transform>*>(s)->Get(); },
-        [](void* s, const void* v) {
-            *static_cast<Ref<Transform>*>(s) = const_cast<Transform*>(static_cast<const Transform*>(v));
-            return true;
-        },
-        "Transform"};
+    return detail::SlotOf<Transform>(RefKind::Transform, p, "Transform");
 }
 
 RefSlot RefSlot::Of(const Template*& p) {

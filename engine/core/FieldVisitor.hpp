@@ -160,33 +160,50 @@ public:
 
 // ---- implementation of the templates ----
 
-template <class T>
-requires ComponentKind<T> RefSlot RefSlot::Of(T*& p) {
+namespace detail {
+// A field holds its target as a plain pointer or as a Ref; the slot reads and writes both alike.
+template <class T> T* TargetOf(T* const& p) {
+    return p;
+}
+template <class T> T* TargetOf(const Ref<T>& p) {
+    return p.Get();
+}
+
+// Object and transform fields: any value of the kind fits.
+template <class T, class Holder> RefSlot SlotOf(RefKind kind, Holder& p, const char* typeName) {
+    return RefSlot{kind, &p, [](void* s) -> const void* { return TargetOf(*static_cast<Holder*>(s)); },
+                   [](void* s, const void* v) {
+                       *static_cast<Holder*>(s) = const_cast<T*>(static_cast<const T*>(v));
+                       return true;
+                   },
+                   typeName};
+}
+
+// Component fields: a component of another type does not fit.
+template <class T, class Holder> RefSlot ComponentSlotOf(Holder& p) {
     return RefSlot{RefKind::Component, &p,
-                   [](void* s) -> const void* { return static_cast<const Component*>(*static_cast<T**>(s)); },
+                   [](void* s) -> const void* {
+                       return static_cast<const Component*>(TargetOf(*static_cast<Holder*>(s)));
+                   },
                    [](void* s, const void* v) {
                        auto* c = const_cast<Component*>(static_cast<const Component*>(v));
                        T* t = c ? dynamic_cast<T*>(c) : nullptr;
                        if (c && !t) return false;
-                       *static_cast<T**>(s) = t;
+                       *static_cast<Holder*>(s) = t;
                        return true;
                    },
                    typeid(T).name()};
 }
+} // namespace detail
+
+template <class T>
+requires ComponentKind<T> RefSlot RefSlot::Of(T*& p) {
+    return detail::ComponentSlotOf<T>(p);
+}
 
 template <class T>
 requires ComponentKind<T> RefSlot RefSlot::Of(Ref<T>& p) {
-    return RefSlot{
-        RefKind::Component, &p,
-        [](void* s) -> const void* { return static_cast<const Component*>(static_cast<Ref<T>*>(s)->Get()); },
-        [](void* s, const void* v) {
-            auto* c = const_cast<Component*>(static_cast<const Component*>(v));
-            T* t = c ? dynamic_cast<T*>(c) : nullptr;
-            if (c && !t) return false;
-            *static_cast<Ref<T>*>(s) = t;
-            return true;
-        },
-        typeid(T).name()};
+    return detail::ComponentSlotOf<T>(p);
 }
 
 template <class T>
