@@ -62,11 +62,11 @@ bool RunLoop::Frame(const FrameSample& sample) {
     engine::FrameInput input = sample.input;
     bool pressed = input.pointerHeld && !wasHeld_;
     wasHeld_ = input.pointerHeld;
-    if (pressed) pressOnControl_ = PressControlAt(input.pointer);
-    if (!input.pointerHeld) pressOnControl_ = false;
-    // A press that began on a control is that control's until it lifts: a finger's
-    // shake on a button must neither steer nor start the run.
-    if (pressOnControl_ || overlay_.CoversGame()) {
+    if (pressed) PressAt(input.pointer);
+    FollowPress(input);
+    // A press on a control is that control's while it lasts, and one on a button until it
+    // becomes a drag: a finger's shake on a button must neither steer nor start the run.
+    if (pressOnControl_ || buttonPress_ || overlay_.CoversGame()) {
         input.pointerHeld = false;
         input.mouseX = 0;
     }
@@ -77,11 +77,24 @@ bool RunLoop::Frame(const FrameSample& sample) {
     return true;
 }
 
-bool RunLoop::PressControlAt(engine::Vec2 point) {
-    if (overlay_.Press(point, screen_)) return true;
-    engine::Button* button = engine::Button::FindAt(session_.GetEngine(), point);
-    if (button) button->Press();
-    return button != nullptr;
+void RunLoop::PressAt(engine::Vec2 point) {
+    buttonPress_.reset();
+    pressOnControl_ = overlay_.Press(point, screen_);
+    if (pressOnControl_) return;
+    if (engine::Button* button = engine::Button::FindAt(session_.GetEngine(), point))
+        buttonPress_.emplace(*button, point);
+}
+
+void RunLoop::FollowPress(const engine::FrameInput& input) {
+    if (input.pointerHeld) {
+        if (buttonPress_ && !buttonPress_->Hold(input.pointer)) buttonPress_.reset(); // a drag: the game's
+        heldAt_ = input.pointer;
+        return;
+    }
+    // Where the finger was last seen is where it lifted: a lifted pointer's position may be stale.
+    if (buttonPress_) buttonPress_->Release(heldAt_);
+    buttonPress_.reset();
+    pressOnControl_ = false;
 }
 
 uint64_t RunLoop::Run(const RunLimits& limits) {

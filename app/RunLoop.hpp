@@ -2,8 +2,9 @@
 // Runs a session frame by frame from an input source: keeps the screen the game
 // sees in step with the source, passes the app's trips to the background on to
 // the ad stand-in, turns a pointer press into a press on the services' overlay
-// or, failing that, on the top-most button under it (a press that lands on
-// either is kept from the game until it lifts), steps the engine (which
+// or, failing that, one followed on the top-most button under it (a press on the
+// overlay is kept from the game until it lifts, one on a button until it lifts
+// there, pressing it, or moves off as a drag, which the game gets), steps the engine (which
 // draws through the display at its rendering point) and counts finished levels.
 // In the background the game is paused: from the frame that reports it to the
 // one that reports the foreground no frame is drawn and none but that first one
@@ -18,6 +19,7 @@
 #include "app/InputSource.hpp"
 #include "app/LevelCounter.hpp"
 #include "app/ServiceOverlay.hpp"
+#include "engine/ui/ButtonPress.hpp"
 
 namespace engine {
 class FramePacer;
@@ -60,8 +62,10 @@ public:
 
 private:
     void SetScreen(const engine::Screen& screen);
-    // Gives a press to the services' overlay or, failing that, the top-most button; true when one took it.
-    bool PressControlAt(engine::Vec2 point);
+    // Gives a press to the services' overlay or, failing that, follows it on the top-most button.
+    void PressAt(engine::Vec2 point);
+    // Follows the press while held and ends it when the pointer lifts.
+    void FollowPress(const engine::FrameInput& input);
 
     Session& session_;
     InputSource& input_;
@@ -70,10 +74,12 @@ private:
     LevelCounter levels_;
     engine::Screen screen_;
     bool wasHeld_ = false;
-    bool pressOnControl_ = false; // the pointer went down on a control and has not lifted since
-    bool paused_ = false;         // in the background
-    float lastDt_ = 1.0f / 60.0f; // of the last frame run
-    uint64_t samples_ = 0;        // asked of the source, paused ones too: a replay numbers its lines so
+    bool pressOnControl_ = false; // the pointer went down on a service's control and has not lifted since
+    std::optional<engine::ButtonPress> buttonPress_; // a press on a button, until it lifts or drags
+    engine::Vec2 heldAt_{0, 0};                      // the pointer in the last frame it was held
+    bool paused_ = false;                            // in the background
+    float lastDt_ = 1.0f / 60.0f;                    // of the last frame run
+    uint64_t samples_ = 0; // asked of the source, paused ones too: a replay numbers its lines so
     std::unique_ptr<engine::HostClock> clock_;
     std::unique_ptr<engine::FramePacer> ownPacer_;
     engine::FramePacer* pacer_ = nullptr;

@@ -1,15 +1,18 @@
 // A finger on the first level's start screen, through the run loop as the window
 // gives it: a press lands somewhere, shakes by a pixel or two over a few frames
-// as a finger does, and lifts. A press that lands on a button or on a service's
-// control belongs to it; one that lands anywhere else starts the run.
+// as a finger does, or drags, and lifts. A press that lands on a service's control
+// belongs to it, one on a button to the button unless it drags away; one that
+// lands anywhere else starts the run.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/snake/SnakeController.hpp"
 #include "tests/app/StartScreen.hpp"
 
+using engine::Vec2;
 using start_screen::StartScreen;
 
 TEST(ControlPress, AShakyPressOnAnUpgradeBuysItAndLeavesTheStartScreen) {
@@ -40,6 +43,49 @@ TEST(ControlPress, AShakyPressOnAnUpgradeBuysItAndLeavesTheStartScreen) {
     EXPECT_EQ(s.Started(), 1);
     EXPECT_NE(s.HeadX(), 0.0f);
 }
+
+// A path of the finger from where it lands on the length card, one point a frame: steps of step
+// pixels out to reach, then (when back) the same way home.
+std::vector<Vec2> Path(Vec2 step, int frames, bool back = false) {
+    std::vector<Vec2> path;
+    for (int i = 1; i <= frames; ++i) path.push_back(step * static_cast<float>(i));
+    if (back)
+        for (int i = frames - 1; i >= 0; --i) path.push_back(step * static_cast<float>(i));
+    return path;
+}
+
+struct DragCase {
+    const char* name;
+    std::vector<Vec2> path;
+    bool buys;   // the length upgrade was bought
+    bool starts; // the run started
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DragFromAnUpgrade : public testing::TestWithParam<DragCase> {};
+
+// The slop is 24 px in this window: a finger that stays within it taps, one that goes past drags.
+TEST_P(DragFromAnUpgrade, BuysOnlyWhenTheFingerStayedNearWhereItLanded) {
+    const DragCase& c = GetParam();
+    StartScreen s;
+    ASSERT_FALSE(s.RunStarted());
+    s.Trace(s.OnButton(0), c.path);
+    EXPECT_EQ(s.Stored("LengthLevel"), c.buys ? 2 : 1);
+    EXPECT_EQ(s.Stored("Money"), c.buys ? 950 : 1000);
+    EXPECT_EQ(s.RunStarted(), c.starts);
+    EXPECT_EQ(s.Started(), c.starts ? 1 : 0);
+    EXPECT_EQ(s.StartPanelShown(), !c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DragFromAnUpgrade,
+    testing::Values(DragCase{"SidewaysAcrossTheScreen", Path({12, 0}, 20), false, true},
+                    DragCase{"OutAndBackToTheCard", Path({12, 0}, 10, true), false, true},
+                    // Five times a resting finger's shake, still a tap.
+                    DragCase{"CreepingWithinTheSlop", Path({1, 1}, 10, true), true, false},
+                    // Past the slop but not sideways: no purchase, and nothing to steer with.
+                    DragCase{"Upwards", Path({0, 12}, 20), false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ServiceCase {
     const char* name;

@@ -89,22 +89,25 @@ struct ButtonWorld {
 
 } // namespace
 
-TEST(RunLoop, APressGoesToTheTopMostButtonUnderThePointerOnceAPress) {
+TEST(RunLoop, APressGoesToTheTopMostButtonWhereItLandedOnceItLifts) {
     ButtonWorld w;
     // The canvas is 1080 reference pixels on a 540 pixel screen: the buttons sit around (270, 480).
     w.Frame({330, 480}, true); // inside both: the later one is on top
+    w.Frame({330, 480}, true);
+    EXPECT_TRUE(w.e.GetLog().Lines().empty()) << "pressed before the pointer lifted";
+    w.Frame({330, 480}, false);
     EXPECT_TRUE(w.Logged("Upper pressed"));
     EXPECT_FALSE(w.Logged("Lower pressed"));
     w.e.GetLog().ClearLines();
-    w.Frame({330, 480}, true); // still held: no new press
-    EXPECT_FALSE(w.Logged("Upper pressed"));
-    w.Frame({330, 480}, false);
+    w.Frame({330, 480}, false); // still up: no new press
+    EXPECT_TRUE(w.e.GetLog().Lines().empty());
     w.Frame({150, 480}, true); // only the lower one there
+    w.Frame({150, 480}, false);
     EXPECT_TRUE(w.Logged("Lower pressed"));
     EXPECT_FALSE(w.Logged("Upper pressed"));
-    w.Frame({150, 480}, false);
     w.e.GetLog().ClearLines();
     w.Frame({20, 900}, true); // no button
+    w.Frame({20, 900}, false);
     EXPECT_TRUE(w.e.GetLog().Lines().empty());
 }
 
@@ -127,6 +130,7 @@ TEST(RunLoop, AFullScreenAdTakesPressesAndItsCloseControlEndsIt) {
     EXPECT_FALSE(w.Ads().FullScreen());
     w.Frame({520, 940}, false);
     w.Frame({330, 480}, true);
+    w.Frame({330, 480}, false);
     EXPECT_TRUE(w.Logged("Upper pressed")) << "the buttons answer again once the ad is gone";
 }
 

@@ -84,11 +84,17 @@ struct StartScreen {
         pointer = p;
         loop.Frame(s);
     }
-    // Lands at p, shakes, lifts, and lets a frame pass.
-    void Press(Vec2 p) {
+    // Lands at p, goes through the offsets from it one a frame, lifts, and lets a frame pass.
+    void Trace(Vec2 p, const std::vector<Vec2>& offsets) {
         pointer = p;
-        for (float dx : kJitter) Frame(true, p + Vec2(dx, 0));
+        for (Vec2 d : offsets) Frame(true, p + d);
         Frame(false, pointer);
+    }
+    // Lands at p, shakes, lifts.
+    void Press(Vec2 p) {
+        std::vector<Vec2> shake;
+        for (float dx : kJitter) shake.emplace_back(dx, 0);
+        Trace(p, shake);
     }
 
     // The centre of the button on screen bound to the operation (and argument, when given).

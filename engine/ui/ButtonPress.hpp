@@ -1,0 +1,41 @@
+#pragma once
+// One press of the pointer that landed on a button, followed as a phone's
+// buttons do: the button holds it while the pointer stays within a slop of where
+// it landed and is pressed when the pointer lifts inside it; a pointer that moves
+// past the slop turns the press into a drag, which is no longer the button's and
+// presses nothing. A surface (a button bound to no operation) holds its press
+// whatever the pointer does, so nothing behind a panel is ever dragged.
+#include "engine/core/Math.hpp"
+#include "engine/core/Ref.hpp"
+
+namespace engine {
+
+class Button;
+
+class ButtonPress {
+public:
+    // In reference pixels of the button's canvas, so it is the same share of the layout on every
+    // screen: about 3 mm on a phone, well above the pixel or two a resting finger shakes.
+    static constexpr float kSlop = 48.0f;
+
+    // Follows a press that landed at point (screen pixels) on button.
+    ButtonPress(Button& button, Vec2 point);
+
+    // The pointer, still held, is at point. False once the press has become a drag; it stays one.
+    bool Hold(Vec2 point);
+    // The pointer lifted at point: presses the button when the press is still its own and point is
+    // inside it. True when the bound operation was called.
+    bool Release(Vec2 point);
+
+    // The slop in screen pixels.
+    float SlopPixels() const { return slop_; }
+
+private:
+    Ref<Button> button_;
+    Vec2 landed_;
+    float slop_;
+    bool surface_;
+    bool dragged_ = false;
+};
+
+} // namespace engine
