@@ -73,7 +73,8 @@ WindowFrame WindowInput::Poll() {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            dx += static_cast<float>(e.motion.xrel) / points;
+            // Only a held button steers: a move before a click, even in its frame, does not.
+            if (mouseDown_) dx += static_cast<float>(e.motion.xrel) / points;
             pointer_ = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             break;
         case SDL_FINGERDOWN:

@@ -52,7 +52,8 @@ WindowFrame WindowInput::Poll() {
             mouseDown_ = false;
             break;
         case K::MouseMove:
-            dx += (at.x - pointer_.x) / static_cast<float>(f.width);
+            // Only a held button steers: a move before a click, even in its frame, does not.
+            if (mouseDown_) dx += (at.x - pointer_.x) / static_cast<float>(f.width);
             pointer_ = at;
             break;
         case K::TouchDown:
