@@ -30,6 +30,7 @@ using engine::Vec3;
 namespace {
 
 constexpr float kMaxDrag = 3.0f; // "Mouse X" a hand gives in one frame
+constexpr int kLookFrames = 40;  // a person looks at a full-screen ad this long before closing it
 
 bool Visible(const engine::Component& c) {
     return !c.IsDestroyed() && c.Object().ActiveInHierarchy();
@@ -78,13 +79,17 @@ std::optional<Vec2> Autopilot::OverlayControl() {
         wanted = "Accept";
     } else if (auto fs = services.GetDesktopAds().FullScreen()) {
         ++fullScreenFrames_;
-        // A rewarded ad is watched to the end; others are closed after a look.
-        if (fs->format == sdk::AdFormat::Rewarded ? (!fs->rewardGranted && fs->framesLeft > 0)
-                                                  : fullScreenFrames_ < 40)
+        // A rewarded ad is watched to the end and closed after a look at its reward; others after a look.
+        if (fs->format == sdk::AdFormat::Rewarded) {
+            if (!fs->rewardGranted && fs->framesLeft > 0) return std::nullopt;
+            if (fs->rewardGranted && ++rewardFrames_ < kLookFrames) return std::nullopt;
+        } else if (fullScreenFrames_ < kLookFrames) {
             return std::nullopt;
+        }
         wanted = "X";
     } else {
         fullScreenFrames_ = 0;
+        rewardFrames_ = 0;
         return std::nullopt;
     }
     for (const auto& el : overlay_.Layout(screen_))

@@ -4,7 +4,7 @@
 // answers with a pointer. On the start screen it buys what it can afford, then
 // holds and drags to steer for good gates, pickups and weaker snakes and away
 // from obstacles, water and stronger snakes; it closes ads (a rewarded one once
-// its countdown has run), answers the consent dialog, takes the level-complete
+// its countdown has run and it has seen the reward), answers the consent dialog, takes the level-complete
 // offer or its rewarded multiplier, and retries after a loss.
 #include <cstdint>
 #include <optional>
@@ -43,6 +43,7 @@ private:
     bool releaseNext_ = false;
     int waitFrames_ = 0; // frames to keep still, as a person reading the screen would
     int fullScreenFrames_ = 0;
+    int rewardFrames_ = 0; // since the rewarded ad on screen granted its reward
     int levelsSeen_ = 0;
     bool triedMultiplier_ = false;
     int lastScene_ = -2;

@@ -98,7 +98,10 @@ void CompletedPanelManager::HandleReward() {
     // A reward earned after continue has paid must not pay again.
     if (!canChoose) return;
     canChoose = false;
-    PayOut(engine::SaturatingMultiply(kRewardFactor, offerMoneyAmount));
+    const int amount = engine::SaturatingMultiply(kRewardFactor, offerMoneyAmount);
+    // Stored at the reward, while the ad may still be up; the coins wait for the player.
+    if (MoneyManager::Instance) MoneyManager::Instance->Deposit(amount);
+    StartRoutine(FlyCoinsAfterAd(amount));
 }
 
 void CompletedPanelManager::ClickedContinue() {
@@ -111,6 +114,17 @@ void CompletedPanelManager::ClickedContinue() {
 void CompletedPanelManager::PayOut(int amount) {
     // Stored whole at the choice; the coins only show it coming in.
     if (MoneyManager::Instance) MoneyManager::Instance->Deposit(amount);
+    FlyCoins(amount);
+}
+
+engine::Routine CompletedPanelManager::FlyCoinsAfterAd(int amount) {
+    // A reward comes while its ad is up: coins flown behind it, and the level loaded after them,
+    // would never be seen.
+    while (AdsManager::instance && AdsManager::instance->RewardedAdOnScreen()) co_await engine::NextFrame{};
+    FlyCoins(amount);
+}
+
+void CompletedPanelManager::FlyCoins(int amount) {
     if (!moneySpawnerUI) return;
     moneySpawnerUI->SetActive(true);
     for (MoneyImageMoving* coin : moneySpawnerUI->GetComponentsInChildren<MoneyImageMoving>())

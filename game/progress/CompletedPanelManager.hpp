@@ -4,11 +4,13 @@
 // and "Level" together) and computes the offer; the player takes the offer
 // (continue) or five times it for a rewarded ad (multiplier), and the first choice
 // that goes through pays: the whole amount is stored at once, the coins fly into
-// the balance shown and the last to arrive loads "2-Loading".
+// the balance shown (after a rewarded ad, once it has closed, so the player sees
+// them) and the last to arrive loads "2-Loading".
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Curve.hpp"
 #include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
 
 namespace engine {
 class TextWidget;
@@ -52,6 +54,9 @@ private:
     // Brings up the content under the first child (the buttons) 2 s after the screen shows.
     void EnablePanel();
     void PayOut(int amount);
+    // Shows the coins bringing amount in once no rewarded ad is on screen.
+    engine::Routine FlyCoinsAfterAd(int amount);
+    void FlyCoins(int amount);
 
     bool canChoose = true;
 };

@@ -392,10 +392,12 @@ void AdsManager::RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::option
     c.onOpened =
         WeakHandler(*this, [](AdsManager& m) { m.GetLog().Info("Rewarded ad full screen content opened."); });
     c.onClosed = WeakHandler(*this, [](AdsManager& m) {
+        m.rewardedOnScreen_ = false;
         m.GetLog().Info("Rewarded ad full screen content closed.");
         m.LoadRewardAd();
     });
     c.onFailedToOpen = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
+        m.rewardedOnScreen_ = false;
         m.LoadRewardAd();
         m.GetLog().Error("Rewarded ad failed to open full screen content with error : " + error.Text());
     });
@@ -418,6 +420,7 @@ void AdsManager::ShowRewarded(std::string_view rewardName, bool notify) {
         return;
     }
     GetLog().Info("Showing rewarded ad.");
+    rewardedOnScreen_ = true;
     _rewardedAd->Show(WeakHandler(
         *this, [name = std::string(rewardName), notify](AdsManager& m, const sdk::Reward& reward) {
             if (notify) {

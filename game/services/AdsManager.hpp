@@ -91,6 +91,9 @@ public:
     void ShowRewardAd(std::string_view RewardName);
     void DestroyRewardAd();
     void LogRewardResponseInfo();
+    // From a rewarded ad's show until it has closed or failed to open: the player is not looking at the
+    // game, which may be given the reward before then.
+    bool RewardedAdOnScreen() const { return rewardedOnScreen_; }
 
     // "$$ " and the text, as a plain line.
     void ELogs(std::string_view log);
@@ -114,6 +117,7 @@ private:
     std::shared_ptr<sdk::BannerView> _bigBannerView;
     std::shared_ptr<sdk::InterstitialAd> _interstitialAd;
     std::shared_ptr<sdk::RewardedAd> _rewardedAd;
+    bool rewardedOnScreen_ = false;
     const std::string testBannerAdId{sdk::TestAdUnits().banner};
     const std::string testBigBannerAdId{sdk::TestAdUnits().bigBanner};
     const std::string testInterstitialAdId{sdk::TestAdUnits().interstitial};

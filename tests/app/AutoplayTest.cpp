@@ -4,6 +4,7 @@
 // comes up, the level-complete screen, the balance and the analytics log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 #include "engine/ui/TextWidget.hpp"
 #include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/MoneyManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace {
@@ -68,6 +71,7 @@ public:
 
     const std::vector<LevelSeen>& Levels() const { return levels_; }
     engine::SettingsStore& Store() { return engine::Settings(session_.GetEngine()); }
+    app::Session& GetSession() { return session_; }
 
     // "WON__" lines: one per win, with the multiplier.
     std::vector<std::string> WinLines() {
@@ -232,4 +236,55 @@ TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) 
     // What was paid in went partly into upgrades: both were bought along the way.
     EXPECT_GT(run.Store().GetInt("LengthLevel", 1), 1);
     EXPECT_GT(run.Store().GetInt("IncomeLevel", 1), 1);
+}
+
+// The first level's win, where the autopilot takes the rewarded multiplier: the player watches the
+// ad to its end and closes it, and only then sees the coins fly in for five times the offer, and
+// only after them does the next level load. The payout is stored once, at the reward.
+TEST(Autoplay, TheRewardedMultiplierShowsItsCoinsOnceItsAdHasClosedAndLoadsAfterThem) {
+    AutoplayRun run("autoplay-reward");
+    sdk::DesktopAds& ads = run.GetSession().StandIns().GetDesktopAds();
+    struct Seen {
+        bool adUp = false, coins = false;
+        int stored = 0, shown = 0;
+    };
+    std::vector<Seen> frames; // from the level-complete screen to the loading scene
+    auto reached = [&] {
+        const auto* screen = game::CompletedPanelManager::Instance;
+        if (run.Levels().empty() || (frames.empty() && (!screen || !screen->Object().ActiveInHierarchy())))
+            return false;
+        if (!screen) return true; // the level is gone
+        const auto ad = ads.FullScreen();
+        const auto* money = game::MoneyManager::Instance;
+        frames.push_back({ad && ad->format == sdk::AdFormat::Rewarded,
+                          screen->moneySpawnerUI && screen->moneySpawnerUI->ActiveSelf(),
+                          run.Store().GetInt("Money", 0), money ? money->tempMoney : -1});
+        return false;
+    };
+    ASSERT_TRUE(run.PlayUntil(reached, kFramesPerLevel));
+    ASSERT_TRUE(run.PlayUntil([&] { return run.Levels().size() >= 2; }, 600));
+    const LevelSeen& won = run.Levels()[0];
+    const int before = won.moneyBefore, paid = 5 * won.offer;
+    ASSERT_GT(won.offer, 0);
+
+    const auto firstAd = std::find_if(frames.begin(), frames.end(), [](const Seen& f) { return f.adUp; });
+    ASSERT_NE(firstAd, frames.end()) << "no rewarded ad was shown";
+    const auto closed = std::find_if(firstAd, frames.end(), [](const Seen& f) { return !f.adUp; });
+    ASSERT_NE(closed, frames.end()) << "the rewarded ad never closed";
+    // Stored once, while the ad was up; never again.
+    int changes = 0;
+    for (size_t i = 1; i < frames.size(); ++i) changes += frames[i].stored != frames[i - 1].stored;
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ((closed - 1)->stored, before + paid) << "the reward was not stored before the ad closed";
+    EXPECT_EQ(won.moneyAfter, before + paid);
+    // Behind the ad, nothing moved on the screen.
+    EXPECT_EQ(std::count_if(frames.begin(), closed, [](const Seen& f) { return f.coins; }), 0)
+        << "frames with coins flying behind the ad";
+    EXPECT_EQ(std::count_if(frames.begin(), closed, [&](const Seen& f) { return f.shown != before; }), 0)
+        << "frames with the balance shown moving behind the ad";
+    // After it, the coins fly and bring the whole payout into view before the level goes.
+    EXPECT_TRUE(std::any_of(closed, frames.end(), [](const Seen& f) { return f.coins; }));
+    EXPECT_LT(closed->shown, before + paid) << "the payout was in view before a coin arrived";
+    EXPECT_EQ(frames.back().shown, before + paid);
+    EXPECT_GT(frames.end() - closed, 60) << "the next level loaded as the ad closed";
 }

@@ -142,11 +142,13 @@ TEST(LevelCompleteReward, AnEarnedRewardPaysFiveTimesTheOfferWhateverTheButtonSa
     EXPECT_EQ(w.Text("Canvas/Panel/Content/MultiplierButton/MultiplierText"), "GET X3");
     w.RunSeconds(2.05f);
     ASSERT_TRUE(p.PressMultiplier());
-    EXPECT_FALSE(p.Paying()); // nothing until the reward is earned
-    ASSERT_TRUE(w.RunUntil([&] { return p.Paying(); }, 10));
-    EXPECT_EQ(w.Stored("Level"), 4);
+    ASSERT_TRUE(w.RunUntil([&] { return w.Stored("Money") != 100; }, 10)); // the reward, stored at once
     EXPECT_EQ(w.Stored("Money"), 100 + 1400);
+    EXPECT_EQ(w.Stored("Level"), 4);
+    w.Run(30);
+    EXPECT_FALSE(p.Paying()) << "the coins flew behind the ad";
     EXPECT_TRUE(w.Ads().Close());
+    ASSERT_TRUE(w.RunUntil([&] { return p.Paying(); }, 2));
     p.PressContinue(); // after the reward: no second payout
     EXPECT_EQ(p.PaidUntilLoading(), 100 + 1400);
     EXPECT_EQ(w.Stored("Level"), 4);
