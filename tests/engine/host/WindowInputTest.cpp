@@ -68,7 +68,8 @@ TEST_P(WindowMouse, SteersOnlyWithMovementWhileTheButtonIsHeld) {
         SCOPED_TRACE("poll " + std::to_string(i + 1));
         for (const Mouse& m : c.frames[i]) Push(m, x);
         const WindowFrame f = input.Poll();
-        EXPECT_FLOAT_EQ(f.input.mouseX, static_cast<float>(c.steered[i]) / kWidth * WindowInput::kSensitivity);
+        EXPECT_FLOAT_EQ(f.input.mouseX,
+                        static_cast<float>(c.steered[i]) / kWidth * WindowInput::kSensitivity);
     }
 }
 
@@ -82,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{M::Move, 60}, {M::Down}, {M::Move, 5}}, {{M::Move, 20}}},
                   {5, 20}},
         MouseCase{"DraggedThenReleasedAndMovedOn",
-                  {{{M::Down}}, {{M::Move, 15}, {M::Move, 10}}, {{M::Move, 7}, {M::Up}, {M::Move, 50}}, {{M::Move, 9}}},
+                  {{{M::Down}},
+                   {{M::Move, 15}, {M::Move, 10}},
+                   {{M::Move, 7}, {M::Up}, {M::Move, 50}},
+                   {{M::Move, 9}}},
                   {0, 25, 7, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
