@@ -38,15 +38,24 @@ bool Button::Press() {
     return fail("no " + component + " on '" + on.Name() + "'");
 }
 
+bool Button::Holds(Vec2 screenPoint) const {
+    if (!interactable || !Enabled()) return false;
+    const auto* layout = GetComponent<RectLayout>();
+    return layout && layout->ScreenRect().Contains(screenPoint);
+}
+
 Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
     // Later elements draw over earlier ones, so the last hit is on top.
     Button* hit = nullptr;
-    for (Button* b : engine.FindObjectsOfType<Button>()) {
-        if (!b->interactable || !b->Enabled()) continue;
-        const auto* layout = b->GetComponent<RectLayout>();
-        if (layout && layout->ScreenRect().Contains(screenPoint)) hit = b;
-    }
+    for (Button* b : engine.FindObjectsOfType<Button>())
+        if (b->Holds(screenPoint)) hit = b;
     return hit;
+}
+
+bool Button::SurfaceAt(Engine& engine, Vec2 screenPoint) {
+    for (Button* b : engine.FindObjectsOfType<Button>())
+        if (b->operation.empty() && b->Holds(screenPoint)) return true;
+    return false;
 }
 
 } // namespace engine

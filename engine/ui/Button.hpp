@@ -39,6 +39,12 @@ public:
 
     // The top-most interactable, active button whose rectangle holds a screen point; nullptr when none.
     static Button* FindAt(Engine& engine, Vec2 screenPoint);
+    // Whether an interactable, active surface's rectangle holds a screen point: a panel is there.
+    static bool SurfaceAt(Engine& engine, Vec2 screenPoint);
+
+private:
+    // Interactable and enabled, with its rectangle holding the point.
+    bool Holds(Vec2 screenPoint) const;
 };
 
 } // namespace engine

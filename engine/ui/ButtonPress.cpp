@@ -8,18 +8,20 @@
 namespace engine {
 
 ButtonPress::ButtonPress(Button& button, Vec2 point)
-    : button_(&button), landed_(point), slop_(kSlop), surface_(button.operation.empty()) {
+    : button_(&button), landed_(point), slop_(kSlop),
+      onSurface_(button.operation.empty() || Button::SurfaceAt(button.GetEngine(), point)) {
     if (const Canvas* canvas = button.Object().GetComponentInParent<Canvas>())
         slop_ = kSlop * canvas->ScaleFactor();
 }
 
 bool ButtonPress::Hold(Vec2 point) {
-    if (!dragged_ && !surface_ && glm::distance(point, landed_) > slop_) dragged_ = true;
-    return !dragged_;
+    if (glm::distance(point, landed_) > slop_) dragged_ = true;
+    return !dragged_ || onSurface_;
 }
 
 bool ButtonPress::Release(Vec2 point) {
-    if (!Hold(point) || !button_) return false;
+    Hold(point);
+    if (dragged_ || !button_) return false;
     const auto* layout = button_->GetComponent<RectLayout>();
     if (!layout || !layout->ScreenRect().Contains(point)) return false;
     return button_->Press();

@@ -2,9 +2,10 @@
 // One press of the pointer that landed on a button, followed as a phone's
 // buttons do: the button holds it while the pointer stays within a slop of where
 // it landed and is pressed when the pointer lifts inside it; a pointer that moves
-// past the slop turns the press into a drag, which is no longer the button's and
-// presses nothing. A surface (a button bound to no operation) holds its press
-// whatever the pointer does, so nothing behind a panel is ever dragged.
+// past the slop turns the press into a drag, which presses nothing and goes to the
+// game. A press on a surface (a button bound to no operation), or on a button that
+// sits on one, is kept from the game whatever the pointer does: nothing behind a
+// panel is ever dragged.
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 
@@ -21,20 +22,18 @@ public:
     // Follows a press that landed at point (screen pixels) on button.
     ButtonPress(Button& button, Vec2 point);
 
-    // The pointer, still held, is at point. False once the press has become a drag; it stays one.
+    // The pointer, still held, is at point. False once the press has become a drag the game may have;
+    // it stays one.
     bool Hold(Vec2 point);
-    // The pointer lifted at point: presses the button when the press is still its own and point is
+    // The pointer lifted at point: presses the button when the press never became a drag and point is
     // inside it. True when the bound operation was called.
     bool Release(Vec2 point);
-
-    // The slop in screen pixels.
-    float SlopPixels() const { return slop_; }
 
 private:
     Ref<Button> button_;
     Vec2 landed_;
     float slop_;
-    bool surface_;
+    bool onSurface_;
     bool dragged_ = false;
 };
 

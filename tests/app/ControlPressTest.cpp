@@ -87,6 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"Upwards", Path({0, 12}, 20), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ControlPress, ADragFromASwitchOnTheSettingsPanelNeitherSwitchesNorReachesTheGame) {
+    StartScreen s;
+    s.Press(s.OnButton("ShowOrHide"));
+    s.Trace(s.OnButton("SwitchSound"), Path({12, 0}, 20));
+    EXPECT_EQ(s.Stored("Sound"), 1);
+    EXPECT_FALSE(s.RunStarted()) << "a drag on the open panel started the run behind it";
+    EXPECT_EQ(s.Started(), 0);
+    s.Press(s.OnButton("SwitchSound"));
+    EXPECT_EQ(s.Stored("Sound"), 0);
+    EXPECT_FALSE(s.RunStarted());
+}
+
 struct ServiceCase {
     const char* name;
     const char* sdk;                        // behaviour of the stand-ins
