@@ -4,8 +4,9 @@
 // answers with a pointer. On the start screen it buys what it can afford, then
 // holds and drags to steer for good gates, pickups and weaker snakes and away
 // from obstacles, water and stronger snakes; it closes ads (a rewarded one once
-// its countdown has run and it has seen the reward), answers the consent dialog, takes the level-complete
-// offer or its rewarded multiplier, and retries after a loss.
+// its countdown has run and it has seen the reward), answers the consent dialog,
+// takes the level-complete offer or its rewarded multiplier, and retries after a
+// loss.
 #include <cstdint>
 #include <optional>
 

@@ -3,9 +3,10 @@
 // sees in step with the source, passes the app's trips to the background on to
 // the ad stand-in, turns a pointer press into a press on the services' overlay
 // or, failing that, one followed on the top-most button under it (a press on the
-// overlay is kept from the game until it lifts, one on a button until it lifts
-// there, pressing it, or moves off as a drag, which the game gets), steps the engine (which
-// draws through the display at its rendering point) and counts finished levels.
+// overlay is kept from the game until it lifts; one on a button until it lifts,
+// pressing the button, or moves off as a drag, which the game gets), steps the
+// engine (which draws through the display at its rendering point) and counts
+// finished levels.
 // In the background the game is paused: from the frame that reports it to the
 // one that reports the foreground no frame is drawn and none but that first one
 // runs, and the frame back runs with the frame time of the last one before.

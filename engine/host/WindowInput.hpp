@@ -2,9 +2,9 @@
 // Reads a window's events into one frame of input: the left mouse button or a
 // finger held is the pointer held (a tap shorter than a frame still shows for
 // one frame); horizontal movement while it is held, as a share of the window's
-// width, times kSensitivity, is the axis "Mouse X"; keys R, M, Escape, Space and Return; the
-// real frame time, limited to 0.1 s; the window going to the background (minimised
-// or hidden) and back. The browser build's (web/WindowInput.cpp) reads the page's
+// width, times kSensitivity, is the axis "Mouse X"; keys R, M, Escape, Space and
+// Return; the real frame time, limited to 0.1 s; the window going to the
+// background (minimised or hidden) and back. The browser build's (web/WindowInput.cpp) reads the page's
 // canvas the same way: the first finger or the left button, the page hidden and shown.
 #include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
