@@ -252,10 +252,21 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     EXPECT_FALSE(p.Panel("CompletedPanel").ActiveSelf());
     EXPECT_EQ(p.Events(), kLostEvents) << "the event waits for the screen";
 
+    // The loss's one hit effect: shown, then over by itself, and none after it.
+    size_t mostHits = 0;
+    bool hitOver = false, hitAgain = false;
+    auto watchHits = [&] {
+        const size_t n = p.HitEffects();
+        mostHits = std::max(mostHits, n);
+        hitAgain = hitAgain || (hitOver && n > 0);
+        hitOver = hitOver || (mostHits > 0 && n == 0);
+    };
+    watchHits();
     std::optional<double> shownAfter;
     bool hitSeen = false;
     while (!shownAfter && p.SinceHit() < 2) {
         p.Step(false);
+        watchHits();
         if (p.FailedScreenDrawn()) {
             shownAfter = p.SinceHit();
             break;
@@ -270,9 +281,14 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     EXPECT_LE(*shownAfter, 0.55);
     EXPECT_TRUE(hitSeen) << "no hit effect was drawn before the screen";
 
-    p.Steps(60);
+    for (int i = 0; i < 60; ++i) {
+        p.Step(false);
+        watchHits();
+    }
     EXPECT_EQ(p.Events(), kLostEvents); // once, however long it lies there
-    EXPECT_EQ(p.HitEffects(), 1u);
+    EXPECT_EQ(mostHits, 1u);
+    EXPECT_TRUE(hitOver) << "the hit effect never ended";
+    EXPECT_FALSE(hitAgain);
     EXPECT_EQ(p.BigBanners(), 1u) << "the big banner does not come with the screen";
     auto buttons = p.Panel("FailedPanel").GetComponentsInChildren<engine::Button>();
     ASSERT_EQ(buttons.size(), 1u);
