@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Autopilot.hpp"
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
@@ -19,10 +22,12 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "tests/game/GameAudio.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace {
@@ -45,6 +50,7 @@ struct LevelSeen {
     // The hit effects in the level scene at its last frame: all of them, those still shown, and those
     // the pool keeps hidden for the next hit.
     size_t hitEffects = 0, hitEffectsShown = 0, hitEffectsKept = 0;
+    std::vector<double> coinSounds; // when each coin's sound began, in seconds of game time
 };
 
 class AutoplayRun {
@@ -115,6 +121,10 @@ private:
                 levels_.back().moneyAfter = money;
         }
         if (levels_.empty()) return;
+        const auto& played = e.GetAudio().Played();
+        const auto coins = played.find(game::sounds::kCoinsPayIn);
+        for (; coins != played.end() && coinsPlayed_ < coins->second; ++coinsPlayed_)
+            levels_.back().coinSounds.push_back(e.GetTime().time);
         if (e.GetScenes().ActiveBuildIndex() >= 2) {
             LevelSeen& l = levels_.back();
             l.owned = e.ActiveScene().ObjectCount();
@@ -149,6 +159,7 @@ private:
     app::RunLoop loop_;
     std::string lastScene_;
     std::vector<LevelSeen> levels_;
+    int coinsPlayed_ = 0;
 };
 
 // The won level paid the offer, or five times it for the rewarded ad, into the balance.
@@ -252,4 +263,21 @@ TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) 
     // What was paid in went partly into upgrades: both were bought along the way.
     EXPECT_GT(run.Store().GetInt("LengthLevel", 1), 1);
     EXPECT_GT(run.Store().GetInt("IncomeLevel", 1), 1);
+}
+
+// The coins of Level1's complete screen, played through the game's sounds and mixer when they paid in.
+TEST(Autoplay, TheCoinsOfALevelCompleteSoundTogetherAsLoudAsOneEffectAndPeakBelowMinus3dB) {
+    AutoplayRun run("autoplay-coins");
+    ASSERT_TRUE(run.PlayLevels(2));
+    const std::vector<double>& coins = run.Levels()[0].coinSounds;
+    ASSERT_GE(coins.size(), 10u) << "the coins did not pay in";
+
+    audio_test::GameAudio heard;
+    std::vector<std::pair<std::string_view, double>> plays;
+    for (double at : coins) plays.emplace_back(game::sounds::kCoinsPayIn, at - coins.front());
+    const std::vector<float> shower = heard.Mix(plays);
+    const double effects = heard.MedianLoudness();
+    const double together = audio_test::LoudnessDb(shower, engine::Audio::kSampleRate);
+    EXPECT_LE(audio_test::PeakDb(shower), -3.0);
+    EXPECT_NEAR(together, effects, audio_test::kFewDb) << "the other effects: " << effects << " dBFS";
 }
