@@ -20,6 +20,7 @@
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
@@ -392,6 +393,21 @@ TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
         EXPECT_NEAR(h->GetTransform().Position().y, 0.6f, 1e-3f) << h->Object().Name() << " before the run";
     p.HoldUntil([] { return false; }, 30);
     EXPECT_NEAR(game::SnakeController::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
+}
+
+// On the start screen, where the player's snake waits without following its head, every snake's
+// segments stand at the height its head rides at, none sunk into the ground.
+TEST_P(HeadsOnTheGround, AndSegmentsStandAtTheirHeightOnTheStartScreen) {
+    Play p;
+    engine::Settings(p.E()).SetInt("Length", 4);
+    p.Launch();
+    if (GetParam() != "TestRun") p.E().GetScenes().LoadSceneNow(GetParam());
+    p.Steps(60);
+    ASSERT_EQ(game::SnakeController::Player->segments.size(), 3u);
+    for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>())
+        for (engine::SceneObject* s : c->segments)
+            EXPECT_NEAR(s->GetTransform().Position().y, 0.6f, 1e-3f)
+                << s->Name() << " of " << c->Object().Name();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
