@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Session.hpp"
@@ -18,6 +19,7 @@
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/render/FrameBuilder.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -414,6 +416,49 @@ INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
                          ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
                                            "Level6", "Level7", "Level8", "Level9", "Level10"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Level5's enemy snakes as its first frame draws them: each head and segment already in the colour
+// its marks give it half a second later, one stronger (red), one weaker (blue), neither in the
+// player's green.
+TEST(LevelPlay, EnemiesAreDrawnInTheirMarkedColoursFromTheFirstFrame) {
+    Play p;
+    engine::Settings(p.E()).SetInt("Length", 5); // against enemies of 12 and 3 parts
+    p.Launch();
+    p.E().GetScenes().LoadSceneNow("Level5");
+    p.Step(false);
+    engine::RenderAssets assets(p.E().GetResources().ContentDir(), p.E().GetLog());
+    engine::RenderFrame frame;
+    engine::FrameBuilder(assets).Build(p.E(), frame);
+    auto drawn = [&](const engine::SceneObject& o) -> std::optional<engine::Color> {
+        const engine::Vec3 at = o.GetTransform().Position();
+        for (const engine::MeshBatch& b : frame.opaque)
+            for (const engine::MeshInstance& i : b.instances)
+                if (glm::distance(engine::Vec3(i.model[3]), at) < 1e-4f) return i.color;
+        return std::nullopt;
+    };
+    std::vector<std::pair<game::SnakeController*, std::vector<std::optional<engine::Color>>>> enemies;
+    for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>()) {
+        if (c == game::SnakeController::Player) continue;
+        std::vector<std::optional<engine::Color>> parts{drawn(*c->head)};
+        for (engine::SceneObject* s : c->segments) parts.push_back(drawn(*s));
+        enemies.emplace_back(c, parts);
+    }
+    ASSERT_EQ(enemies.size(), 2u);
+
+    p.Steps(40); // the marks, 0.5 s after the first frame
+    std::vector<std::string> marks;
+    for (const auto& [c, parts] : enemies) {
+        const auto& mark = c->head->GetComponent<engine::MeshRenderer>()->sharedMaterial;
+        marks.push_back(mark->name);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            ASSERT_TRUE(parts[i]) << c->Object().Name() << " part " << i << " was not drawn";
+            EXPECT_EQ(*parts[i], mark->color)
+                << c->Object().Name() << " part " << i << " before its mark, " << mark->name;
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{"EnemyBad", "EnemyGood"}));
+}
 
 // A run through one pickup and one gate pair into the finish row, counted from the state dump: each
 // moment sounds once (not once a frame its contact lasts), and every part shot lands with a sound.
