@@ -65,7 +65,8 @@ def scene_head(level, sky):
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         ui(level),
         # The level's outcome beside the player's snake, which reports its start, win and loss to it.
-        {"name": "Player", "components": [
+        # At the height a head rides, as the enemies are: the head and segments are made there.
+        {"name": "Player", "position": [0, HEAD_REST, 0], "components": [
             {"type": "SnakeController", "headPrefab": "SnakeHead", "segmentPrefab": "SnakeSegment",
              "forwardSpeed": 5},
             {"type": "LevelOutcome", "startPanel": "Canvas/StartPanel", "completedPanel": "Canvas/CompletedPanel",

@@ -45,7 +45,7 @@ void Audio::Play(std::string_view name) {
     if (it == played_.end()) it = played_.emplace(std::string(name), 0).first;
     ++it->second;
     // Without an output nothing drains the mixer; requests would pile up and burst out later.
-    if (output_) mixer_.Play(samples);
+    if (output_) mixer_.Play(samples, 1.0f, kSameEffectVoices);
 }
 
 void Audio::SetMuted(bool muted) {

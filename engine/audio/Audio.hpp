@@ -28,6 +28,9 @@ class Audio final : public SoundPlayer {
 public:
     static const Registration<Engine> registration; // a SystemRegistration: every engine adopts one
     static constexpr int kSampleRate = 48000;
+    // An effect sounds in at most this many voices at once: a quick run of it (coins paying in, parts
+    // landing) stays about as loud as one, each start still heard.
+    static constexpr int kSameEffectVoices = 2;
 
     explicit Audio(Log& log);
     Audio(const Audio&) = delete;

@@ -3,10 +3,11 @@
 // Each tone is rendered on its own into the shared buffer: a phase accumulator
 // drives the oscillator (square and saw use polyBLEP so their edges do not
 // alias into a hiss), the envelope scales it, and one-pole filters soften it.
-// The sum is then scaled to the recipe's peak.
+// The sum is then scaled to the recipe's loudness or peak.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -126,10 +127,24 @@ std::vector<float> Synthesize(const SoundRecipe& recipe, int sampleRate) {
     float peak = 0;
     for (float v : out) peak = std::max(peak, std::abs(v));
     if (peak > 0) {
-        const float scale = std::min(1.0f, recipe.peak) / peak;
+        float scale = std::min(1.0f, recipe.peak) / peak;
+        if (recipe.loudness < 0)
+            scale = std::min(scale, std::pow(10.0f, (recipe.loudness - Loudness(out, sampleRate)) / 20.0f));
         for (float& v : out) v *= scale;
     }
     return out;
+}
+
+float Loudness(std::span<const float> samples, int sampleRate) {
+    const size_t window = static_cast<size_t>(std::max(1, sampleRate / 10));
+    double energy = 0, loudest = 0; // of the window ending at the sample
+    for (size_t i = 0; i < samples.size(); ++i) {
+        energy += double(samples[i]) * samples[i];
+        if (i >= window) energy -= double(samples[i - window]) * samples[i - window];
+        loudest = std::max(loudest, energy);
+    }
+    if (loudest <= 0) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(10.0 * std::log10(loudest / static_cast<double>(window)));
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // oscillator or noise, shaped by an envelope, optionally gliding in pitch and
 // filtered), rendered once into a buffer of mono samples that the mixer plays.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -39,13 +40,21 @@ struct Tone {
 
 struct SoundRecipe {
     std::vector<Tone> tones;
-    float peak = 0.8f; // the rendered buffer's largest magnitude
+    float peak = 0.8f; // the rendered buffer's largest magnitude, at most
     uint32_t seed = 1; // of the noise, so an effect renders the same every time
+    // The Loudness to scale to, in dBFS, unless that takes the largest magnitude past peak; 0 or more
+    // leaves the scale to peak alone.
+    float loudness = 0;
 };
 
-// The effect as samples at sampleRate: as long as its longest tone, scaled so
-// its largest magnitude is recipe.peak (clamped to 1). A recipe without
-// audible tones gives silence.
+// The effect as samples at sampleRate: as long as its longest tone, scaled to
+// recipe.loudness, or so that its largest magnitude is recipe.peak (clamped
+// to 1), whichever is quieter. A recipe without audible tones gives silence.
 std::vector<float> Synthesize(const SoundRecipe& recipe, int sampleRate);
+
+// How loud samples sound, in dBFS: the RMS of their loudest 100 ms (an ear sums
+// a short sound over about that long, so a click counts for less than a held
+// note of its level). Minus infinity for silence.
+float Loudness(std::span<const float> samples, int sampleRate);
 
 } // namespace engine

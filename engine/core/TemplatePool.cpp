@@ -39,6 +39,15 @@ SceneObject& TemplatePool::Spawn(const Template& source, Vec3 position, Quat rot
     return copy;
 }
 
+void TemplatePool::End(SceneObject& object) {
+    for (Out& o : out_)
+        if (o.object.Get() == &object) {
+            o.due = std::min(o.due, engine_.GetTime().time);
+            return;
+        }
+    engine_.Destroy(object);
+}
+
 void TemplatePool::ReturnDue(double now) {
     if (out_.empty()) return;
     std::vector<Out> due;

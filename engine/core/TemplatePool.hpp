@@ -30,6 +30,10 @@ public:
     // (it is then not kept), keeping a pointer to it past its lifetime is not.
     SceneObject& Spawn(const Template& source, Vec3 position, Quat rotation, float lifetime);
 
+    // An effect that is over before its lifetime: a copy of the pool's is hidden and kept at the end of
+    // this frame, as when its time is up; any other object is destroyed.
+    void End(SceneObject& object);
+
     // Internal, at the end of the frame: hides and keeps the copies whose lifetime is up.
     void ReturnDue(double now);
     // Copies of source kept for reuse in the active scene.

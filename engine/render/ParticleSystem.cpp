@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/TemplatePool.hpp"
 
 namespace engine {
 
@@ -130,7 +131,7 @@ void ParticleSystem::EndIfDone() {
         state_.playing = false;
     if (!state_.playing && state_.particles.empty() && state_.ending) {
         state_.ending = false;
-        if (destroyWhenDone) GetEngine().Destroy(Object());
+        if (destroyWhenDone) GetEngine().Pool().End(Object());
     }
 }
 

@@ -41,7 +41,9 @@ public:
     float coneAngle = 180.0f;   // spread of directions around the object's forward axis; 180 is all ways
     float gravityModifier = 0.0f;
     int maxParticles = 1000;
-    bool destroyWhenDone = false; // destroys the object once playing ended and the last particle died
+    // Ends the object once playing ended and the last particle died: a pooled copy goes back to its
+    // pool (TemplatePool::End), anything else is destroyed.
+    bool destroyWhenDone = false;
     // Drawn over the world and the game's screens, with no depth test (a celebration), under the
     // overlays the host adds (ads).
     bool drawOnTop = false;

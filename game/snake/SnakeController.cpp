@@ -154,6 +154,10 @@ void SnakeController::Start() {
     }
     if (bodyCountText) bodyCountText->UpdateBodyCountText(static_cast<int>(segments.size()) + 1);
     Invoke("ColorEnemies", 0.5f);
+    // Drawn in their colours from the first frame, each snake built by now against the player's
+    // start; what blocks and what may be eaten waits for the call above.
+    for (SnakeController* c : e.FindObjectsOfType<SnakeController>())
+        if (const std::optional<bool> stronger = c->StrongerThanPlayer()) c->Paint(*stronger);
 }
 
 void SnakeController::Update() {
@@ -405,15 +409,10 @@ engine::MeshRenderer* RendererOf(engine::SceneObject& o) {
     return o.GetComponentInChildren<engine::MeshRenderer>();
 }
 
-void Mark(engine::SceneObject& o, const engine::MaterialRef& material, std::string_view tag) {
-    if (auto* r = RendererOf(o)) r->SetSharedMaterial(material);
-    o.SetTag(std::string(tag));
-}
-
 } // namespace
 
-void SnakeController::ColorEnemy() {
-    if (this == Player || !head) return;
+std::optional<bool> SnakeController::StrongerThanPlayer() const {
+    if (this == Player || !head) return std::nullopt;
     // The player's length: its controller's, or after the win or the loss what its snake had left.
     size_t playerLength = 0;
     if (Player)
@@ -421,12 +420,24 @@ void SnakeController::ColorEnemy() {
     else if (PlayerRemains && PlayerRemains->owner)
         playerLength = PlayerRemains->segments.size();
     else
-        return;
-    const bool stronger = segments.size() > playerLength;
+        return std::nullopt;
+    return segments.size() > playerLength;
+}
+
+void SnakeController::ColorEnemy() {
+    const std::optional<bool> stronger = StrongerThanPlayer();
+    if (!stronger) return;
+    Paint(*stronger);
+    const std::string_view tag = *stronger ? names::kCannotGoThrough : names::kUntagged;
+    head->SetTag(std::string(tag));
+    for (engine::SceneObject* seg : segments) seg->SetTag(std::string(tag));
+}
+
+void SnakeController::Paint(bool stronger) {
     const engine::MaterialRef& material = stronger ? enemyBadColor : enemyGoodColor;
-    const std::string_view tag = stronger ? names::kCannotGoThrough : names::kUntagged;
-    Mark(*head, material, tag);
-    for (engine::SceneObject* seg : segments) Mark(*seg, material, tag);
+    if (auto* r = RendererOf(*head)) r->SetSharedMaterial(material);
+    for (engine::SceneObject* seg : segments)
+        if (auto* r = RendererOf(*seg)) r->SetSharedMaterial(material);
     if (!bodyCountText) return;
     engine::Transform* labelRoot = bodyCountText->GetTransform().Parent();
     if (labelRoot && labelRoot->Parent()) labelRoot = labelRoot->Parent();

@@ -127,6 +127,10 @@ private:
     LevelOutcome* Outcome() const;
     static void FreeHead(engine::SceneObject* head);
     engine::SceneObject& CopySegment(engine::Vec3 at);
+    // An enemy against the player's length now; nothing for the player, or with no snake to compare.
+    std::optional<bool> StrongerThanPlayer() const;
+    // An enemy's look as stronger or weaker: its parts' material and its label's colours.
+    void Paint(bool stronger);
 };
 
 } // namespace game

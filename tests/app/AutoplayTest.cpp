@@ -7,21 +7,30 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Autopilot.hpp"
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/TemplatePool.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/GameSounds.hpp"
+#include "game/Names.hpp"
 #include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
+#include "tests/game/GameAudio.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace {
@@ -41,6 +50,10 @@ struct LevelSeen {
     // The level scene's objects at its last frame: owned, and every one it took in.
     size_t owned = 0, takenIn = 0;
     bool destroyedOwned = false; // a destroyed object still owned after a frame's end
+    // The hit effects in the level scene at its last frame: all of them, those still shown, and those
+    // the pool keeps hidden for the next hit.
+    size_t hitEffects = 0, hitEffectsShown = 0, hitEffectsKept = 0;
+    std::vector<double> coinSounds; // when each coin's sound began, in seconds of game time
 };
 
 class AutoplayRun {
@@ -112,6 +125,10 @@ private:
                 levels_.back().moneyAfter = money;
         }
         if (levels_.empty()) return;
+        const auto& played = e.GetAudio().Played();
+        const auto coins = played.find(game::sounds::kCoinsPayIn);
+        for (; coins != played.end() && coinsPlayed_ < coins->second; ++coinsPlayed_)
+            levels_.back().coinSounds.push_back(e.GetTime().time);
         if (e.GetScenes().ActiveBuildIndex() >= 2) {
             LevelSeen& l = levels_.back();
             l.owned = e.ActiveScene().ObjectCount();
@@ -119,6 +136,13 @@ private:
             e.ActiveScene().ForEachOwned([&](const engine::SceneObject& o) {
                 l.destroyedOwned = l.destroyedOwned || o.IsDestroyed();
             });
+            l.hitEffects = l.hitEffectsShown = 0;
+            for (engine::SceneObject* o : e.ActiveScene().Roots())
+                if (o->NameContains(game::names::kHitParticle)) {
+                    ++l.hitEffects;
+                    l.hitEffectsShown += o->ActiveSelf();
+                }
+            l.hitEffectsKept = e.Pool().KeptCount(e.GetResources().Load(game::names::kHitParticle));
         }
         for (auto* sensor : e.FindObjectsOfType<game::ConfettiSensor>())
             if (auto* ps = sensor->GetComponent<engine::ParticleSystem>(); ps && !ps->Particles().empty())
@@ -139,6 +163,7 @@ private:
     app::RunLoop loop_;
     std::string lastScene_;
     std::vector<LevelSeen> levels_;
+    int coinsPlayed_ = 0;
 };
 
 // The won level paid the offer, or five times it for the rewarded ad, into the balance.
@@ -160,16 +185,21 @@ std::string Str(int n) {
     return std::to_string(n);
 }
 
+// A fresh folder whose stored progress has level n next.
+std::function<void(engine::SettingsStore&)> StartingAt(int n) {
+    return [n](engine::SettingsStore& store) {
+        store.SetInt("Current_Level", n - 1);
+        store.SetInt("Level", n);
+    };
+}
+
 } // namespace
 
 class AutoplayLevel : public testing::TestWithParam<int> {};
 
 TEST_P(AutoplayLevel, IsWonFromAFreshFolderAndTheNextLevelLoads) {
     const int n = GetParam();
-    AutoplayRun run("autoplay-level" + Str(n), [&](engine::SettingsStore& store) {
-        store.SetInt("Current_Level", n - 1);
-        store.SetInt("Level", n);
-    });
+    AutoplayRun run("autoplay-level" + Str(n), StartingAt(n));
     ASSERT_TRUE(run.PlayLevels(2)) << "no level scene after Level" << n
                                    << "; events seen: " << testing::PrintToString(run.LevelEvents());
     const LevelSeen& won = run.Levels()[0];
@@ -195,17 +225,18 @@ TEST_P(AutoplayLevel, IsWonFromAFreshFolderAndTheNextLevelLoads) {
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, testing::Range(1, 11),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + Str(info.param); });
 
-TEST(Autoplay, ALevelFreesWhatItDestroysAtTheEndOfTheFrameItGoesIn) {
-    // Level10 has the most objects; the autopilot eats, cuts and lands its way through it.
-    AutoplayRun run("autoplay-owned", [](engine::SettingsStore& store) {
-        store.SetInt("Current_Level", 9);
-        store.SetInt("Level", 10);
-    });
+TEST(Autoplay, ALevelFreesWhatItDestroysAtTheEndOfTheFrameItGoesInAndEveryHitEffectEnds) {
+    // Level10 has the most objects; the autopilot eats, cuts and lands its way through it, and each
+    // gate, eaten head, cut tail and finish shot leaves a hit effect.
+    AutoplayRun run("autoplay-owned", StartingAt(10));
     ASSERT_TRUE(run.PlayLevels(2));
     const LevelSeen& l = run.Levels()[0];
     ASSERT_TRUE(l.screenShown);
     EXPECT_FALSE(l.destroyedOwned) << "a destroyed object outlived its frame";
     EXPECT_LT(l.owned, l.takenIn) << "pickups, gates, eaten enemies and effects went";
+    ASSERT_GT(l.hitEffectsKept, 0u) << "no hit effect was seen";
+    EXPECT_EQ(l.hitEffectsShown, 0u) << "seconds after the last hit";
+    EXPECT_EQ(l.hitEffects, l.hitEffectsKept) << "effects that neither ended nor were kept for the next hit";
 }
 
 TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) {
@@ -287,4 +318,21 @@ TEST(Autoplay, TheRewardedMultiplierShowsItsCoinsOnceItsAdHasClosedAndLoadsAfter
     EXPECT_LT(closed->shown, before + paid) << "the payout was in view before a coin arrived";
     EXPECT_EQ(frames.back().shown, before + paid);
     EXPECT_GT(frames.end() - closed, 60) << "the next level loaded as the ad closed";
+}
+
+// The coins of Level1's complete screen, played through the game's sounds and mixer when they paid in.
+TEST(Autoplay, TheCoinsOfALevelCompleteSoundTogetherAsLoudAsOneEffectAndPeakBelowMinus3dB) {
+    AutoplayRun run("autoplay-coins");
+    ASSERT_TRUE(run.PlayLevels(2));
+    const std::vector<double>& coins = run.Levels()[0].coinSounds;
+    ASSERT_GE(coins.size(), 10u) << "the coins did not pay in";
+
+    audio_test::GameAudio heard;
+    std::vector<std::pair<std::string_view, double>> plays;
+    for (double at : coins) plays.emplace_back(game::sounds::kCoinsPayIn, at - coins.front());
+    const std::vector<float> shower = heard.Mix(plays);
+    const double effects = heard.MedianLoudness();
+    const double together = audio_test::LoudnessDb(shower, engine::Audio::kSampleRate);
+    EXPECT_LE(audio_test::PeakDb(shower), -3.0);
+    EXPECT_NEAR(together, effects, audio_test::kFewDb) << "the other effects: " << effects << " dBFS";
 }

@@ -7,8 +7,10 @@
 #include <numeric>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.hpp"
+#include "tests/game/GameAudio.hpp"
 
 namespace {
 
@@ -30,7 +32,6 @@ TEST(GameSounds, EveryEffectIsShortAudibleInsideTheRangeAndUnlikeEveryOther) {
         float peak = 0;
         for (float v : s) peak = std::max(peak, std::abs(v));
         EXPECT_LE(peak, 1.0f);
-        EXPECT_GE(peak, 0.4f);
         EXPECT_GT(std::sqrt(Dot(s, s) / static_cast<double>(s.size())), 0.04) << "too faint";
         // Both ends near silence: no click as a voice starts or stops.
         EXPECT_LT(std::abs(s.front()), 0.05f);
@@ -43,6 +44,20 @@ TEST(GameSounds, EveryEffectIsShortAudibleInsideTheRangeAndUnlikeEveryOther) {
                 Dot(s, o) / std::sqrt(Dot(s.first(n), s.first(n)) * Dot(o.first(n), o.first(n)));
             EXPECT_LT(std::abs(likeness), 0.5) << "sounds like " << other;
         }
+    }
+}
+
+// Heard alone through the mixer: none stands out, none rides its limiter. (The coins together, as they
+// pay in, are heard in tests/app/AutoplayTest.)
+TEST(GameSounds, EachEffectThroughTheMixerIsAboutAsLoudAsTheOthersAndPeaksAtMinus3dBOrBelow) {
+    audio_test::GameAudio heard;
+    const double median = heard.MedianLoudness();
+    for (std::string_view name : game::sounds::kAll) {
+        SCOPED_TRACE(std::string(name));
+        const std::vector<float> alone = heard.Alone(name);
+        EXPECT_LE(audio_test::PeakDb(alone), -3.0);
+        EXPECT_NEAR(audio_test::LoudnessDb(alone, engine::Audio::kSampleRate), median, audio_test::kFewDb)
+            << "the others' middle: " << median << " dBFS";
     }
 }
 

@@ -9,20 +9,15 @@
 #include <vector>
 
 #include "tests/engine/audio/BeepAudio.hpp"
+#include "tests/engine/audio/SoundMeter.hpp"
 
 namespace engine {
 namespace {
 
-// An output the test pulls itself.
-class PulledOutput final : public AudioOutput {
-public:
-    std::string Describe() const override { return "pulled by the test"; }
-};
-
 TEST(Audio, PlaysAndCountsByNameAndMutedNeitherSoundsNorCounts) {
     audio_test::BeepAudio beep;
     Audio& audio = beep.audio;
-    audio.SetOutput(std::make_unique<PulledOutput>());
+    audio.SetOutput(std::make_unique<audio_test::PulledOutput>());
 
     audio.Play("Beep");
     audio.Play("Nothing");

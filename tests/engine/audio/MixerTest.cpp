@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,35 @@ TEST(Mixer, PassesQuietSoundsUnchangedAndKeepsLoudMixesInsideTheRangeStillRising
         last = v;
     }
     EXPECT_GT(last, 0.95f);
+}
+
+// A sound again and again, at most twice at once: a start takes the one furthest on out, over a short
+// fade; two starts together are one; another sound is not counted with it.
+TEST(Mixer, ARunOfOneSoundSoundsInAtMostMaxSameVoicesTheOneFurthestOnFadingOut) {
+    Mixer mixer(kRate);
+    const std::vector<float> tick = Constant(0.1f, 3000), other = Constant(0.1f, 3000);
+    std::vector<float> block(Mixer::kSameStart + 20);
+    ASSERT_TRUE(mixer.Play(tick, 1, 2));
+    ASSERT_TRUE(mixer.Play(tick, 1, 2));
+    mixer.Mix(block.data(), static_cast<int>(block.size()));
+    EXPECT_NEAR(block[0], Mixer::kMasterGain * 0.1f, 1e-6f) << "two starts at once sound as one";
+    EXPECT_EQ(mixer.ActiveVoices(), 1);
+    mixer.Play(tick, 1, 2);
+    mixer.Mix(block.data(), static_cast<int>(block.size()));
+    EXPECT_EQ(mixer.ActiveVoices(), 2);
+    mixer.Play(tick, 1, 2);
+    mixer.Play(other, 1, 2);
+    std::vector<float> out(Mixer::kFadeFrames + 100);
+    mixer.Mix(out.data(), static_cast<int>(out.size()));
+    EXPECT_NEAR(out[0], Mixer::kMasterGain * 0.4f, 1e-6f);
+    for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_LE(std::abs(out[i] - out[i - 1]), Mixer::kMasterGain * 0.1f / Mixer::kFadeFrames + 1e-6f) << i;
+    EXPECT_NEAR(out.back(), Mixer::kMasterGain * 0.3f, 1e-6f);
+    EXPECT_EQ(mixer.ActiveVoices(), 3);
+    // The first went, not the second: the first would have had 1660 frames left, the second has 2160.
+    std::vector<float> rest(2000);
+    mixer.Mix(rest.data(), static_cast<int>(rest.size()));
+    EXPECT_EQ(mixer.ActiveVoices(), 3);
 }
 
 struct StealCase {

@@ -94,3 +94,20 @@ TEST(TemplatePool, CopiesOutTogetherAreDistinctAndNoneIsKeptThatWasDestroyedOrWh
     EXPECT_EQ(fresh.GetScene(), &w.E().ActiveScene());
     EXPECT_TRUE(fresh.ActiveInHierarchy());
 }
+
+TEST(TemplatePool, AnEffectOverBeforeItsTimeGoesBackAtTheFramesEndAndAnyOtherObjectIsDestroyed) {
+    World w;
+    SceneObject& copy = w.Spawn(Vec3(0, 0, 0), 10.0f);
+    w.runner.Run(1);
+    w.E().Pool().End(copy);
+    EXPECT_TRUE(copy.ActiveSelf()) << "until the frame's end";
+    w.runner.Run(1);
+    EXPECT_FALSE(copy.ActiveSelf());
+    EXPECT_FALSE(copy.IsDestroyed());
+    EXPECT_EQ(w.E().Pool().KeptCount(*w.burst), 1u);
+
+    SceneObject& other = w.E().ActiveScene().CreateObject("Other");
+    w.E().Pool().End(other);
+    w.runner.Run(1);
+    EXPECT_TRUE(other.IsDestroyed());
+}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Session.hpp"
@@ -18,8 +19,10 @@
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/render/FrameBuilder.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/gl/GlRenderer.hpp"
+#include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
@@ -252,10 +255,21 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     EXPECT_FALSE(p.Panel("CompletedPanel").ActiveSelf());
     EXPECT_EQ(p.Events(), kLostEvents) << "the event waits for the screen";
 
+    // The loss's one hit effect: shown, then over by itself, and none after it.
+    size_t mostHits = 0;
+    bool hitOver = false, hitAgain = false;
+    auto watchHits = [&] {
+        const size_t n = p.HitEffects();
+        mostHits = std::max(mostHits, n);
+        hitAgain = hitAgain || (hitOver && n > 0);
+        hitOver = hitOver || (mostHits > 0 && n == 0);
+    };
+    watchHits();
     std::optional<double> shownAfter;
     bool hitSeen = false;
     while (!shownAfter && p.SinceHit() < 2) {
         p.Step(false);
+        watchHits();
         if (p.FailedScreenDrawn()) {
             shownAfter = p.SinceHit();
             break;
@@ -270,9 +284,14 @@ TEST_P(LevelLoss, ShowsTheHitForABeatThenTheFailedScreenWithOneEvent) {
     EXPECT_LE(*shownAfter, 0.55);
     EXPECT_TRUE(hitSeen) << "no hit effect was drawn before the screen";
 
-    p.Steps(60);
+    for (int i = 0; i < 60; ++i) {
+        p.Step(false);
+        watchHits();
+    }
     EXPECT_EQ(p.Events(), kLostEvents); // once, however long it lies there
-    EXPECT_EQ(p.HitEffects(), 1u);
+    EXPECT_EQ(mostHits, 1u);
+    EXPECT_TRUE(hitOver) << "the hit effect never ended";
+    EXPECT_FALSE(hitAgain);
     EXPECT_EQ(p.BigBanners(), 1u) << "the big banner does not come with the screen";
     auto buttons = p.Panel("FailedPanel").GetComponentsInChildren<engine::Button>();
     ASSERT_EQ(buttons.size(), 1u);
@@ -378,10 +397,68 @@ TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
     EXPECT_NEAR(game::SnakeController::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
 }
 
+// On the start screen, where the player's snake waits without following its head, every snake's
+// segments stand at the height its head rides at, none sunk into the ground.
+TEST_P(HeadsOnTheGround, AndSegmentsStandAtTheirHeightOnTheStartScreen) {
+    Play p;
+    engine::Settings(p.E()).SetInt("Length", 4);
+    p.Launch();
+    if (GetParam() != "TestRun") p.E().GetScenes().LoadSceneNow(GetParam());
+    p.Steps(60);
+    ASSERT_EQ(game::SnakeController::Player->segments.size(), 3u);
+    for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>())
+        for (engine::SceneObject* s : c->segments)
+            EXPECT_NEAR(s->GetTransform().Position().y, 0.6f, 1e-3f)
+                << s->Name() << " of " << c->Object().Name();
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, HeadsOnTheGround,
                          ::testing::Values("TestRun", "Level1", "Level2", "Level3", "Level4", "Level5",
                                            "Level6", "Level7", "Level8", "Level9", "Level10"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Level5's enemy snakes as its first frame draws them: each head and segment already in the colour
+// its marks give it half a second later, one stronger (red), one weaker (blue), neither in the
+// player's green.
+TEST(LevelPlay, EnemiesAreDrawnInTheirMarkedColoursFromTheFirstFrame) {
+    Play p;
+    engine::Settings(p.E()).SetInt("Length", 5); // against enemies of 12 and 3 parts
+    p.Launch();
+    p.E().GetScenes().LoadSceneNow("Level5");
+    p.Step(false);
+    engine::RenderAssets assets(p.E().GetResources().ContentDir(), p.E().GetLog());
+    engine::RenderFrame frame;
+    engine::FrameBuilder(assets).Build(p.E(), frame);
+    auto drawn = [&](const engine::SceneObject& o) -> std::optional<engine::Color> {
+        const engine::Vec3 at = o.GetTransform().Position();
+        for (const engine::MeshBatch& b : frame.opaque)
+            for (const engine::MeshInstance& i : b.instances)
+                if (glm::distance(engine::Vec3(i.model[3]), at) < 1e-4f) return i.color;
+        return std::nullopt;
+    };
+    std::vector<std::pair<game::SnakeController*, std::vector<std::optional<engine::Color>>>> enemies;
+    for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>()) {
+        if (c == game::SnakeController::Player) continue;
+        std::vector<std::optional<engine::Color>> parts{drawn(*c->head)};
+        for (engine::SceneObject* s : c->segments) parts.push_back(drawn(*s));
+        enemies.emplace_back(c, parts);
+    }
+    ASSERT_EQ(enemies.size(), 2u);
+
+    p.Steps(40); // the marks, 0.5 s after the first frame
+    std::vector<std::string> marks;
+    for (const auto& [c, parts] : enemies) {
+        const auto& mark = c->head->GetComponent<engine::MeshRenderer>()->sharedMaterial;
+        marks.push_back(mark->name);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            ASSERT_TRUE(parts[i]) << c->Object().Name() << " part " << i << " was not drawn";
+            EXPECT_EQ(*parts[i], mark->color)
+                << c->Object().Name() << " part " << i << " before its mark, " << mark->name;
+        }
+    }
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{"EnemyBad", "EnemyGood"}));
+}
 
 // A run through one pickup and one gate pair into the finish row, counted from the state dump: each
 // moment sounds once (not once a frame its contact lasts), and every part shot lands with a sound.
