@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/RunCommand.hpp"
 #include "tests/app/StartScreen.hpp"
 
 using start_screen::StartScreen;
@@ -87,8 +88,8 @@ TEST(ConsentBeforeAds, RequiredNothingIsAskedOfTheAdsUntilTheAnswerThenTheSetUpR
 }
 
 TEST(ConsentBeforeAds, WithTheUpdateFailingAndNothingStoredNoAdIsAskedThatLaunch) {
-    for (const char* sdk : {R"({"consent": {"status": "required", "updateError": {"code": 1}}})",
-                            R"({"network": false})"}) {
+    for (const char* sdk :
+         {R"({"consent": {"status": "required", "updateError": {"code": 1}}})", R"({"network": false})"}) {
         StartScreen s(sdk);
         Seconds(s, 20);
         EXPECT_TRUE(Ads(s).Loads().empty()) << sdk;
@@ -123,7 +124,40 @@ TEST(ConsentBeforeAds, AKeptAnswerThatCannotBeReadIsNamedAndTheFormAsksAgain) {
     StartScreen s(kRequired, folder.Path());
     EXPECT_TRUE(Consent(s).DialogOpen());
     EXPECT_TRUE(Ads(s).Loads().empty());
-    EXPECT_TRUE(s.E().GetLog().Contains(
-        "consent: " + folder.Path() +
-        "/consent.json: not a stored answer (expected {\"answer\": \"accept\"} or \"reject\"); asking again"));
+    EXPECT_TRUE(s.E().GetLog().Contains("consent: " + folder.Path() +
+                                        "/consent.json: not a stored answer (expected {\"answer\": "
+                                        "\"accept\"} or \"reject\"); asking again"));
+}
+
+TEST(ConsentBeforeAds, TheAutopilotAnswersEachShowingAsTheBehaviourFileSays) {
+    struct Case {
+        const char* answers;
+        const char* run;
+        const char* kept; // consent.json afterwards; nullptr: none
+    };
+    const Case cases[] = {
+        {R"(["dismiss", "dismiss", "reject"])", "--levels 1", "{\"answer\":\"reject\"}\n"},
+        {R"(["dismiss"])", "--frames 600", nullptr},
+    };
+    for (const Case& c : cases) {
+        const snake_test::TempFolder folder("consent-autopilot");
+        const std::string sdk = folder.Path() + "/sdk.json";
+        std::ofstream(sdk) << R"({"consent": {"status": "required", "answers": )" << c.answers << "}}";
+        std::string out;
+        const int status = testing_support::RunCommand(
+            std::string(SNAKEDASH_EXE) + " --headless --autoplay --seed 7 " + c.run + " --data-dir " +
+                folder.Path() + "/data --sdk " + sdk + " 2>&1",
+            out);
+        EXPECT_EQ(status, 0) << c.answers << "\n" << out;
+        const std::filesystem::path kept = folder.Path() + "/data/consent.json";
+        if (c.kept) {
+            EXPECT_EQ(testing_support::ReadFile(kept), c.kept) << c.answers;
+            EXPECT_NE(out.find("$$ Admob Initialized"), std::string::npos) << c.answers;
+            EXPECT_NE(out.find("run: 1 levels won"), std::string::npos) << out;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(kept)) << c.answers;
+            EXPECT_EQ(out.find("$$ "), std::string::npos) << "an ad asked for while the form was put off\n"
+                                                          << out;
+        }
+    }
 }
