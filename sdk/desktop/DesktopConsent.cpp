@@ -109,6 +109,7 @@ struct DesktopConsent::Impl {
         }
         if (error) return Post(std::move(onDismissed), error);
         ++shown;
+        if (log) log->Debug("consent form shown");
         dialog = onDismissed ? std::move(onDismissed) : [](std::optional<Error>) {};
     }
 };
@@ -209,6 +210,9 @@ void DesktopConsent::Remember(ConsentAnswer answer) {
 
 bool DesktopConsent::AnswerDialog(ConsentAnswer answer) {
     if (!impl_->dialog) return false;
+    if (impl_->log)
+        impl_->log->Debug(std::string("consent form answered: ") +
+                          (answer == ConsentAnswer::Dismiss ? "dismiss" : AnswerName(answer)));
     Remember(answer);
     impl_->Post(std::move(impl_->dialog), std::nullopt);
     impl_->dialog = nullptr;
