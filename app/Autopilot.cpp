@@ -75,8 +75,12 @@ FrameSample Autopilot::Press(Vec2 point) {
 std::optional<Vec2> Autopilot::OverlayControl() {
     sdk::DesktopServices& services = session_.StandIns();
     std::string wanted;
-    if (services.GetDesktopConsent().DialogOpen()) {
-        wanted = "Accept";
+    if (sdk::DesktopConsent& consent = services.GetDesktopConsent(); consent.DialogOpen()) {
+        // Answered as the behaviour file says for this showing, by its control on screen.
+        const sdk::ConsentAnswer answer = consent.ScriptedAnswer();
+        wanted = answer == sdk::ConsentAnswer::Accept   ? "Accept"
+                 : answer == sdk::ConsentAnswer::Reject ? "Reject"
+                                                        : "Not now";
     } else if (auto fs = services.GetDesktopAds().FullScreen()) {
         ++fullScreenFrames_;
         // A rewarded ad is watched to the end and closed after a look at its reward; others after a look.

@@ -50,6 +50,9 @@ public:
     virtual void
     LoadForm(std::function<void(std::shared_ptr<ConsentForm> form, std::optional<Error> error)> onDone) = 0;
     virtual ConsentStatus Status() const = 0;
+    // Whether ads may be requested: consent obtained or not required. A choice the
+    // user made on an earlier launch counts from the start, before any update.
+    virtual bool CanRequestAds() const = 0;
 };
 
 inline std::string_view ConsentStatusName(ConsentStatus status) {

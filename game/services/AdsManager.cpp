@@ -4,7 +4,9 @@
 // that arrives after the manager's memory is gone does nothing. The handlers run on
 // the main thread, since the SDK delivers through the main-thread queue.
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/core/CharConv.hpp"
 #include "engine/core/Engine.hpp"
@@ -12,6 +14,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/AnalyticsImp.hpp"
+#include "game/services/GDPRScript.hpp"
 #include "game/services/WeakHandler.hpp"
 #include "sdk/Services.hpp"
 
@@ -74,6 +77,8 @@ void AdsManager::OnCreate() {
 
 void AdsManager::OnDestroy() {
     if (instance != this) return;
+    if (consentListener_) GDPRScript::RemoveStepListener(*consentListener_);
+    consentListener_.reset();
     if (appStateListener_)
         if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
     appStateListener_.reset();
@@ -86,9 +91,31 @@ void AdsManager::OnDestroy() {
 void AdsManager::Start() {
     // A duplicate waits here for its removal at the end of the frame.
     if (instance != this) return;
+    consentListener_ =
+        GDPRScript::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
+    // A choice stored on an earlier launch lets ads go at once.
+    ConsentStepEnded();
+}
+
+void AdsManager::ConsentStepEnded() {
+    if (adsAllowed_ || !ConsentAllows()) return;
+    adsAllowed_ = true;
+    SetUp();
+    if (std::exchange(bannerWaiting_, false)) RequestBanner();
+    if (std::exchange(bigBannerWaiting_, false)) RequestBigBanner();
+}
+
+bool AdsManager::ConsentAllows() const {
+    auto* services = GetEngine().Service<sdk::Services>();
+    return !services || services->GetConsent().CanRequestAds();
+}
+
+void AdsManager::SetUp() {
+    if (setUp_) return;
     if (GetEngine().GetPlatform().Reachability() == engine::NetworkReachability::NotReachable) return;
     sdk::Ads* ads = Sdk();
     if (!ads) return;
+    setUp_ = true;
     ads->Initialize(WeakHandler(*this, [](AdsManager& m, const sdk::InitializationStatus&) {
         m.ELogs("Admob Initialized");
         if (m.bShowBannerAtStart) m.RequestBanner();
@@ -96,6 +123,34 @@ void AdsManager::Start() {
         m.LoadAppOnenAd();
         m.LoadRewardAd();
     }));
+}
+
+void AdsManager::Update() {
+    if (instance != this) return;
+    // Offline at first: the set-up runs once the network is back.
+    if (adsAllowed_ && !setUp_) SetUp();
+    const double now = GetTime().time;
+    for (int format = 0; format < kRetried; ++format) {
+        Retry& retry = retries_[format];
+        if (!retry.pending || now < retry.due) continue;
+        retry.pending = false;
+        if (GetRedDog()) continue;
+        if (format == kInterstitial) LoadInterstitialAd();
+        if (format == kAppOpen) LoadAppOnenAd();
+        if (format == kRewarded) LoadRewardAd();
+    }
+}
+
+void AdsManager::LoadFailed(Retried format) {
+    if (GetRedDog()) return;
+    Retry& retry = retries_[format];
+    retry.pending = true;
+    retry.due = GetTime().time + retry.wait;
+    retry.wait = std::min(retry.wait * 2, kRetryCapSeconds);
+}
+
+void AdsManager::Loaded(Retried format) {
+    retries_[format] = Retry{};
 }
 
 sdk::Ads* AdsManager::Sdk() const {
@@ -159,17 +214,26 @@ std::shared_ptr<sdk::BannerView> AdsManager::NewBanner(std::shared_ptr<sdk::Bann
 
 void AdsManager::RequestBanner() {
     if (GetRedDog()) return;
+    if (!adsAllowed_) {
+        bannerWaiting_ = true;
+        return;
+    }
     NewBanner(_bannerView, showTestAds ? testBannerAdId : AllIdsData.BannerAdId,
               sdk::AdSize::AnchoredAdaptiveFullWidth(), BannerAdPosition);
 }
 
 void AdsManager::RequestBigBanner() {
     if (GetRedDog()) return;
+    if (!adsAllowed_) {
+        bigBannerWaiting_ = true;
+        return;
+    }
     NewBanner(_bigBannerView, showTestAds ? testBigBannerAdId : AllIdsData.BigBannerId,
               sdk::AdSize::MediumRectangle(), BannerBigAdPosition);
 }
 
 void AdsManager::CloseBannerAd() {
+    bannerWaiting_ = false;
     if (!_bannerView) return;
     ELogs("Destroying banner view.");
     _bannerView->Destroy();
@@ -177,6 +241,7 @@ void AdsManager::CloseBannerAd() {
 }
 
 void AdsManager::CloseBigBannerAd() {
+    bigBannerWaiting_ = false;
     if (!_bigBannerView) return;
     ELogs("Destroying Bigbanner view.");
     _bigBannerView->Destroy();
@@ -186,6 +251,9 @@ void AdsManager::CloseBigBannerAd() {
 // ---- interstitial ----
 
 void AdsManager::LoadInterstitialAd() {
+    // Before ads are allowed the set-up will load it; nothing is asked or counted yet.
+    if (!adsAllowed_) return;
+    retries_[kInterstitial].pending = false;
     Event("Interstitial_Requested");
     if (GetRedDog()) return;
     if (_interstitialAd) DestroyInterAd();
@@ -203,13 +271,14 @@ void AdsManager::InterstitialLoaded(std::shared_ptr<sdk::InterstitialAd> ad,
     if (error) {
         Event("Interstitial_FailToLoad");
         GetLog().Error("Interstitial ad failed to load an ad with error : " + error->Text());
-        return;
+        return LoadFailed(kInterstitial);
     }
     if (!ad) {
         Event("Interstitial_NullAd");
         GetLog().Error("Unexpected error: Interstitial load event fired with null ad and null error.");
-        return;
+        return LoadFailed(kInterstitial);
     }
+    Loaded(kInterstitial);
     Event("Interstitial_Loaded");
     ELogs("Interstitial ad loaded with response : " + ad->ResponseInfo());
     // The manager owns its ads: one it still holds goes before it is replaced.
@@ -271,6 +340,8 @@ void AdsManager::LogResponseInfo() {
 // ---- app-open ----
 
 void AdsManager::LoadAppOnenAd() {
+    if (!adsAllowed_) return;
+    retries_[kAppOpen].pending = false;
     Event("AppOpen_Requested");
     if (_appOpenAd) DestroyAppOpenAd();
     if (GetRedDog()) return;
@@ -287,13 +358,14 @@ void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional
     if (error) {
         Event("AppOpen_FailToLoad");
         GetLog().Error("App open ad failed to load an ad with error : " + error->Text());
-        return;
+        return LoadFailed(kAppOpen);
     }
     if (!ad) {
         Event("AppOpen_NullAd");
         GetLog().Error("Unexpected error: App open ad load event fired with  null ad and null error.");
-        return;
+        return LoadFailed(kAppOpen);
     }
+    Loaded(kAppOpen);
     ELogs("App open ad loaded with response : ");
     Event("AppOpen_Loaded");
     if (_appOpenAd && _appOpenAd != ad) _appOpenAd->Destroy();
@@ -358,6 +430,8 @@ void AdsManager::OnAppStateChanged(engine::AppLifecycle state) {
 // ---- rewarded ----
 
 void AdsManager::LoadRewardAd() {
+    if (!adsAllowed_) return;
+    retries_[kRewarded].pending = false;
     if (_rewardedAd) DestroyRewardAd();
     sdk::Ads* ads = Sdk();
     if (!ads) return;
@@ -371,12 +445,13 @@ void AdsManager::LoadRewardAd() {
 void AdsManager::RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::Error> error) {
     if (error) {
         GetLog().Error("Rewarded ad failed to load an ad with error : " + error->Text());
-        return;
+        return LoadFailed(kRewarded);
     }
     if (!ad) {
         GetLog().Error("Unexpected error: Rewarded load event fired with null ad and null error.");
-        return;
+        return LoadFailed(kRewarded);
     }
+    Loaded(kRewarded);
     GetLog().Info("Rewarded ad loaded with response : " + ad->ResponseInfo());
     if (_rewardedAd && _rewardedAd != ad) _rewardedAd->Destroy();
     _rewardedAd = ad;

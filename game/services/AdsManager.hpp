@@ -3,6 +3,10 @@
 // app-open and rewarded ads. The first manager created serves every scene (its
 // object survives scene loads); a later one removes its own component. Callers
 // never check readiness: each request and show checks for itself and logs.
+// Nothing is asked of the SDK before the consent SDK says ads may be requested: the
+// set-up waits for it (and for a network), and so does every banner asked for
+// meanwhile. A full-screen format whose load failed loads again after a backoff.
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -64,7 +68,13 @@ public:
     static const engine::AutoRegistration registration;
     void OnCreate() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
+
+    // The wait before a failed full-screen load runs again: the first, and its cap
+    // as it doubles after each failure in a row.
+    static constexpr double kFirstRetrySeconds = 5;
+    static constexpr double kRetryCapSeconds = 300;
 
     // Ads off for good: stored "rrr" = 1, and the banner goes.
     void REDDOG();
@@ -99,7 +109,20 @@ public:
     void ELogs(std::string_view log);
 
 private:
+    enum Retried { kInterstitial, kAppOpen, kRewarded, kRetried };
+    struct Retry {
+        bool pending = false;
+        double due = 0;
+        double wait = kFirstRetrySeconds;
+    };
+
     sdk::Ads* Sdk() const;
+    bool ConsentAllows() const;
+    void ConsentStepEnded();
+    // The set-up, once ads may be requested and the device has a network.
+    void SetUp();
+    void LoadFailed(Retried format);
+    void Loaded(Retried format);
     sdk::AppStateSource* AppState() const;
     // The platform's wall clock: the app-open expiry runs on while the game is away.
     TimePoint Now() const;
@@ -129,6 +152,13 @@ private:
     TimePoint _expireTime{};
     std::shared_ptr<sdk::AppOpenAd> _appOpenAd;
     std::optional<sdk::ListenerId> appStateListener_;
+    std::optional<int> consentListener_;
+    bool adsAllowed_ = false;
+    bool setUp_ = false;
+    // Asked for before ads were allowed; requested once they are.
+    bool bannerWaiting_ = false;
+    bool bigBannerWaiting_ = false;
+    std::array<Retry, kRetried> retries_{};
 };
 
 } // namespace game

@@ -22,8 +22,10 @@ struct IdInfo {
 
     void Fields(engine::FieldVisitor& v);
     std::string ToJson() const;
-    // nullopt when text is not such a document (see RecordJson.hpp).
-    static std::optional<IdInfo> FromJson(std::string_view text);
+    // A unit document names every member, each a non-empty text: a unit left out
+    // would quietly fall back to a test unit, which earns nothing. nullopt otherwise;
+    // fault then says which member is wrong (left empty when text is no JSON object).
+    static std::optional<IdInfo> FromJson(std::string_view text, std::string* fault = nullptr);
 
     bool operator==(const IdInfo&) const = default;
 };

@@ -2,7 +2,8 @@
 // The JSON form of the records the remote configuration serves: an object with
 // one member per field, named as the field, in declaration order. Reading never
 // throws: text that is not a JSON object, or a member of the wrong type, gives
-// no record; members left out keep the record's defaults; others are ignored.
+// no record; members left out keep the record's defaults; others are ignored. (The
+// unit record reads its document more strictly: IdInfo::FromJson.)
 #include <optional>
 #include <string>
 #include <string_view>

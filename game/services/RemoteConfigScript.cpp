@@ -40,8 +40,9 @@ std::string DateTime(std::chrono::system_clock::time_point t) {
     return std::string(text, n);
 }
 
-// The record of a remote value; nullopt, with one error line naming the key, when
-// the value is missing, empty or not the record's document.
+// The record of a remote value; nullopt, with one error line naming the key (and the
+// member at fault, when the document says which), when the value is missing, empty or
+// not the record's document.
 template <class Record>
 std::optional<Record> Read(engine::Log& log, sdk::RemoteConfig& rc, std::string_view key) {
     const std::string text = rc.GetString(key);
@@ -49,10 +50,12 @@ std::optional<Record> Read(engine::Log& log, sdk::RemoteConfig& rc, std::string_
         log.Error("Remote value " + std::string(key) + " is missing or empty; the previous record stays.");
         return std::nullopt;
     }
-    std::optional<Record> record = Record::FromJson(text);
+    std::string fault;
+    std::optional<Record> record = Record::FromJson(text, &fault);
     if (!record)
         log.Error("Remote value " + std::string(key) +
-                  " is not a valid document; the previous record stays.");
+                  (fault.empty() ? " is not a valid document" : " is refused: " + fault) +
+                  "; the previous record stays.");
     return record;
 }
 
@@ -66,7 +69,7 @@ std::string Bools::ToJson() const {
     return RecordToJson(*this, kBoolMembers);
 }
 
-std::optional<Bools> Bools::FromJson(std::string_view text) {
+std::optional<Bools> Bools::FromJson(std::string_view text, std::string*) {
     return RecordFromJson<Bools>(text, kBoolMembers);
 }
 

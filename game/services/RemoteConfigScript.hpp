@@ -31,7 +31,7 @@ public:
         void Fields(engine::FieldVisitor& v);
         std::string ToJson() const;
         // nullopt when text is not such a document (see RecordJson.hpp).
-        static std::optional<CheckBools> FromJson(std::string_view text);
+        static std::optional<CheckBools> FromJson(std::string_view text, std::string* fault = nullptr);
 
         bool operator==(const CheckBools&) const = default;
     };

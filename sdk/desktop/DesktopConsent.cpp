@@ -1,6 +1,10 @@
 #include "sdk/desktop/DesktopConsent.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <fstream>
+#include <system_error>
 
 namespace sdk {
 
@@ -14,21 +18,67 @@ struct FormState {
     bool used = false;
 };
 
+constexpr std::uintmax_t kStoreLimit = 4096; // a stored answer is a few bytes
+
+const char* AnswerName(ConsentAnswer answer) {
+    return answer == ConsentAnswer::Accept ? "accept" : "reject";
+}
+
 } // namespace
 
 struct DesktopConsent::Impl {
-    Impl(const ConsentBehaviour& behaviour, const DesktopNetwork& network, engine::MainThreadQueue& queue)
-        : behaviour(behaviour), network(network), queue(queue) {}
+    Impl(const ConsentBehaviour& behaviour, const DesktopNetwork& network, engine::MainThreadQueue& queue,
+         std::filesystem::path store, engine::Log* log)
+        : behaviour(behaviour), network(network), queue(queue), store(std::move(store)), log(log) {}
 
     ConsentBehaviour behaviour;
     const DesktopNetwork& network;
     engine::MainThreadQueue& queue;
+    std::filesystem::path store; // empty: nothing is kept
+    engine::Log* log;
     FrameScheduler scheduler;
     ConsentStatus status = ConsentStatus::Unknown;
     bool formAvailable = false;
     std::optional<ConsentRequestParameters> lastRequest;
     ConsentCompletion dialog; // set while the dialog is open
-    size_t answered = 0;
+    size_t shown = 0;
+
+    void Refuse(const std::string& text) const {
+        if (log) log->Error("consent: " + store.string() + ": " + text);
+    }
+
+    // An answer kept by an earlier launch obtains consent from the start.
+    void ReadStore() {
+        std::error_code ec;
+        if (store.empty() || !std::filesystem::exists(store, ec)) return;
+        const std::uintmax_t size = std::filesystem::file_size(store, ec);
+        if (ec || size > kStoreLimit)
+            return Refuse("not a stored answer (too large or unreadable); asking again");
+        std::ifstream in(store, std::ios::binary);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        const auto answer = j.is_object() ? j.find("answer") : j.end();
+        if (answer == j.end() || (*answer != "accept" && *answer != "reject"))
+            return Refuse(
+                "not a stored answer (expected {\"answer\": \"accept\"} or \"reject\"); asking again");
+        status = ConsentStatus::Obtained;
+    }
+
+    void WriteStore(ConsentAnswer answer) const {
+        if (store.empty()) return;
+        std::error_code ec;
+        std::filesystem::create_directories(store.parent_path(), ec);
+        const std::filesystem::path part = store.string() + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out << nlohmann::json{{"answer", AnswerName(answer)}}.dump() << '\n';
+            if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
+        }
+        if (!ec) std::filesystem::rename(part, store, ec);
+        if (ec) {
+            std::filesystem::remove(part, ec);
+            if (log) log->Error("consent: cannot keep the answer in " + store.string());
+        }
+    }
 
     void Post(ConsentCompletion onDone, std::optional<Error> error) {
         queue.Post([onDone = std::move(onDone), error] {
@@ -58,6 +108,8 @@ struct DesktopConsent::Impl {
             error = behaviour.showError;
         }
         if (error) return Post(std::move(onDismissed), error);
+        ++shown;
+        if (log) log->Debug("consent form shown");
         dialog = onDismissed ? std::move(onDismissed) : [](std::optional<Error>) {};
     }
 };
@@ -79,8 +131,12 @@ private:
 } // namespace
 
 DesktopConsent::DesktopConsent(const ConsentBehaviour& behaviour, const DesktopNetwork& network,
-                               engine::MainThreadQueue& queue)
-    : impl_(std::make_shared<Impl>(behaviour, network, queue)) {}
+                               engine::MainThreadQueue& queue, const std::filesystem::path& dataDir,
+                               engine::Log* log)
+    : impl_(std::make_shared<Impl>(behaviour, network, queue,
+                                   dataDir.empty() ? std::filesystem::path() : dataDir / kStoreFile, log)) {
+    impl_->ReadStore();
+}
 
 DesktopConsent::~DesktopConsent() = default;
 
@@ -120,6 +176,10 @@ ConsentStatus DesktopConsent::Status() const {
     return impl_->status;
 }
 
+bool DesktopConsent::CanRequestAds() const {
+    return impl_->status == ConsentStatus::Obtained || impl_->status == ConsentStatus::NotRequired;
+}
+
 void DesktopConsent::Tick() {
     impl_->scheduler.Tick();
 }
@@ -128,17 +188,32 @@ bool DesktopConsent::DialogOpen() const {
     return static_cast<bool>(impl_->dialog);
 }
 
-bool DesktopConsent::AnswerDialog() {
+size_t DesktopConsent::Showings() const {
+    return impl_->shown;
+}
+
+ConsentAnswer DesktopConsent::ScriptedAnswer() const {
     const auto& answers = impl_->behaviour.answers;
-    if (!impl_->dialog || answers.empty()) return AnswerDialog(ConsentAnswer::Accept);
-    const ConsentAnswer answer = answers[std::min(impl_->answered, answers.size() - 1)];
-    ++impl_->answered;
-    return AnswerDialog(answer);
+    if (answers.empty()) return ConsentAnswer::Accept;
+    return answers[std::min(impl_->shown > 0 ? impl_->shown - 1 : 0, answers.size() - 1)];
+}
+
+bool DesktopConsent::AnswerDialog() {
+    return AnswerDialog(ScriptedAnswer());
+}
+
+void DesktopConsent::Remember(ConsentAnswer answer) {
+    if (answer == ConsentAnswer::Dismiss) return;
+    impl_->status = ConsentStatus::Obtained;
+    impl_->WriteStore(answer);
 }
 
 bool DesktopConsent::AnswerDialog(ConsentAnswer answer) {
     if (!impl_->dialog) return false;
-    if (answer != ConsentAnswer::Dismiss) impl_->status = ConsentStatus::Obtained;
+    if (impl_->log)
+        impl_->log->Debug(std::string("consent form answered: ") +
+                          (answer == ConsentAnswer::Dismiss ? "dismiss" : AnswerName(answer)));
+    Remember(answer);
     impl_->Post(std::move(impl_->dialog), std::nullopt);
     impl_->dialog = nullptr;
     return true;

@@ -15,7 +15,7 @@ DesktopServices::DesktopServices(const SdkBehaviour& behaviour, const std::files
     : network_(behaviour.network), appState_(queue), ads_(behaviour.ads, network_, queue),
       analytics_(behaviour.analytics, dataDir, log),
       remoteConfig_(behaviour.remoteConfig, network_, queue, [this] { return clock_.Now(); }),
-      consent_(behaviour.consent, network_, queue), haptics_(log),
+      consent_(behaviour.consent, network_, queue, dataDir, &log), haptics_(log),
       services_({.ads = Either<Ads>(overrides.ads, ads_),
                  .analytics = Either<Analytics>(overrides.analytics, analytics_),
                  .remoteConfig = Either<RemoteConfig>(overrides.remoteConfig, remoteConfig_),

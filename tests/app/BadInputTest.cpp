@@ -168,6 +168,27 @@ TEST(BadInput, ARemoteDocumentThatIsNotJsonIsNamedAndTheAuthoredUnitsStay) {
     EXPECT_NE(state.find("snakedash/rewarded-interstitial"), std::string::npos);
 }
 
+TEST(BadInput, ARemoteUnitDocumentMissingAMemberIsRefusedWholeNamingItFromTheSplash) {
+    const TempFolder folder("bad-input-units");
+    const fs::path dir = folder.Path();
+    std::ofstream(dir / "sdk.json")
+        << R"({"remoteConfig": {"values": {"all_Id_data": "{\"BannerAdId\": \"remote/banner\"}",)"
+           R"( "all_Bool_data": "{}"}}})";
+    Result r = RunGame("--headless --frames 120 --sdk " + (dir / "sdk.json").string() + " --dump-state " +
+                           (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),
+                       dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string line =
+        "Remote value all_Id_data is refused: member BigBannerId is missing; the previous record stays.";
+    // One line for each of the two fetches, nothing else about the document.
+    size_t lines = 0;
+    for (size_t at = r.err.find(line); at != std::string::npos; at = r.err.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << r.err;
+    const std::string state = ReadFile(dir / "state.json");
+    EXPECT_NE(state.find("snakedash/interstitial"), std::string::npos) << state;
+    EXPECT_EQ(state.find("remote/banner"), std::string::npos) << "nothing of the document is merged";
+}
+
 TEST(BadInput, ContentThatWouldExhaustTheStackOrTheMemoryExitsTwoNamingFileAndPlace) {
     // Each case writes a content folder whose one scene holds templates/<first>.json; make(i) gives the
     // text of template i's file.

@@ -240,6 +240,18 @@ test("hiding the page and showing it again shows the app-open ad", async () => {
   await other.close();
 });
 
+test("with consent required the form comes first: no ad is asked for until the autopilot accepts it", async () => {
+  const p = await openPage();
+  await p.page.goto(base + "?sdk=consent-required&autoplay&frames=900&verbose");
+  await p.waitForLine("$$ Admob Initialized");
+  const answered = p.lines.indexOf("consent form answered: accept");
+  assert.deepEqual(p.lines.filter((l) => l.startsWith("consent form ")).slice(0, 4),
+                   ["consent form shown", "consent form answered: dismiss", "consent form shown",
+                    "consent form answered: accept"]);
+  const asked = (l) => l.startsWith("$$ ") || (l.startsWith("analytics: ") && l.includes("_Requested"));
+  assert.ok(answered >= 0 && !p.lines.slice(0, answered).some(asked), "an ad was asked for before the answer");
+});
+
 test("a level, drawn in the phone's viewport, is kept as a picture", async () => {
   const p = await openPage();
   await p.page.goto(base + "?autoplay&seed=7");

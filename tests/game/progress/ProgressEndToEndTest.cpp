@@ -11,6 +11,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/services/AdsManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "tests/TempFolder.hpp"
 
@@ -129,4 +130,61 @@ TEST(ProgressEndToEnd, ClosedOnTheLevelCompleteScreenBothCountersHaveCountedTheW
     EXPECT_EQ(again.Stored("Money"), -1);
     ASSERT_TRUE(again.ReachScene("ProgressLevel2")); // the next level scene, from the advanced counter
     EXPECT_EQ(again.Text("Canvas/MoneyLabel/Money"), "0");
+}
+
+TEST(ProgressEndToEnd, ARewardedAdThatFailedToLoadComesBackAfterGrowingWaitsAndGetX5PaysOnceItFills) {
+    const testing_support::TempFolder data("progress-retry");
+    Game g(data.Path());
+    sdk::DesktopAds& ads = g.session.StandIns().GetDesktopAds();
+    // The network drops just as the set-up's loads go out: each fails.
+    ASSERT_TRUE(g.RunUntil([&] { return !ads.Loads().empty(); }, 100));
+    g.session.StandIns().GetNetwork().SetOnline(false);
+    auto loadsOf = [&](sdk::AdFormat format) {
+        return std::count_if(ads.Loads().begin(), ads.Loads().end(),
+                             [&](const auto& l) { return l.format == format; });
+    };
+    std::vector<double> asked{g.E().GetTime().time};
+    auto until = [&](double t) {
+        while (g.E().GetTime().time < t) {
+            g.session.Stepper().Step();
+            if (loadsOf(sdk::AdFormat::Rewarded) > static_cast<long>(asked.size()))
+                asked.push_back(g.E().GetTime().time);
+        }
+    };
+    until(asked[0] + 4.9);
+    EXPECT_EQ(asked.size(), 1u) << "none within the first seconds";
+    until(asked[0] + 40);
+    ASSERT_EQ(asked.size(), 4u);
+    for (size_t i = 2; i < asked.size(); ++i)
+        EXPECT_GT(asked[i] - asked[i - 1], asked[i - 1] - asked[i - 2]) << "the gaps grow";
+    for (sdk::AdFormat f : {sdk::AdFormat::Interstitial, sdk::AdFormat::AppOpen})
+        EXPECT_EQ(loadsOf(f), 4) << sdk::AdFormatName(f);
+    const std::string offline =
+        "Rewarded ad failed to load an ad with error : Code: 2, Message: Network error.";
+    EXPECT_EQ(g.E().GetLog().Count(offline), 4u);
+
+    // Back online, the next one fills, and the player's GET X5 shows it and pays five times the offer.
+    g.session.StandIns().GetNetwork().SetOnline(true);
+    until(asked[0] + 80);
+    ASSERT_EQ(asked.size(), 5u);
+    ASSERT_TRUE(g.E().GetLog().Contains(
+        "Rewarded ad loaded with response : desktop stand-in, unit desktop-test/rewarded"));
+    ASSERT_EQ(g.Active(), "ProgressLevel1");
+    g.Win(2);
+    g.Seconds(2.1f);
+    const int offer = std::stoi(g.Text("Canvas/CompletedPanel/Offer/OfferText"));
+    ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/MultiplierButton"));
+    ASSERT_TRUE(g.RunUntil([&] { return ads.FullScreen() && ads.FullScreen()->rewardGranted; }, 600));
+    // Ads switched off while it shows, and the network gone: the reload at its close fails and
+    // nothing comes back.
+    g.session.StandIns().GetNetwork().SetOnline(false);
+    game::AdsManager::instance->REDDOG();
+    const size_t loads = ads.Loads().size();
+    EXPECT_TRUE(ads.Close());
+    ASSERT_TRUE(g.ReachScene("2-Loading"));
+    EXPECT_EQ(g.Stored("Money"), 5 * offer);
+    g.Seconds(600);
+    EXPECT_EQ(ads.Loads().size(), loads + 1);
+    EXPECT_EQ(ads.Loads().back().format, sdk::AdFormat::Rewarded);
+    EXPECT_EQ(g.E().GetLog().Count(offline), 5u);
 }

@@ -75,6 +75,8 @@ public:
         services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, DataDir(), e.GetLog(),
                                                            e.GetMainThreadQueue(), overrides);
         sdk::AttachServices(e, *services_);
+        // Past the consent form, as a player who answered it on an earlier launch.
+        services_->GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept);
         game::sounds::Define(e.Get<engine::Audio>());
         if (options.contentOverlay.empty())
             e.GetScenes().SetBuildList({"Test", "2-Loading"});

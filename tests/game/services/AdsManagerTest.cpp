@@ -86,6 +86,8 @@ struct AdsWorld {
         o.behaviour.ads.rewarded.duration = 2;
         if (setup.behaviour) setup.behaviour(o.behaviour);
         world = std::make_unique<ServiceWorld>(o);
+        // Past the consent form, as a player who answered it on an earlier launch.
+        world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept);
         FirebaseMngr::isInitialized = true;
         analytics.journal = &journal;
         if (setup.storedAdsOff) engine::Settings(world->E()).SetInt("rrr", *setup.storedAdsOff);
@@ -136,16 +138,23 @@ TEST(AdsManager, SetUpStartsTheSdkThenLoadsEachFormatInOrderWithTheAuthoredUnits
     EXPECT_TRUE(w.Manager().Object().GetScene() == &w.world->E().PersistentScene());
 }
 
-TEST(AdsManager, OfflineAtTheFirstFrameTheSdkIsNeverStartedButBannersStillGo) {
+TEST(AdsManager, OfflineAtTheFirstFrameTheSetUpWaitsForTheNetworkAndBannersStillGo) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.network = false; }));
-    w.Run(5);
-    w.world->Services().GetNetwork().SetOnline(true);
     w.Run(30);
     EXPECT_FALSE(w.world->Logged("$$ Admob Initialized"));
     EXPECT_EQ(w.LoadCount(), 0u);
     w.Manager().RequestBanner();
     w.Run(2);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner), Lines{"prod/banner"});
+
+    // The network comes back: the set-up runs then, as it would have at the first frame.
+    w.world->Services().GetNetwork().SetOnline(true);
+    w.Take();
+    w.Run(3);
+    EXPECT_EQ(w.world->Count("$$ Admob Initialized"), 1u);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner), (Lines{"prod/banner", "prod/banner"}));
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::AppOpen, AdFormat::Rewarded})
+        EXPECT_EQ(w.UnitsLoaded(f).size(), 1u) << sdk::AdFormatName(f);
     EXPECT_EQ(w.Sdk().VisibleBanners().size(), 1u);
 }
 
@@ -291,7 +300,7 @@ TEST(AdsManager, AnInterstitialIsShownOnceThenTheNextOneLoadsWhenItCloses) {
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 2u);
 }
 
-TEST(AdsManager, AFailedOrEmptyLoadWritesItsLinesAndIsNotRetried) {
+TEST(AdsManager, AFailedOrEmptyLoadWritesItsLinesEachTimeAndRunsAgainAfterAWaitThatDoublesToItsCap) {
     struct Case {
         AdFormat format;
         sdk::AdLoadResult result;
@@ -313,15 +322,64 @@ TEST(AdsManager, AFailedOrEmptyLoadWritesItsLinesAndIsNotRetried) {
          "Unexpected error: Rewarded load event fired with null ad and null error."},
     };
     for (const Case& c : cases) {
-        AdsWorld w(Behaviour([&](sdk::SdkBehaviour& b) { b.ads.For(c.format).load = c.result; }));
-        w.Run(60);
-        EXPECT_TRUE(w.world->IsError(c.error)) << c.error;
-        EXPECT_EQ(w.world->Count(c.error), 1u);
-        if (c.event) {
-            EXPECT_EQ(std::count(w.journal.begin(), w.journal.end(), c.event), 1) << c.event;
+        AdsSetup setup = Behaviour([&](sdk::SdkBehaviour& b) { b.ads.For(c.format).load = c.result; });
+        setup.dt = 0.25f;
+        AdsWorld w(setup);
+        // When each load of the format was asked, over twenty minutes.
+        std::vector<double> asked;
+        while (w.world->E().GetTime().time < 1200) {
+            w.Run(1);
+            if (w.UnitsLoaded(c.format).size() > asked.size()) asked.push_back(w.world->E().GetTime().time);
         }
-        EXPECT_EQ(w.UnitsLoaded(c.format).size(), 1u) << c.error;
+        ASSERT_GE(asked.size(), 8u) << c.error;
+        // The failure lands one frame after its load; the next load waits 5 s, 10 s, 20 s ... 300 s after it.
+        double wait = 5;
+        for (size_t i = 1; i < asked.size(); ++i, wait = std::min(wait * 2, 300.0))
+            EXPECT_NEAR(asked[i] - asked[i - 1], 0.25 + wait, 0.26) << c.error << ", load " << i + 1;
+        // Each load writes what one load writes.
+        EXPECT_TRUE(w.world->IsError(c.error)) << c.error;
+        EXPECT_EQ(w.world->Count(c.error), asked.size()) << c.error;
+        if (c.event) {
+            EXPECT_EQ(static_cast<size_t>(std::count(w.journal.begin(), w.journal.end(), c.event)),
+                      asked.size())
+                << c.event;
+        }
     }
+}
+
+TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetries) {
+    AdsSetup setup;
+    setup.dt = 0.25f;
+    AdsWorld w(setup);
+    w.Run(1); // the set-up is asked; its loads go out offline and fail
+    w.world->Services().GetNetwork().SetOnline(false);
+    w.world->RunUntilTime(6);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 2u) << "one retry 5 s after the failure";
+    w.world->Services().GetNetwork().SetOnline(true);
+    w.world->RunUntilTime(17);
+    ASSERT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 3u);
+    w.Take();
+    w.Manager().ShowInterstitialAd();
+    EXPECT_TRUE(w.Sdk().FullScreen()) << "the retry filled";
+
+    // Closed offline: the next load fails, and its retry comes 5 s after, not 20.
+    w.world->Services().GetNetwork().SetOnline(false);
+    w.Run(12);
+    ASSERT_TRUE(w.Sdk().Close());
+    w.Run(2);
+    const double failed = w.world->E().GetTime().time;
+    ASSERT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 4u);
+    w.world->RunUntilTime(failed + 5.5);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 5u);
+
+    // Ads off: whatever waits to run again never does, in any format.
+    w.world->RunUntilTime(failed + 6);
+    const size_t loads = w.LoadCount();
+    w.journal.clear();
+    w.Manager().REDDOG();
+    w.world->RunUntilTime(failed + 600);
+    EXPECT_EQ(w.LoadCount(), loads);
+    EXPECT_EQ(w.journal, Lines{});
 }
 
 TEST(AdsManager, AFailedInterstitialShowReloadsAtMostOnceInThreeSeconds) {

@@ -34,12 +34,23 @@ struct ConsentWorld {
 
 } // namespace
 
-TEST(GDPRScript, AsksOnceOnItsFirstFrameWithTheDebugSettings) {
+TEST(GDPRScript, AsksOnceOnItsFirstFrameWithTheDebugSettingsOnlyInATestBuild) {
+    // A store build's request tells the SDK nothing of a test device or a debug geography.
+    const sdk::ConsentRequestParameters store = game::GDPRScript::RequestParameters(false);
+    EXPECT_FALSE(store.tagForUnderAgeOfConsent);
+    EXPECT_EQ(store.debugSettings.geography, sdk::DebugGeography::Disabled);
+    EXPECT_TRUE(store.debugSettings.testDeviceHashedIds.empty());
+
     ConsentWorld w;
     w.world->Run(1);
     const auto& request = w.Sdk().LastRequest();
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->tagForUnderAgeOfConsent);
+    if (!game::GDPRScript::kTestBuild) {
+        EXPECT_EQ(request->debugSettings.geography, sdk::DebugGeography::Disabled);
+        EXPECT_TRUE(request->debugSettings.testDeviceHashedIds.empty());
+        return;
+    }
     EXPECT_EQ(request->debugSettings.geography, sdk::DebugGeography::Eea);
     ASSERT_EQ(request->debugSettings.testDeviceHashedIds.size(), 1u);
     EXPECT_TRUE(std::regex_match(request->debugSettings.testDeviceHashedIds[0], std::regex("[0-9A-F]{32}")));

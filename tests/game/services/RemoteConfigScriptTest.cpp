@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/services/AdsManager.hpp"
 #include "game/services/RemoteConfigScript.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
@@ -44,6 +46,7 @@ struct RemoteWorld {
         if (values) o.behaviour.remoteConfig.values = *values;
         if (tweak) tweak(o.behaviour);
         world = std::make_unique<ServiceWorld>(o);
+        world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept); // ads may go at once
         world->Load(Scene(testAds));
     }
     IdInfo& Ids() { return AdsManager::instance->AllIdsData; }
@@ -86,15 +89,38 @@ TEST(RemoteConfigScript, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
     EXPECT_EQ(w.Switches(), expected);
 }
 
-TEST(RemoteConfigScript, ADocumentLeavingMembersOutGivesTheirDefaultsNotThePreviousValues) {
-    RemoteWorld w(Values{{"all_Id_data", R"({"BannerAdId":"remote/banner","Extra":"ignored"})"},
-                         {"all_Bool_data", "{}"}});
-    w.world->Run(2);
-    IdInfo expected;
-    expected.BannerAdId = "remote/banner";
-    EXPECT_EQ(w.Ids(), expected);
-    EXPECT_EQ(w.Ids().BigBannerId, sdk::DesktopAds::kTestBannerUnit);
-    EXPECT_EQ(w.Switches(), Bools{});
+TEST(RemoteConfigScript, AUnitDocumentWithAMemberMissingOrNotATextIsRefusedWholeNamingIt) {
+    // The whole document but for one member, or with one member replaced.
+    auto without = [](const char* name, const char* value = nullptr) {
+        nlohmann::ordered_json j = nlohmann::ordered_json::parse(kRemoteIdsJson);
+        if (value)
+            j[name] = nlohmann::ordered_json::parse(value);
+        else
+            j.erase(name);
+        return j.dump();
+    };
+    struct Case {
+        std::string document;
+        std::string member;
+    };
+    const Case cases[] = {
+        {R"({"BannerAdId":"remote/banner","Extra":"ignored"})", "BigBannerId is missing"},
+        {without("_RewardedInterAdId"), "_RewardedInterAdId is missing"},
+        {without("InterstitialAdId", R"("")"), "InterstitialAdId is not a non-empty text"},
+        {without("_AppOpenAdId", "5"), "_AppOpenAdId is not a non-empty text"},
+        {without("BannerAdId", "null"), "BannerAdId is not a non-empty text"},
+    };
+    for (const Case& c : cases) {
+        RemoteWorld w(Values{{"all_Id_data", c.document}, {"all_Bool_data", "{}"}});
+        w.world->Run(3);
+        const std::string line =
+            "Remote value all_Id_data is refused: member " + c.member + "; the previous record stays.";
+        EXPECT_EQ(w.world->Count(line), 1u) << c.document;
+        EXPECT_TRUE(w.world->IsError(line)) << c.document;
+        EXPECT_EQ(w.Ids(), ProdIds()) << c.document;
+        // The switches' document may leave members out: they take their defaults.
+        EXPECT_EQ(w.Switches(), Bools{}) << c.document;
+    }
 }
 
 TEST(RemoteConfigScript, AValueThatIsNoDocumentKeepsThePreviousRecordWithOneErrorLine) {
@@ -106,8 +132,7 @@ TEST(RemoteConfigScript, AValueThatIsNoDocumentKeepsThePreviousRecordWithOneErro
         std::string error;
     };
     for (const Case& c : {Case{std::nullopt, empty}, Case{"", empty}, Case{"{not json", invalid},
-                          Case{"[1, 2]", invalid}, Case{"null", invalid},
-                          Case{R"({"BannerAdId": 5})", invalid}, Case{R"({"BannerAdId": null})", invalid}}) {
+                          Case{"[1, 2]", invalid}, Case{"null", invalid}}) {
         Values values{{"all_Bool_data", kRemoteBoolsJson}};
         if (c.value) values["all_Id_data"] = *c.value;
         RemoteWorld w(values);
