@@ -319,11 +319,14 @@ test("on a desktop the mouse steers only with its button held", async () => {
   await mouse.up();
   await p.waitForEvent("Level_Started_1");
   const x0 = await settledHeadX(p.page);
-  // Hovering, and a move straight before a click in one place.
+  // Hovering, and a quick move then a click, all in one frame (one task of the page's).
   for (let x = 20; x <= 370; x += 50) await mouse.move(x, 500), await pause(30);
+  await p.page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    for (const [type, clientX] of [["mousemove", 30], ["mousedown", 30], ["mouseup", 30]])
+      canvas.dispatchEvent(new MouseEvent(type, { clientX, clientY: 500, button: 0, bubbles: true }));
+  });
   await mouse.move(30, 500);
-  await mouse.down();
-  await mouse.up();
   const hovered = (await settledHeadX(p.page)) - x0;
   await mouse.down();
   for (let x = 40; x <= 80; x += 10) await mouse.move(x, 500), await pause(30);
