@@ -195,7 +195,7 @@ EMSCRIPTEN_KEEPALIVE int snakedash_storage_syncs() {
 // The player as the browser test reads it (app/web/PlayerState.hpp).
 EMSCRIPTEN_KEEPALIVE const char* snakedash_player() {
     static std::string text;
-    text = game && game->session ? app::web::PlayerState(game->session->GetEngine(), game->display->Window())
+    text = game && game->display ? app::web::PlayerState(game->session->GetEngine(), game->display->Window())
                                  : "{}";
     return text.c_str();
 }
