@@ -22,6 +22,7 @@
 #include "app/SourceInWindow.hpp"
 #include "app/WindowPlayer.hpp"
 #include "app/web/BrowserStorage.hpp"
+#include "app/web/PlayerState.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -189,6 +190,14 @@ EMSCRIPTEN_KEEPALIVE double snakedash_frame_ms_median() {
 
 EMSCRIPTEN_KEEPALIVE int snakedash_storage_syncs() {
     return app::web::StorageSyncs();
+}
+
+// The player as the browser test reads it (app/web/PlayerState.hpp).
+EMSCRIPTEN_KEEPALIVE const char* snakedash_player() {
+    static std::string text;
+    text = game && game->display ? app::web::PlayerState(game->session->GetEngine(), game->display->Window())
+                                 : "{}";
+    return text.c_str();
 }
 
 } // extern "C"

@@ -8,7 +8,9 @@
 // node --test tests/web/browser.test.mjs   (WEB_DIR: the built page, default build-web)
 import { after, afterEach, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
@@ -20,6 +22,8 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const webDir = resolve(process.env.WEB_DIR ?? join(root, "build-web"));
 const shotsDir = resolve(process.env.SHOTS_DIR ?? join(webDir, "screenshots"));
 const figuresFile = process.env.FIGURES_FILE;
+// The native build, whose autopilot earns the coins the upgrade tests spend (scripts/web test builds it).
+const nativeDir = resolve(process.env.NATIVE_DIR ?? join(root, "build"));
 const kViewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 // Two autopiloted levels take about a minute of game time; a software rasteriser may draw slower.
 const kLevelsTimeout = 600_000;
@@ -153,6 +157,183 @@ test("the page fills the phone's screen at its pixel ratio, turned too; the spla
   figures.web_transfer_kb = p.loaded.gzip / 1024;
   figures.web_transfer_raw_kb = p.loaded.raw / 1024;
   assert.ok(figures.web_first_frame_ms > 0);
+});
+
+// The player as the page's snakedash_player tells it: stored money and length level, canMove, the
+// head's x and the length card's box in CSS pixels.
+async function player(page) {
+  return JSON.parse(await page.evaluate(() => Module.ccall("snakedash_player", "string", [], [])));
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The head's x once it has stopped easing towards where the last input put it.
+async function settledHeadX(page) {
+  let last = (await player(page)).headX;
+  for (let i = 0; i < 40; ++i) {
+    await pause(100);
+    const now = (await player(page)).headX;
+    if (Math.abs(now - last) < 1e-4) return now;
+    last = now;
+  }
+  throw new Error(`the head never settled, at ${last}`);
+}
+
+// Fingers on the touch screen as the browser hears them, by the touch points still down after each event:
+// ids let a second finger land beside the first, and a touch can be cancelled as a phone's system does.
+async function touchScreen(page) {
+  const cdp = await page.createCDPSession();
+  const down = new Map();
+  const send = (type) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: [...down].map(([id, [x, y]]) => ({ id, x, y })) });
+  return {
+    start: (id, x, y) => (down.set(id, [x, y]), send("touchStart")),
+    move: async (id, x, y) => (down.set(id, [x, y]), await send("touchMove"), await pause(30)),
+    end: (id) => (down.delete(id), send("touchEnd")),
+    cancel: () => (down.clear(), send("touchCancel")),
+  };
+}
+
+// A player who has won the first level, with the coins it paid: the native autopilot plays it into a fresh
+// folder, and that stored file, put in the page's data folder, resumes at level 2's start screen.
+async function openAfterTheFirstLevel() {
+  const folder = mkdtempSync(join(tmpdir(), "snakedash-won-"));
+  try {
+    execFileSync(join(nativeDir, "snakedash"),
+                 ["--headless", "--autoplay", "--levels", "1", "--seed", "7", "--data-dir", folder], { stdio: "ignore" });
+    const stored = readFileSync(join(folder, "settings.db"));
+    const first = await openPage();
+    await first.page.goto(base);
+    await first.waitForLine("scene: Level1");
+    await first.page.evaluate(async (bytes) => {
+      Module.FS.writeFile("/data/settings.db", Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)));
+      for (const companion of ["/data/settings.db-wal", "/data/settings.db-shm"])
+        try { Module.FS.unlink(companion); } catch {}
+      await new Promise((done) => Module.FS.syncfs(false, done));
+    }, stored.toString("base64"));
+    const p = await openPage(first.context);
+    await first.page.close();
+    await p.page.goto(base);
+    await p.waitForLine("scene: Level2");
+    await p.page.waitForFunction(() => JSON.parse(Module.ccall("snakedash_player", "string", [], [])).lengthCard,
+                                 { timeout: kTimeout });
+    return p;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+test("on the start screen a shaky tap on the length card buys it, and a drag from it starts the run and buys nothing", async () => {
+  const p = await openAfterTheFirstLevel();
+  const touch = await touchScreen(p.page);
+  const before = await player(p.page);
+  assert.ok(before.money >= 100, JSON.stringify(before));
+  const [left, top, width, height] = before.lengthCard;
+  const [x, y] = [left + width / 2, top + height / 2];
+
+  // A finger resting on the card shakes by a pixel or two before it lifts.
+  await touch.start(1, x, y);
+  for (const dx of [1, -1, 2, 1, -1, 0, 2, -2, 1]) await touch.move(1, x + dx, y + (dx & 1));
+  await touch.end(1);
+  await pause(300);
+  const bought = await player(p.page);
+  assert.equal(bought.lengthLevel, before.lengthLevel + 1, JSON.stringify(bought));
+  assert.ok(bought.money < before.money, JSON.stringify(bought));
+  assert.equal(bought.canMove, false, "the tap on the card started the run");
+
+  // Landing on the card and sweeping to the screen's far side is a drag: the run starts and steers.
+  await touch.start(1, x, y);
+  const far = x < kViewport.width / 2 ? kViewport.width - 10 : 10;
+  for (let i = 1; i <= 12; ++i) await touch.move(1, x + ((far - x) * i) / 12, y);
+  await touch.end(1);
+  await p.waitForEvent("Level_Started_2");
+  const dragged = await player(p.page);
+  assert.equal(dragged.lengthLevel, bought.lengthLevel, "the drag bought the length upgrade");
+  assert.equal(dragged.money, bought.money);
+  assert.equal(dragged.canMove, true);
+  assert.notEqual(await settledHeadX(p.page), bought.headX, "the drag did not steer");
+});
+
+test("in the run only the finger that is down steers: not a second finger, a cancelled touch or a mouse hovering", async () => {
+  const p = await openAfterTheFirstLevel();
+  const touch = await touchScreen(p.page);
+  const [cx, cy] = [kViewport.width / 2, 600];
+  await touch.start(1, cx, cy);
+  for (let i = 1; i <= 4; ++i) await touch.move(1, cx + 10 * i, cy);
+  await touch.end(1);
+  await p.waitForEvent("Level_Started_2");
+
+  // How far the head goes for a finger moved 40 px, the yardstick of what follows.
+  let x0 = await settledHeadX(p.page);
+  await touch.start(1, cx, cy);
+  for (let i = 1; i <= 4; ++i) await touch.move(1, cx - 10 * i, cy);
+  await touch.end(1);
+  const step = x0 - (await settledHeadX(p.page));
+  assert.ok(step > 0.1, `a 40 px drag moved the head by ${step}`);
+  const stillWithin = async (what, from, allowed = step / 10) => {
+    const moved = (await settledHeadX(p.page)) - from;
+    assert.ok(Math.abs(moved) < allowed, `${what} moved the head by ${moved} (a 40 px drag: ${step})`);
+  };
+
+  // A second finger sweeping while the first rests, and after the first has lifted.
+  x0 = await settledHeadX(p.page);
+  await touch.start(1, cx, cy);
+  await touch.start(2, 60, 700);
+  for (let x = 80; x <= 300; x += 20) await touch.move(2, x, 700);
+  await touch.end(1);
+  for (let x = 300; x >= 80; x -= 20) await touch.move(2, x, 700);
+  await touch.end(2);
+  await stillWithin("a second finger", x0);
+
+  // A mouse hovering, alone and while a finger rests (the finger then creeps a pixel).
+  x0 = await settledHeadX(p.page);
+  for (let x = 20; x <= 370; x += 50) await p.page.mouse.move(x, 500), await pause(30);
+  await touch.start(1, cx, cy);
+  for (let x = 370; x >= 20; x -= 50) await p.page.mouse.move(x, 500), await pause(30);
+  await touch.move(1, cx + 1, cy);
+  await touch.end(1);
+  await stillWithin("a hovering mouse", x0);
+
+  // A cancelled touch lets go: the next finger steers as the first did.
+  await touch.start(1, cx, cy);
+  await touch.move(1, cx + 10, cy);
+  await touch.cancel();
+  x0 = await settledHeadX(p.page);
+  await touch.start(3, cx, cy);
+  for (let i = 1; i <= 4; ++i) await touch.move(3, cx + 10 * i, cy);
+  await touch.end(3);
+  const after = (await settledHeadX(p.page)) - x0;
+  assert.ok(Math.abs(after - step) < step / 2, `after a cancel a 40 px drag moved the head by ${after}, not ${step}`);
+  assert.equal((await player(p.page)).canMove, true, "the run ended during the test");
+});
+
+test("on a desktop the mouse steers only with its button held", async () => {
+  const p = await openPage();
+  await p.page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  const mouse = p.page.mouse;
+  await mouse.move(195, 600);
+  await mouse.down();
+  for (let x = 205; x <= 235; x += 10) await mouse.move(x, 600), await pause(30);
+  await mouse.up();
+  await p.waitForEvent("Level_Started_1");
+  const x0 = await settledHeadX(p.page);
+  // Hovering, and a quick move then a click, all in one frame (one task of the page's).
+  for (let x = 20; x <= 370; x += 50) await mouse.move(x, 500), await pause(30);
+  await p.page.evaluate(() => {
+    const canvas = document.getElementById("canvas");
+    for (const [type, clientX] of [["mousemove", 30], ["mousedown", 30], ["mouseup", 30]])
+      canvas.dispatchEvent(new MouseEvent(type, { clientX, clientY: 500, button: 0, bubbles: true }));
+  });
+  await mouse.move(30, 500);
+  const hovered = (await settledHeadX(p.page)) - x0;
+  await mouse.down();
+  for (let x = 40; x <= 80; x += 10) await mouse.move(x, 500), await pause(30);
+  await mouse.up();
+  const held = (await settledHeadX(p.page)) - x0 - hovered;
+  assert.ok(held > 0.1, `a 50 px drag with the button held moved the head by ${held}`);
+  assert.ok(Math.abs(hovered) < held / 10, `the hovering mouse moved the head by ${hovered}`);
 });
 
 test("the autopilot wins two levels, and a reload resumes at the stored level", { timeout: kLevelsTimeout + kTimeout }, async () => {

@@ -1,7 +1,7 @@
 // The browser's WindowInput: the events the canvas and the page queued, read into
-// one frame the way the desktop reads SDL's: the left button or the first finger
-// steers, movement as a share of the canvas's width; the page hidden and shown are
-// the trips to the background and back.
+// one frame the way the desktop reads SDL's: the left button or the first finger,
+// whichever is down first, steers, movement as a share of the canvas's width; the
+// page hidden and shown are the trips to the background and back.
 #include "engine/host/WindowInput.hpp"
 
 #include <emscripten/emscripten.h>
@@ -44,7 +44,10 @@ WindowFrame WindowInput::Poll() {
     for (const BrowserEvent& e : w.events) {
         const Vec2 at = toPixels(e.x, e.y);
         switch (e.kind) {
+        // Movement is measured from the pointer's last place, so a finger down owns it: a mouse moved
+        // meanwhile (a laptop with a touch screen) would jerk the snake to where the mouse is.
         case K::MouseDown:
+            if (fingerDown_) break;
             mouseDown_ = pressed = true;
             pointer_ = at;
             break;
@@ -52,12 +55,14 @@ WindowFrame WindowInput::Poll() {
             mouseDown_ = false;
             break;
         case K::MouseMove:
+            if (fingerDown_) break;
             // Only a held button steers: a move before a click, even in its frame, does not.
             if (mouseDown_) dx += (at.x - pointer_.x) / static_cast<float>(f.width);
             pointer_ = at;
             break;
         case K::TouchDown:
-            if (fingerDown_) break; // the first finger steers; others are ignored
+            // The first finger steers; others are ignored, and so is any while the mouse's button is held.
+            if (fingerDown_ || mouseDown_) break;
             fingerDown_ = pressed = true;
             finger_ = e.id;
             pointer_ = at;

@@ -1,0 +1,34 @@
+#include "app/web/PlayerState.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/host/GlWindow.hpp"
+#include "engine/store/SettingsStore.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/RectLayout.hpp"
+#include "game/snake/SnakeController.hpp"
+
+namespace app::web {
+
+std::string PlayerState(engine::Engine& engine, const engine::GlWindow& window) {
+    const engine::SettingsStore& store = engine::Settings(engine);
+    nlohmann::json j = {{"money", store.GetInt("Money", 0)}, {"lengthLevel", store.GetInt("LengthLevel", 1)}};
+    if (game::SnakeController* player = game::SnakeController::Player) {
+        j["canMove"] = player->canMove;
+        if (player->head) j["headX"] = player->head->GetTransform().Position().x;
+    }
+    const float toCss = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
+    const float high = static_cast<float>(window.DrawableHeight());
+    for (engine::Button* b : engine.FindObjectsOfType<engine::Button>()) {
+        const auto* layout = b->GetComponent<engine::RectLayout>();
+        if (b->operation != "TryToUpgrade" || b->argument != 0 || !layout || !b->Object().ActiveInHierarchy())
+            continue;
+        const engine::Rect r = layout->ScreenRect(); // drawable pixels, y up
+        j["lengthCard"] = {r.min.x * toCss, (high - r.max.y) * toCss, r.Size().x * toCss, r.Size().y * toCss};
+    }
+    return j.dump();
+}
+
+} // namespace app::web
