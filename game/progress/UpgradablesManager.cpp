@@ -33,7 +33,7 @@ bool AtTop(const engine::SettingsStore& store, StoredProgress::Key level) {
 }
 
 int AtLevel(const engine::Curve& curve, int level) {
-    return engine::RoundToInt(curve.Evaluate(static_cast<float>(level)));
+    return engine::RoundToInt(curve.Evaluate(level));
 }
 
 template <class T> T* Entry(const std::vector<engine::Ref<T>>& list, size_t i) {
@@ -125,6 +125,16 @@ void UpgradablesManager::UpdateUI() {
         Paint(incomeImages, notPurchasable1, notPurchasable2);
     else
         Paint(incomeImages, purchasableColorsIncome[0], purchasableColorsIncome[1]);
+}
+
+int UpgradablesManager::PriceAt(int upgradableIndex, int level) const {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return 0;
+    return AtLevel(upgradableIndex == 0 ? lengthPrices : incomePrices, level);
+}
+
+int UpgradablesManager::ValueAt(int upgradableIndex, int level) const {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return 0;
+    return AtLevel(upgradableIndex == 0 ? lengthValues : incomeValues, level);
 }
 
 void UpgradablesManager::TryToUpgrade(int upgradableIndex) {

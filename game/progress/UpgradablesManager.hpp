@@ -49,6 +49,10 @@ public:
     void TryToUpgrade(int upgradableIndex);
     // With isFree the upgrade goes through without charge. Indexes other than 0 and 1 do nothing.
     void TryToUpgrade(int upgradableIndex, bool isFree);
+    // The price of the next upgrade at a level of it, and what a level of it gives (the length or the
+    // income), each its curve's value there rounded; 0 for an index other than 0 (length) and 1 (income).
+    int PriceAt(int upgradableIndex, int level) const;
+    int ValueAt(int upgradableIndex, int level) const;
 
 private:
     void UpdateUI();

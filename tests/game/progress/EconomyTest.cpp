@@ -9,24 +9,32 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 
 namespace {
 
 // As the game converts them: the nearest integer, halves to even.
 int At(const engine::Curve& c, int level) {
-    return static_cast<int>(std::nearbyint(c.Evaluate(static_cast<float>(level))));
+    return static_cast<int>(std::nearbyint(c.Evaluate(level)));
 }
+
+// The upgrades of the game's start panel and its level-complete screen, as the content authors them.
+struct Shipped {
+    app::Session session{app::RunOptions{}};
+    engine::Engine& e = session.GetEngine();
+    game::UpgradablesManager* ups =
+        e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();
+    game::CompletedPanelManager* screen = e.Instantiate(e.GetResources().GetTemplate("CompletedPanel"))
+                                              .GetComponent<game::CompletedPanelManager>();
+};
 
 } // namespace
 
 TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
-    app::Session session{app::RunOptions{}};
-    engine::Engine& e = session.GetEngine();
-    auto* ups =
-        e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();
-    auto* screen = e.Instantiate(e.GetResources().GetTemplate("CompletedPanel"))
-                       .GetComponent<game::CompletedPanelManager>();
+    Shipped shipped;
+    const game::UpgradablesManager* ups = shipped.ups;
+    const game::CompletedPanelManager* screen = shipped.screen;
     ASSERT_TRUE(ups && screen);
 
     const struct {
@@ -51,4 +59,30 @@ TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
     // value, which must agree.
     for (int n = 1; n < 200; ++n) ASSERT_EQ(At(ups->lengthValues, n + 1), n + 1) << "at " << n;
     EXPECT_GT(At(ups->incomeValues, 2), 0);
+}
+
+// The figures the README gives, as the game computes them (the offer's base cut, the upgrades
+// rounded), at every level up to the top of each range: one coin short anywhere is a fault.
+TEST(Economy, TheCurvesGiveTheReadmesWholeNumbersAtEveryLevel) {
+    Shipped shipped;
+    const game::UpgradablesManager* ups = shipped.ups;
+    const game::CompletedPanelManager* screen = shipped.screen;
+    ASSERT_TRUE(ups && screen);
+    using game::StoredProgress;
+
+    for (int n = 1; n <= 10000; ++n) ASSERT_EQ(screen->BaseReward(n), 10 + 2 * (n - 1)) << "level " << n;
+
+    const int lengthPrices[] = {50,  100,  150,  210,  290,  390,  510, 650,
+                                820, 1020, 1280, 1600, 2000, 2500, 3100};
+    for (int n = 1; n <= StoredProgress::kMaxLengthLevel; ++n) {
+        ASSERT_EQ(ups->ValueAt(0, n), n) << "length at " << n;
+        ASSERT_EQ(ups->PriceAt(0, n), n <= 15 ? lengthPrices[n - 1] : 3100 + 600 * (n - 15))
+            << "length price at " << n;
+    }
+    const int incomePrices[] = {90, 150, 240, 360, 520, 720, 980, 1300, 1700, 2200, 2800, 3500};
+    for (int n = 1; n <= StoredProgress::kMaxIncomeLevel; ++n) {
+        ASSERT_EQ(ups->ValueAt(1, n), 3 * (n - 1)) << "income at " << n;
+        ASSERT_EQ(ups->PriceAt(1, n), n <= 12 ? incomePrices[n - 1] : 3500 + 700 * (n - 12))
+            << "income price at " << n;
+    }
 }
