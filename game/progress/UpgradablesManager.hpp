@@ -53,6 +53,11 @@ public:
     // income), each its curve's value there rounded; 0 for an index other than 0 (length) and 1 (income).
     int PriceAt(int upgradableIndex, int level) const;
     int ValueAt(int upgradableIndex, int level) const;
+    // The upgrade's stored level is at the top of its range: it rises no more.
+    bool IsAtTop(int upgradableIndex) const;
+
+    // The refusal of a press that buys nothing: the error pulse, the refusal sound and the button's clip.
+    void Refuse(engine::Animation* anim);
 
 private:
     void UpdateUI();
