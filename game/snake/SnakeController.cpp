@@ -63,6 +63,9 @@ void SnakeController::Fields(engine::FieldVisitor& v) {
     v.Visit("goodColorDark", goodColorDark);
     v.Visit("enemyGoodColor", enemyGoodColor);
     v.Visit("enemyBadColor", enemyBadColor);
+    v.Visit("startPanel", startPanel);
+    v.Visit("completedPanel", completedPanel);
+    v.Visit("failedPanel", failedPanel);
     v.Visit("segments", segments);
     v.Visit("head", head);
     v.Visit("isMovingForwardAutomatically", isMovingForwardAutomatically);
@@ -80,6 +83,9 @@ void SnakeController::OnCreate() {
     if (!isEnemy) {
         Player = this;
         PlayerRemains.reset();
+        // A scene that sets the panels here and has no outcome of its own still shows them.
+        if ((startPanel || completedPanel || failedPanel) && !Outcome())
+            Object().AddComponent<LevelOutcome>();
     }
 }
 
