@@ -117,7 +117,6 @@ public:
 
 private:
     // The steps of a frame, in order.
-    void ReloadOnKey();
     bool Frozen() const;
     bool Steers() const;
     // The player's head: run start, probes, steering and the forward move. False while the run

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -67,7 +69,15 @@ public:
     }
 
     const std::vector<LevelSeen>& Levels() const { return levels_; }
+    engine::Engine& E() { return session_.GetEngine(); }
     engine::SettingsStore& Store() { return engine::Settings(session_.GetEngine()); }
+    // One frame in which a key goes down, as a keyboard gives it, and nothing else.
+    void Press(engine::Key key) {
+        engine::FrameInput in;
+        in.keysDown = {key};
+        session_.Stepper().Step(in);
+        Observe();
+    }
 
     // "WON__" lines: one per win, with the multiplier.
     std::vector<std::string> WinLines() {
@@ -233,3 +243,67 @@ TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) 
     EXPECT_GT(run.Store().GetInt("LengthLevel", 1), 1);
     EXPECT_GT(run.Store().GetInt("IncomeLevel", 1), 1);
 }
+
+enum class Moment { OnTheStartScreen, MidRun, OnTheCompleteScreen, OnTheFailedScreen };
+
+struct ReloadCase {
+    const char* name;
+    int level; // a level without enemies: no snake controller is left once the player's goes
+    Moment moment;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReloadKey : public testing::TestWithParam<ReloadCase> {};
+
+// R reloads the level scene at any moment of it, whether or not a snake's controller is left.
+TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
+    const ReloadCase& c = GetParam();
+    const std::string scene = "Level" + Str(c.level);
+    AutoplayRun run(std::string("reload-") + c.name, [&](engine::SettingsStore& store) {
+        store.SetInt("Current_Level", c.level - 1);
+        store.SetInt("Level", c.level);
+    });
+    using game::SnakeController;
+    auto running = [&] { return SnakeController::Player && SnakeController::Player->canMove; };
+    ASSERT_TRUE(run.PlayUntil(
+        [&] { return run.E().GetScenes().ActiveName() == scene && SnakeController::Player; }, 600));
+    switch (c.moment) {
+    case Moment::OnTheStartScreen:
+        break;
+    case Moment::MidRun:
+        ASSERT_TRUE(run.PlayUntil(running, 600));
+        break;
+    case Moment::OnTheCompleteScreen:
+        ASSERT_TRUE(run.PlayUntil(
+            [&] {
+                return !SnakeController::Player && game::CompletedPanelManager::Instance &&
+                       game::CompletedPanelManager::Instance->Object().ActiveInHierarchy();
+            },
+            kFramesPerLevel));
+        break;
+    case Moment::OnTheFailedScreen:
+        ASSERT_TRUE(run.PlayUntil(running, 600));
+        SnakeController::Player->GameOver(); // as an obstacle at the head does
+        ASSERT_TRUE(run.PlayUntil([&] { return !SnakeController::Player; }, 2));
+        break;
+    }
+    ASSERT_EQ(run.E().GetScenes().ActiveName(), scene);
+    run.E().ActiveScene().CreateObject("BeforeTheKey");
+    run.Press(engine::Key::R);
+    EXPECT_EQ(run.E().GetScenes().ActiveName(), scene);
+    EXPECT_EQ(run.E().ActiveScene().FindByName("BeforeTheKey"), nullptr) << "the scene was not loaded again";
+    ASSERT_TRUE(SnakeController::Player);
+    EXPECT_FALSE(SnakeController::Player->canMove) << "the level starts over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReloadKey,
+    testing::Values(ReloadCase{"Level3OnTheStartScreen", 3, Moment::OnTheStartScreen},
+                    ReloadCase{"Level3MidRun", 3, Moment::MidRun},
+                    ReloadCase{"Level3OnTheCompleteScreen", 3, Moment::OnTheCompleteScreen},
+                    ReloadCase{"Level4OnTheCompleteScreen", 4, Moment::OnTheCompleteScreen},
+                    ReloadCase{"Level3OnTheFailedScreen", 3, Moment::OnTheFailedScreen}),
+    [](const auto& info) { return std::string(info.param.name); });
