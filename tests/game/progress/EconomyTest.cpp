@@ -11,6 +11,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "tests/game/progress/EconomyFigures.hpp"
 
 namespace {
 
@@ -70,19 +71,14 @@ TEST(Economy, TheCurvesGiveTheReadmesWholeNumbersAtEveryLevel) {
     ASSERT_TRUE(ups && screen);
     using game::StoredProgress;
 
-    for (int n = 1; n <= 10000; ++n) ASSERT_EQ(screen->BaseReward(n), 10 + 2 * (n - 1)) << "level " << n;
-
-    const int lengthPrices[] = {50,  100,  150,  210,  290,  390,  510, 650,
-                                820, 1020, 1280, 1600, 2000, 2500, 3100};
-    for (int n = 1; n <= StoredProgress::kMaxLengthLevel; ++n) {
-        ASSERT_EQ(ups->ValueAt(0, n), n) << "length at " << n;
-        ASSERT_EQ(ups->PriceAt(0, n), n <= 15 ? lengthPrices[n - 1] : 3100 + 600 * (n - 15))
-            << "length price at " << n;
-    }
-    const int incomePrices[] = {90, 150, 240, 360, 520, 720, 980, 1300, 1700, 2200, 2800, 3500};
-    for (int n = 1; n <= StoredProgress::kMaxIncomeLevel; ++n) {
-        ASSERT_EQ(ups->ValueAt(1, n), 3 * (n - 1)) << "income at " << n;
-        ASSERT_EQ(ups->PriceAt(1, n), n <= 12 ? incomePrices[n - 1] : 3500 + 700 * (n - 12))
-            << "income price at " << n;
+    for (int n = 1; n <= 10000; ++n)
+        ASSERT_EQ(screen->BaseReward(n), economy::BaseReward(n)) << "level " << n;
+    for (int index : {0, 1}) {
+        const int top = index == 0 ? StoredProgress::kMaxLengthLevel : StoredProgress::kMaxIncomeLevel;
+        for (int n = 1; n <= top; ++n) {
+            ASSERT_EQ(ups->ValueAt(index, n), economy::Value(index, n)) << "upgrade " << index << " at " << n;
+            ASSERT_EQ(ups->PriceAt(index, n), economy::Price(index, n))
+                << "upgrade " << index << " price at " << n;
+        }
     }
 }
