@@ -15,7 +15,8 @@ inline int Value(int index, int level) {
 
 // The price of the upgrade from level n to n + 1.
 inline int Price(int index, int level) {
-    static constexpr int kLength[] = {50, 100, 150, 210, 290, 390, 510, 650, 820, 1020, 1280, 1600, 2000, 2500, 3100};
+    static constexpr int kLength[] = {50,  100,  150,  210,  290,  390,  510, 650,
+                                      820, 1020, 1280, 1600, 2000, 2500, 3100};
     static constexpr int kIncome[] = {90, 150, 240, 360, 520, 720, 980, 1300, 1700, 2200, 2800, 3500};
     if (index == 0) return level <= 15 ? kLength[level - 1] : 3100 + 600 * (level - 15);
     return level <= 12 ? kIncome[level - 1] : 3500 + 700 * (level - 12);
