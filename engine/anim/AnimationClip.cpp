@@ -281,7 +281,7 @@ void AnimationClip::Apply(SceneObject& root, float t) const {
     for (const ClipCurve& c : curves) {
         Transform* target = c.path.empty() ? &root.GetTransform() : root.GetTransform().Find(c.path);
         if (!target) continue;
-        float v = c.curve.Evaluate(t);
+        float v = static_cast<float>(c.curve.Evaluate(t));
         switch (c.property) {
         case ClipProperty::Active:
             activations.push_back({&target->Object(), v > 0.5f});

@@ -1,5 +1,5 @@
 #pragma once
-// A float over time: keyframes joined by cubic Hermite segments, each end clamped or extended linearly.
+// A number over time: keyframes joined by cubic Hermite segments, each end clamped or extended linearly.
 #include <vector>
 
 namespace engine {
@@ -30,8 +30,10 @@ public:
     CurveWrap After() const { return after_; }
 
     // 0 with no keys; a single key's value everywhere. Before the first key, Linear continues along the
-    // first key's in tangent; after the last, along its out tangent.
-    float Evaluate(float t) const;
+    // first key's in tangent; after the last, along its out tangent. Worked in double so that keys of
+    // whole numbers give whole numbers exactly at whole times (prices and rewards are truncated or
+    // rounded from it): the value is the exact one, rounded once.
+    double Evaluate(double t) const;
 
 private:
     std::vector<Keyframe> keys_;

@@ -82,6 +82,7 @@ void Engine::Step(const FrameInput& input, float dt) {
 
     RunPhase(FramePhase::Physics);
 
+    for (Scene* s : LoadedScenes()) s->RunBoundKeys(input_);
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
         Component* c = updates_[i];
         if (c->started_ && c->IsActiveAndEnabled()) c->Update();

@@ -8,7 +8,7 @@
 //  2. SDK notifications: the service tick, then the main-thread queue
 //  3. Start for components that have not started, and for those these Starts create
 //  4. the Physics phase: poses synced, new overlaps sent as OnTriggerEnter to both sides
-//  5. Update, in creation order
+//  5. the keys the loaded scenes bind (Scene::BindKey), then Update, in creation order
 //  6. delayed calls that are due; routines waiting on seconds or the next frame
 //     resume; then the Animation phase: animations are evaluated
 //  7. LateUpdate

@@ -10,23 +10,22 @@ std::string FormatInt(int value) {
     return std::to_string(value);
 }
 
-int RoundToInt(float value) {
+int RoundToInt(double value) {
     if (std::isnan(value)) return 0;
-    // Compare in double: 2^31 is exact there and the int limits are not all exact in float.
-    const double v = value;
-    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int>::min();
     // Done by hand rather than with nearbyint, which follows whatever rounding mode is current.
-    const double lower = std::floor(v);
-    const double fraction = v - lower; // exact: a float's fraction fits a double
-    double rounded = lower;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) rounded = lower + 1.0;
-    return static_cast<int>(rounded);
+    // value - trunc(value) is exact (a floor below it need not be, for a negative double).
+    const double whole = std::trunc(value);
+    const double part = value - whole;
+    if (std::fabs(part) != 0.5) return static_cast<int>(std::round(value));
+    const bool even = std::fmod(whole, 2.0) == 0.0;
+    return static_cast<int>(even ? whole : whole + (part > 0 ? 1.0 : -1.0));
 }
 
-int TruncateToInt(float value) {
+int TruncateToInt(double value) {
     if (std::isnan(value)) return 0;
-    const double v = std::trunc(static_cast<double>(value));
+    const double v = std::trunc(value);
     if (v >= 2147483647.0) return std::numeric_limits<int>::max();
     if (v <= -2147483648.0) return std::numeric_limits<int>::min();
     return static_cast<int>(v);

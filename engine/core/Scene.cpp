@@ -93,4 +93,22 @@ void Scene::FreeDestroyed() {
     std::erase_if(objects_, [](auto& o) { return o->IsDestroyed(); });
 }
 
+void Scene::BindKey(Key key, std::function<void(Engine&)> action) {
+    for (auto& [bound, act] : keys_)
+        if (bound == key) {
+            act = std::move(action);
+            return;
+        }
+    keys_.emplace_back(key, std::move(action));
+}
+
+void Scene::RunBoundKeys(const Input& input) {
+    // By index: an action may bind another key.
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (input.GetKeyDown(keys_[i].first)) {
+            auto action = keys_[i].second; // a copy: the action may rebind its own key
+            action(*engine_);
+        }
+}
+
 } // namespace engine

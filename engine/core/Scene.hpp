@@ -1,10 +1,14 @@
 #pragma once
 // A scene owns its objects. A destroyed object is freed at the end of the frame
 // it was destroyed in (Engine::Step), the rest with the scene.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "engine/core/Input.hpp"
 
 namespace engine {
 
@@ -41,6 +45,12 @@ public:
         for (const auto& o : objects_) f(*o);
     }
 
+    // A key that acts for as long as the scene is loaded, whatever of its objects has gone: the action
+    // runs in each frame the key goes down, before the Updates. Binding the key again replaces it.
+    void BindKey(Key key, std::function<void(Engine&)> action);
+    // Engine's frame: runs the actions of the keys that went down this frame.
+    void RunBoundKeys(const Input& input);
+
     // Internal bookkeeping of the root list and ownership.
     void AddRoot(SceneObject& o);
     void RemoveRoot(SceneObject& o);
@@ -65,6 +75,7 @@ private:
     size_t takenIn_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
+    std::vector<std::pair<Key, std::function<void(Engine&)>>> keys_;
 };
 
 } // namespace engine

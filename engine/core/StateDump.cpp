@@ -9,7 +9,8 @@
 
 namespace engine {
 
-using nlohmann::json;
+// Keys in the order written: a component's fields read as it declares them.
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The loaded scenes as JSON: every object with its name, tag, layer, active
-// flag, pose and each component's fields; and how often each sound effect was
-// played. Two runs that behaved the same give the same dump, so replays and
-// determinism can be checked by comparing them.
+// flag, pose and each component's fields, in the order the component lists
+// them; and how often each sound effect was played. Two runs that behaved the same give the same dump, so
+// replays and determinism can be checked by comparing them.
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -10,7 +10,7 @@ namespace engine {
 class Engine;
 class SceneObject;
 
-nlohmann::json DumpState(Engine& engine);
-nlohmann::json DumpObject(const SceneObject& object);
+nlohmann::ordered_json DumpState(Engine& engine);
+nlohmann::ordered_json DumpObject(const SceneObject& object);
 
 } // namespace engine

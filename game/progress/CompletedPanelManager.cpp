@@ -74,13 +74,16 @@ void CompletedPanelManager::Start() {
     if (tempMoneyText)
         tempMoneyText->text = engine::FormatInt(StoredProgress::Read(store, StoredProgress::kMoney));
 
-    const float base = offerMoneyCurve.Evaluate(static_cast<float>(level));
-    offerMoneyAmount = engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome),
-                                             engine::TruncateToInt(base));
+    offerMoneyAmount =
+        engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome), BaseReward(level));
     GetLog().Info("OFFERING MONEY: " + engine::FormatInt(offerMoneyAmount) + " * " +
                   engine::FormatInt(offerMoneyAmountMulitplierGround));
     offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, offerMoneyAmountMulitplierGround);
     if (offerMoneyText) offerMoneyText->text = engine::FormatInt(offerMoneyAmount);
+}
+
+int CompletedPanelManager::BaseReward(int level) const {
+    return engine::TruncateToInt(offerMoneyCurve.Evaluate(level));
 }
 
 void CompletedPanelManager::EnablePanel() {

@@ -49,6 +49,9 @@ public:
     // The continue button: pays the offer once.
     void ClickedContinue();
     void LoadNewLevel();
+    // The base reward of a level, before the income and the ground multiplier: the curve's value there
+    // with its fraction dropped.
+    int BaseReward(int level) const;
 
 private:
     // Brings up the content under the first child (the buttons) 2 s after the screen shows.

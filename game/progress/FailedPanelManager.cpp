@@ -23,11 +23,6 @@ void FailedPanelManager::OnEnable() {
     Invoke("EnablePanel", kHitBeat);
 }
 
-void FailedPanelManager::Update() {
-    // The player's controller watches R, but it went with the loss; the level may have no other snake.
-    if (GetInput().GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
-}
-
 void FailedPanelManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

@@ -17,7 +17,6 @@ public:
 
     void OnCreate() override;
     void OnEnable() override;
-    void Update() override;
     void OnDestroy() override;
 
     // The retry button: closes the big banner the loss asked for and loads "2-Loading".

@@ -10,6 +10,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/snake/SnakeController.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
@@ -23,6 +24,14 @@ void LevelOutcome::Fields(engine::FieldVisitor& v) {
     v.Visit("startPanel", startPanel);
     v.Visit("completedPanel", completedPanel);
     v.Visit("failedPanel", failedPanel);
+}
+
+void LevelOutcome::Start() {
+    const auto* snake = GetComponent<SnakeController>();
+    if (!snake) return;
+    if (!startPanel) startPanel = snake->startPanel;
+    if (!completedPanel) completedPanel = snake->completedPanel;
+    if (!failedPanel) failedPanel = snake->failedPanel;
 }
 
 void LevelOutcome::RunStarted() {

@@ -4,7 +4,8 @@
 // multiplier, it was lost. This component, on the player's snake object, does
 // the rest: the start, complete and failed panels, the win and loss effects, the
 // interstitial request, the level's analytics events, and the multiplier handed
-// to the level-complete screen.
+// to the level-complete screen. A panel it is not given is the one set on the
+// snake controller beside it.
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,8 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
+    // Takes the controller's panels for those it lacks, while the controller is there to ask.
+    void Start() override;
 
     // The first drag started the run: the start screen goes and the level's start is counted.
     void RunStarted();

@@ -1,9 +1,11 @@
 #include "game/progress/LineLevelProgressBar.hpp"
 
 #include "engine/anim/Animation.hpp"
+#include "engine/core/Format.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextWidget.hpp"
 #include "game/Names.hpp"
 #include "game/progress/StoredProgress.hpp"
 
@@ -41,12 +43,18 @@ void LineLevelProgressBar::OnEnable() {
 
 void LineLevelProgressBar::FillUp() {
     const int level = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLevel);
-    if (level < 1) return;
-    const auto reached = static_cast<size_t>(level);
-    for (size_t i = 0; i < reached; ++i) {
-        engine::SceneObject* mark = i < completedCircles.size() ? completedCircles[i] : nullptr;
-        if (!mark) return;
-        mark->SetActive(true);
+    if (level < 1 || completedCircles.empty()) return;
+    // Past the last circle the line shows the run of as many levels as it has circles that the
+    // level is in (11 to 20 for ten circles at level 14), numbered for it and filled as the first run.
+    const size_t circles = completedCircles.size();
+    const size_t first = (static_cast<size_t>(level) - 1) / circles * circles;
+    const size_t reached = static_cast<size_t>(level) - first;
+    if (first > 0) NumberCircles(first);
+    for (size_t i = 0; i < circles; ++i) {
+        engine::SceneObject* mark = completedCircles[i];
+        if (!mark && i < reached) return;
+        if (!mark) continue;
+        mark->SetActive(i < reached);
         if (i + 1 == reached)
             if (auto* anim = mark->GetComponent<engine::Animation>()) anim->Play();
     }
@@ -54,6 +62,14 @@ void LineLevelProgressBar::FillUp() {
     if (lineBar_ProgressBar) lineBar_ProgressBar->SetFillAmount(fillAmounts[reached - 1]);
     if (reached >= fillAmounts.size()) return;
     targetFillAmount = fillAmounts[reached];
+}
+
+// Each circle's number (its first text) reads the level it stands for: first + 1 onwards.
+void LineLevelProgressBar::NumberCircles(size_t first) {
+    const engine::Transform& line = GetTransform();
+    for (size_t i = 1; i < line.ChildCount(); ++i)
+        if (auto* number = line.Child(i)->Object().GetComponentInChildren<engine::TextWidget>())
+            number->text = engine::FormatInt(static_cast<int>(first + i));
 }
 
 void LineLevelProgressBar::Update() {

@@ -2,7 +2,9 @@
 // A line of level circles: each activation marks the levels reached so far and
 // sets the line's fill from one authored amount to the next, which it then eases
 // towards every frame. Its first child is not a circle; every later child is one,
-// with a mark named "Done" (authored inactive).
+// with a mark named "Done" (authored inactive) and its number. Past the last
+// circle it shows the current run of as many levels as it has circles.
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -33,6 +35,7 @@ public:
 private:
     // Stops at the first missing circle or amount; what came before stands.
     void FillUp();
+    void NumberCircles(size_t first);
 
     float targetFillAmount = 0;
     std::vector<engine::Ref<engine::SceneObject>> completedCircles;

@@ -33,7 +33,7 @@ bool AtTop(const engine::SettingsStore& store, StoredProgress::Key level) {
 }
 
 int AtLevel(const engine::Curve& curve, int level) {
-    return engine::RoundToInt(curve.Evaluate(static_cast<float>(level)));
+    return engine::RoundToInt(curve.Evaluate(level));
 }
 
 template <class T> T* Entry(const std::vector<engine::Ref<T>>& list, size_t i) {
@@ -127,6 +127,29 @@ void UpgradablesManager::UpdateUI() {
         Paint(incomeImages, purchasableColorsIncome[0], purchasableColorsIncome[1]);
 }
 
+int UpgradablesManager::PriceAt(int upgradableIndex, int level) const {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return 0;
+    return AtLevel(upgradableIndex == 0 ? lengthPrices : incomePrices, level);
+}
+
+int UpgradablesManager::ValueAt(int upgradableIndex, int level) const {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return 0;
+    return AtLevel(upgradableIndex == 0 ? lengthValues : incomeValues, level);
+}
+
+bool UpgradablesManager::IsAtTop(int upgradableIndex) const {
+    if (upgradableIndex != 0 && upgradableIndex != 1) return false;
+    return AtTop(engine::Settings(GetEngine()),
+                 upgradableIndex == 0 ? StoredProgress::kLengthLevel : StoredProgress::kIncomeLevel);
+}
+
+// A press that buys nothing, for want of money or at the top, says so the same way.
+void UpgradablesManager::Refuse(engine::Animation* anim) {
+    VibrationManager::Error();
+    GetAudio().Play(sounds::kUpgradeRefused);
+    if (anim) anim->Play("FailedPurchaseButtonAnim");
+}
+
 void UpgradablesManager::TryToUpgrade(int upgradableIndex) {
     TryToUpgrade(upgradableIndex, false);
 }
@@ -141,10 +164,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
     engine::Animation* anim = Entry(anims, static_cast<size_t>(upgradableIndex));
     engine::SettingsStore& store = engine::Settings(GetEngine());
     if (AtTop(store, up.level)) {
-        if (!isFree) {
-            VibrationManager::Error();
-            if (anim) anim->Play("FailedPurchaseButtonAnim");
-        }
+        if (!isFree) Refuse(anim);
         return;
     }
     // The payment, the level and the value land in the file together or not at all.
@@ -157,9 +177,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
         if (!money) return;
         const int price = AtLevel(up.prices, StoredProgress::Read(store, up.level));
         if (money->tempMoney < price) {
-            VibrationManager::Error();
-            GetAudio().Play(sounds::kUpgradeRefused);
-            if (anim) anim->Play("FailedPurchaseButtonAnim");
+            Refuse(anim);
             return;
         }
         VibrationManager::SoftImpact();

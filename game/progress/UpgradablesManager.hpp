@@ -49,6 +49,15 @@ public:
     void TryToUpgrade(int upgradableIndex);
     // With isFree the upgrade goes through without charge. Indexes other than 0 and 1 do nothing.
     void TryToUpgrade(int upgradableIndex, bool isFree);
+    // The price of the next upgrade at a level of it, and what a level of it gives (the length or the
+    // income), each its curve's value there rounded; 0 for an index other than 0 (length) and 1 (income).
+    int PriceAt(int upgradableIndex, int level) const;
+    int ValueAt(int upgradableIndex, int level) const;
+    // The upgrade's stored level is at the top of its range: it rises no more.
+    bool IsAtTop(int upgradableIndex) const;
+
+    // The refusal of a press that buys nothing: the error pulse, the refusal sound and the button's clip.
+    void Refuse(engine::Animation* anim);
 
 private:
     void UpdateUI();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
@@ -18,8 +19,23 @@ void UpgradeForFreeButton::Start() {
     if (GetRandom().Range(0, 2) == 0) Object().SetActive(false);
 }
 
+void UpgradeForFreeButton::Update() {
+    if (UpgradablesManager::Instance && UpgradablesManager::Instance->IsAtTop(OfferedIndex()))
+        Object().SetActive(false);
+}
+
+int UpgradeForFreeButton::OfferedIndex() const {
+    const auto* press = GetComponent<engine::Button>();
+    return press && press->operation == "PressedButtonForUpgrade" ? press->argument : tempUpgradeIndex;
+}
+
 void UpgradeForFreeButton::PressedButtonForUpgrade(int upgradeIndex) {
     tempUpgradeIndex = upgradeIndex;
+    if (UpgradablesManager* ups = UpgradablesManager::Instance; ups && ups->IsAtTop(upgradeIndex)) {
+        ups->Refuse(nullptr);
+        Object().SetActive(false);
+        return;
+    }
     if (!AdsManager::instance) return;
     AdsManager::RewardUserDelegate notify =
         upgradeIndex != 0 ? AdsManager::RewardUserDelegate(*this, &UpgradeForFreeButton::Income)

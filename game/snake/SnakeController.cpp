@@ -63,6 +63,9 @@ void SnakeController::Fields(engine::FieldVisitor& v) {
     v.Visit("goodColorDark", goodColorDark);
     v.Visit("enemyGoodColor", enemyGoodColor);
     v.Visit("enemyBadColor", enemyBadColor);
+    v.Visit("startPanel", startPanel);
+    v.Visit("completedPanel", completedPanel);
+    v.Visit("failedPanel", failedPanel);
     v.Visit("segments", segments);
     v.Visit("head", head);
     v.Visit("isMovingForwardAutomatically", isMovingForwardAutomatically);
@@ -77,9 +80,15 @@ void SnakeController::Fields(engine::FieldVisitor& v) {
 
 void SnakeController::OnCreate() {
     isEnemy = names::NameHas(Object(), names::kEnemy);
+    // A debug key: R reloads the level at any moment of it, after the snakes' controllers have gone too.
+    GetScene().BindKey(engine::Key::R,
+                       [](engine::Engine& e) { e.GetScenes().LoadScene(e.GetScenes().ActiveBuildIndex()); });
     if (!isEnemy) {
         Player = this;
         PlayerRemains.reset();
+        // A scene that sets the panels here and has no outcome of its own still shows them.
+        if ((startPanel || completedPanel || failedPanel) && !Outcome())
+            Object().AddComponent<LevelOutcome>();
     }
 }
 
@@ -161,16 +170,10 @@ void SnakeController::Start() {
 }
 
 void SnakeController::Update() {
-    ReloadOnKey();
     if (!head || Frozen()) return;
     const float dt = GetTime().deltaTime;
     if (Steers() && !StepHead(dt)) return;
     FollowSegments(dt);
-}
-
-// A debug key; the rest of the frame still runs.
-void SnakeController::ReloadOnKey() {
-    if (GetInput().GetKeyDown(engine::Key::R)) GetScenes().LoadScene(GetScenes().ActiveBuildIndex());
 }
 
 // The player's snake waits for the finger, unless carried or in a scripted move.

@@ -6,7 +6,8 @@
 // part in front of it. Head, segments and sensor are top-level objects of their
 // own; the controller only refers to them. What the run's start, win and loss
 // mean for the level (screens, ads, analytics) is the LevelOutcome's, a
-// component beside the player's controller.
+// component beside the player's controller; a player's controller authored with
+// panels and no outcome is given one.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     engine::Color goodColorDark{0, 0, 0, 0};
     engine::MaterialRef enemyGoodColor;
     engine::MaterialRef enemyBadColor;
+    // Panels, player only: the level's outcome works from them (a LevelOutcome's own win over them).
+    engine::Ref<engine::SceneObject> startPanel;
+    engine::Ref<engine::SceneObject> completedPanel;
+    engine::Ref<engine::SceneObject> failedPanel;
     // State.
     std::vector<engine::Ref<engine::SceneObject>> segments;
     engine::Ref<engine::SceneObject> head;
@@ -112,7 +117,6 @@ public:
 
 private:
     // The steps of a frame, in order.
-    void ReloadOnKey();
     bool Frozen() const;
     bool Steers() const;
     // The player's head: run start, probes, steering and the forward move. False while the run

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,18 +20,23 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/StateDump.hpp"
 #include "engine/core/TemplatePool.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/GameSounds.hpp"
 #include "game/Names.hpp"
 #include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyManager.hpp"
+#include "game/progress/UpgradablesManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/GameAudio.hpp"
+#include "tests/game/progress/EconomyFigures.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace {
@@ -54,6 +60,20 @@ struct LevelSeen {
     // the pool keeps hidden for the next hit.
     size_t hitEffects = 0, hitEffectsShown = 0, hitEffectsKept = 0;
     std::vector<double> coinSounds; // when each coin's sound began, in seconds of game time
+    int money = 0;                  // stored as it came up
+    // Stored after its first frame, with the two upgrades' price labels then.
+    int lengthLevel = 1, incomeLevel = 1, length = 1, income = 0;
+    std::vector<std::string> prices;
+    int frames = 0;
+    int incomeAtWin = 0; // stored as the level-complete screen came up
+    // The level line on its first frame: the circles' numbers, how many are marked, where the fill
+    // starts and goes to, and the authored amounts.
+    std::vector<std::string> circleNumbers;
+    int marks = 0;
+    float fill = 0, fillTarget = 0;
+    std::vector<float> fillAmounts;
+    // What the coins paid in and the upgrades cost while the level's scene was up.
+    int paid = 0, bought = 0;
 };
 
 class AutoplayRun {
@@ -64,6 +84,7 @@ public:
         : data_(name), session_(Options(data_.Path(), dt)), pilot_(session_, dt), loop_(session_, pilot_) {
         game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
         if (before) before(Store());
+        last_ = Stored();
         session_.Start();
     }
     ~AutoplayRun() { game::FirebaseMngr::isInitialized = false; }
@@ -83,8 +104,26 @@ public:
     }
 
     const std::vector<LevelSeen>& Levels() const { return levels_; }
+    // Money that moved with no purchase or payout to account for it, and purchases charged otherwise
+    // than the README's price.
+    const std::vector<std::string>& MoneyOddities() const { return oddities_; }
+    // The "OFFERING MONEY: " lines, in order.
+    std::vector<std::string> OfferLines() {
+        std::vector<std::string> out;
+        for (const auto& line : session_.GetEngine().GetLog().Lines())
+            if (line.text.rfind("OFFERING MONEY: ", 0) == 0) out.push_back(line.text);
+        return out;
+    }
+    engine::Engine& E() { return session_.GetEngine(); }
     engine::SettingsStore& Store() { return engine::Settings(session_.GetEngine()); }
     app::Session& GetSession() { return session_; }
+    // One frame in which a key goes down, as a keyboard gives it, and nothing else.
+    void Press(engine::Key key) {
+        engine::FrameInput in;
+        in.keysDown = {key};
+        session_.Stepper().Step(in);
+        Observe();
+    }
 
     // "WON__" lines: one per win, with the multiplier.
     std::vector<std::string> WinLines() {
@@ -109,9 +148,73 @@ private:
         return o;
     }
 
+    // The stored keys the money's story is told by.
+    struct Keys {
+        int money = 0, lengthLevel = 1, incomeLevel = 1;
+    };
+    Keys Stored() {
+        return {Store().GetInt("Money", 0), Store().GetInt("LengthLevel", 1),
+                Store().GetInt("IncomeLevel", 1)};
+    }
+
+    // Every change of the balance is a purchase, charged the README's price, or a payout.
+    void FollowMoney() {
+        const Keys now = Stored();
+        int bought = 0;
+        for (int n = last_.lengthLevel; n < now.lengthLevel; ++n) bought += economy::Price(0, n);
+        for (int n = last_.incomeLevel; n < now.incomeLevel; ++n) bought += economy::Price(1, n);
+        const int change = now.money - last_.money;
+        const int frame = static_cast<int>(session_.GetEngine().GetTime().frameCount);
+        if (bought > 0 && change != -bought)
+            oddities_.push_back("frame " + Str(frame) + ": upgrades of " + Str(bought) + " charged " +
+                                Str(-change));
+        else if (bought == 0 && change < 0)
+            oddities_.push_back("frame " + Str(frame) + ": " + Str(-change) + " went with nothing bought");
+        if (!levels_.empty()) {
+            levels_.back().bought += bought;
+            if (bought == 0) levels_.back().paid += change;
+        }
+        last_ = now;
+    }
+
+    static std::string Str(int n) { return std::to_string(n); }
+
+    // The stored progress, the upgrades' prices and the level line as a level comes up.
+    void LevelCameUp(LevelSeen& l) {
+        engine::Engine& e = session_.GetEngine();
+        l.money = Store().GetInt("Money", 0);
+        auto* line = e.FindObjectOfType<game::LineLevelProgressBar>();
+        if (!line) return;
+        const engine::Transform& t = line->GetTransform();
+        for (size_t i = 1; i < t.ChildCount(); ++i) {
+            auto* number = t.Child(i)->Object().GetComponentInChildren<engine::TextWidget>();
+            l.circleNumbers.push_back(number ? number->text : "?");
+            const engine::Transform* done = t.Child(i)->Find("Done");
+            l.marks += done && done->Object().ActiveSelf() ? 1 : 0;
+        }
+        l.fill = line->lineBar_ProgressBar ? line->lineBar_ProgressBar->FillAmount() : -1;
+        const auto fields = engine::DumpObject(line->Object());
+        for (const auto& c : fields["components"])
+            if (c["type"] == "LineLevelProgressBar")
+                l.fillTarget = c["fields"]["targetFillAmount"].get<float>();
+        l.fillAmounts = line->fillAmounts;
+    }
+
+    // The upgrades as the start screen shows them once its first frame has run.
+    void UpgradesShown(LevelSeen& l) {
+        engine::SettingsStore& store = Store();
+        l.lengthLevel = store.GetInt("LengthLevel", 1);
+        l.incomeLevel = store.GetInt("IncomeLevel", 1);
+        l.length = store.GetInt("Length", 1);
+        l.income = store.GetInt("Income", 0);
+        if (auto* ups = game::UpgradablesManager::Instance)
+            for (auto& text : ups->priceTexts) l.prices.push_back(text ? text->text : "?");
+    }
+
     void Observe() {
         engine::Engine& e = session_.GetEngine();
         const std::string& scene = e.GetScenes().ActiveName();
+        FollowMoney();
         const int money = Store().GetInt("Money", 0);
         if (scene != lastScene_) {
             lastScene_ = scene;
@@ -120,6 +223,7 @@ private:
                 l.scene = scene;
                 l.currentLevel = Store().GetInt("Current_Level", 0);
                 l.level = Store().GetInt("Level", 1);
+                LevelCameUp(l);
                 levels_.push_back(l);
             } else if (scene == "2-Loading" && !levels_.empty() && levels_.back().screenShown)
                 levels_.back().moneyAfter = money;
@@ -131,6 +235,7 @@ private:
             levels_.back().coinSounds.push_back(e.GetTime().time);
         if (e.GetScenes().ActiveBuildIndex() >= 2) {
             LevelSeen& l = levels_.back();
+            if (++l.frames == 2) UpgradesShown(l);
             l.owned = e.ActiveScene().ObjectCount();
             l.takenIn = e.ActiveScene().ObjectsTakenIn();
             e.ActiveScene().ForEachOwned([&](const engine::SceneObject& o) {
@@ -150,7 +255,10 @@ private:
         const auto* screen = game::CompletedPanelManager::Instance;
         if (!screen || !screen->Object().ActiveInHierarchy()) return;
         LevelSeen& l = levels_.back();
-        if (!l.screenShown) l.moneyBefore = money;
+        if (!l.screenShown) {
+            l.moneyBefore = money;
+            l.incomeAtWin = Store().GetInt("Income", 0);
+        }
         l.screenShown = true;
         if (screen->levelCompletedText) l.title = screen->levelCompletedText->text;
         l.ground = screen->offerMoneyAmountMulitplierGround;
@@ -164,6 +272,8 @@ private:
     std::string lastScene_;
     std::vector<LevelSeen> levels_;
     int coinsPlayed_ = 0;
+    Keys last_;
+    std::vector<std::string> oddities_;
 };
 
 // The won level paid the offer, or five times it for the rewarded ad, into the balance.
@@ -335,4 +445,124 @@ TEST(Autoplay, TheCoinsOfALevelCompleteSoundTogetherAsLoudAsOneEffectAndPeakBelo
     const double together = audio_test::LoudnessDb(shower, engine::Audio::kSampleRate);
     EXPECT_LE(audio_test::PeakDb(shower), -3.0);
     EXPECT_NEAR(together, effects, audio_test::kFewDb) << "the other effects: " << effects << " dBFS";
+}
+
+enum class Moment { OnTheStartScreen, MidRun, OnTheCompleteScreen, OnTheFailedScreen };
+
+struct ReloadCase {
+    const char* name;
+    int level; // a level without enemies: no snake controller is left once the player's goes
+    Moment moment;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReloadKey : public testing::TestWithParam<ReloadCase> {};
+
+// R reloads the level scene at any moment of it, whether or not a snake's controller is left.
+TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
+    const ReloadCase& c = GetParam();
+    const std::string scene = "Level" + Str(c.level);
+    AutoplayRun run(std::string("reload-") + c.name, [&](engine::SettingsStore& store) {
+        store.SetInt("Current_Level", c.level - 1);
+        store.SetInt("Level", c.level);
+    });
+    using game::SnakeController;
+    auto running = [&] { return SnakeController::Player && SnakeController::Player->canMove; };
+    ASSERT_TRUE(run.PlayUntil(
+        [&] { return run.E().GetScenes().ActiveName() == scene && SnakeController::Player; }, 600));
+    switch (c.moment) {
+    case Moment::OnTheStartScreen:
+        break;
+    case Moment::MidRun:
+        ASSERT_TRUE(run.PlayUntil(running, 600));
+        break;
+    case Moment::OnTheCompleteScreen:
+        ASSERT_TRUE(run.PlayUntil(
+            [&] {
+                return !SnakeController::Player && game::CompletedPanelManager::Instance &&
+                       game::CompletedPanelManager::Instance->Object().ActiveInHierarchy();
+            },
+            kFramesPerLevel));
+        break;
+    case Moment::OnTheFailedScreen:
+        ASSERT_TRUE(run.PlayUntil(running, 600));
+        SnakeController::Player->GameOver(); // as an obstacle at the head does
+        ASSERT_TRUE(run.PlayUntil([&] { return !SnakeController::Player; }, 2));
+        break;
+    }
+    ASSERT_EQ(run.E().GetScenes().ActiveName(), scene);
+    run.E().ActiveScene().CreateObject("BeforeTheKey");
+    run.Press(engine::Key::R);
+    EXPECT_EQ(run.E().GetScenes().ActiveName(), scene);
+    EXPECT_EQ(run.E().ActiveScene().FindByName("BeforeTheKey"), nullptr) << "the scene was not loaded again";
+    ASSERT_TRUE(SnakeController::Player);
+    EXPECT_FALSE(SnakeController::Player->canMove) << "the level starts over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReloadKey,
+    testing::Values(ReloadCase{"Level3OnTheStartScreen", 3, Moment::OnTheStartScreen},
+                    ReloadCase{"Level3MidRun", 3, Moment::MidRun},
+                    ReloadCase{"Level3OnTheCompleteScreen", 3, Moment::OnTheCompleteScreen},
+                    ReloadCase{"Level4OnTheCompleteScreen", 4, Moment::OnTheCompleteScreen},
+                    ReloadCase{"Level3OnTheFailedScreen", 3, Moment::OnTheFailedScreen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sixty levels in a row from a fresh folder, as `--autoplay --levels 60` plays them: every level comes
+// up with its counters, the level line of its run of ten, the README's prices and values, and a
+// balance that is to the coin what was paid in less what was bought; every win offers the README's
+// base reward plus the income, times the piece's multiplier, and pays that or five times it.
+TEST(Autoplay, SixtyLevelsKeepTheCountersOffersPricesLineAndBalanceRight) {
+    AutoplayRun run("autoplay-sixty");
+    ASSERT_TRUE(run.PlayLevels(61)) << "events seen: " << testing::PrintToString(run.LevelEvents());
+    const auto offers = run.OfferLines();
+    const auto wins = run.WinLines();
+    ASSERT_EQ(wins.size(), 60u) << "every level won, none lost";
+    ASSERT_EQ(offers.size(), 60u);
+
+    std::vector<std::string> events{"Splash"};
+    int paid = 0, bought = 0;
+    for (int i = 0; i < 60; ++i) {
+        const LevelSeen& l = run.Levels()[static_cast<size_t>(i)];
+        const int n = i + 1;
+        SCOPED_TRACE("level " + Str(n) + " (" + l.scene + ")");
+        EXPECT_EQ(l.currentLevel, i);
+        EXPECT_EQ(l.level, n);
+        EXPECT_EQ(l.money, paid - bought) << "the balance as the level came up";
+        EXPECT_EQ(l.length, economy::Value(0, l.lengthLevel));
+        EXPECT_EQ(l.income, economy::Value(1, l.incomeLevel));
+        EXPECT_EQ(l.prices, (std::vector<std::string>{Str(economy::Price(0, l.lengthLevel)),
+                                                      Str(economy::Price(1, l.incomeLevel))}));
+
+        // The line shows the ten levels of this one's run, those up to it marked, filling to it.
+        ASSERT_EQ(l.circleNumbers.size(), 10u);
+        const int first = i / 10 * 10, reached = n - first;
+        for (int c = 0; c < 10; ++c) EXPECT_EQ(l.circleNumbers[static_cast<size_t>(c)], Str(first + c + 1));
+        EXPECT_EQ(l.marks, reached);
+        ASSERT_GT(l.fillAmounts.size(), static_cast<size_t>(reached));
+        EXPECT_EQ(l.fillTarget, l.fillAmounts[static_cast<size_t>(reached)]);
+        EXPECT_GE(l.fill, l.fillAmounts[static_cast<size_t>(reached - 1)]);
+        EXPECT_LE(l.fill, l.fillTarget);
+
+        ASSERT_TRUE(l.screenShown);
+        const int base = l.incomeAtWin + economy::BaseReward(n);
+        EXPECT_EQ(offers[static_cast<size_t>(i)], "OFFERING MONEY: " + Str(base) + " * " + Str(l.ground));
+        EXPECT_EQ(wins[static_cast<size_t>(i)], "WON__" + Str(l.ground));
+        EXPECT_EQ(l.offer, base * l.ground);
+        EXPECT_TRUE(l.paid == l.offer || l.paid == 5 * l.offer) << "paid " << l.paid << " for " << l.offer;
+        paid += l.paid;
+        bought += l.bought;
+        events.push_back("Level_Started_" + Str(n));
+        events.push_back("Level_Completed_" + Str(i));
+    }
+    const LevelSeen& next = run.Levels()[60];
+    EXPECT_EQ(next.currentLevel, 60);
+    EXPECT_EQ(next.level, 61);
+    EXPECT_EQ(next.money, paid - bought);
+    EXPECT_EQ(run.Store().GetInt("Money", 0), paid - bought - next.bought + next.paid);
+    EXPECT_EQ(run.LevelEvents(), events);
+    EXPECT_EQ(run.MoneyOddities(), std::vector<std::string>{});
 }

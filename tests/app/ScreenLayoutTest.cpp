@@ -357,7 +357,8 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 class ShippedLevelLine : public ::testing::TestWithParam<LineCase> {};
 
 // The start screen of each shipped level shows a circle per shipped level, marks those reached,
-// and fills the line from the last level's circle to this one's.
+// and fills the line from the last level's circle to this one's; from the eleventh level on, the
+// same for the run of ten levels it is in (11 to 20, 21 to 30, ...).
 TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
     const LineCase& c = GetParam();
     app::Session session{app::RunOptions{}};
@@ -379,11 +380,13 @@ TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
     for (size_t i = 1; i < line.GetTransform().ChildCount(); ++i)
         circles.push_back(&line.GetTransform().Children()[i]->Object());
     ASSERT_EQ(static_cast<int>(circles.size()), levels);
+    // Past the last circle the line shows the run of as many levels the current one is in.
+    const int first = (c.level - 1) / levels * levels, reached = c.level - first;
     for (int i = 1; i <= levels; ++i) {
         SceneObject& circle = *circles[i - 1];
         ASSERT_TRUE(circle.ActiveInHierarchy());
-        EXPECT_EQ(circle.GetComponentInChildren<engine::TextWidget>()->text, std::to_string(i));
-        EXPECT_EQ(circle.GetTransform().Find("Done")->Object().ActiveSelf(), i <= c.level) << "circle " << i;
+        EXPECT_EQ(circle.GetComponentInChildren<engine::TextWidget>()->text, std::to_string(first + i));
+        EXPECT_EQ(circle.GetTransform().Find("Done")->Object().ActiveSelf(), i <= reached) << "circle " << i;
     }
 
     // The line's filled end, in screen pixels, and where each circle stands.
@@ -394,20 +397,20 @@ TEST_P(ShippedLevelLine, MarksTheLevelsReachedAndFillsUpToTheCurrentOne) {
         return n == 0 ? bar.min.x
                       : circles[n - 1]->GetComponent<engine::RectLayout>()->ScreenRect().Center().x;
     };
-    if (c.level > levels) return; // every circle marked; the line has no amount to go to
-    EXPECT_NEAR(end(), centre(c.level - 1), 1.0f) << "the line starts at the last level's circle";
+    EXPECT_NEAR(end(), centre(reached - 1), 1.0f) << "the line starts at the last level's circle";
     session.Stepper().Run(120);
-    EXPECT_NEAR(end(), centre(c.level), 1.0f) << "the line ends at this level's circle";
+    EXPECT_NEAR(end(), centre(reached), 1.0f) << "the line ends at this level's circle";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelLine,
-                         ::testing::Values(LineCase{"Level1", 1, 1}, LineCase{"Level2", 2, 2},
-                                           LineCase{"Level3", 3, 3}, LineCase{"Level4", 4, 4},
-                                           LineCase{"Level5", 5, 5}, LineCase{"Level6", 6, 6},
-                                           LineCase{"Level7", 7, 7}, LineCase{"Level8", 8, 8},
-                                           LineCase{"Level9", 9, 9}, LineCase{"Level10", 10, 10},
-                                           LineCase{"Level7AtLevel13", 7, 13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ShippedLevelLine,
+    ::testing::Values(LineCase{"Level1", 1, 1}, LineCase{"Level2", 2, 2}, LineCase{"Level3", 3, 3},
+                      LineCase{"Level4", 4, 4}, LineCase{"Level5", 5, 5}, LineCase{"Level6", 6, 6},
+                      LineCase{"Level7", 7, 7}, LineCase{"Level8", 8, 8}, LineCase{"Level9", 9, 9},
+                      LineCase{"Level10", 10, 10}, LineCase{"Level7AtLevel11", 7, 11},
+                      LineCase{"Level7AtLevel13", 7, 13}, LineCase{"Level5AtLevel20", 5, 20},
+                      LineCase{"Level9AtLevel51", 9, 51}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // WCAG's relative luminance of an sRGB colour in [0, 1] per channel.
 float Luminance(float r, float g, float b) {

@@ -26,6 +26,32 @@ TEST(Curve, EvaluatesCubicHermiteBetweenKeys) {
     EXPECT_NEAR((curve.Evaluate(2 + h) - curve.Evaluate(2)) / h, -1, 1e-2f);
 }
 
+// Prices and rewards are cut or rounded from curves of whole keys: a value just below a whole number
+// would cost the player a coin (10 + 2 a level evaluated at level 5 used to come out 17.9999981).
+TEST(Curve, WholeKeysGiveWholeNumbersExactlyAtWholeTimes) {
+    struct Case {
+        const char* what;
+        Curve curve;
+        double (*exact)(double);
+        int from, to;
+    };
+    const Case cases[] = {
+        {"a line keyed 9 apart, extended",
+         Curve({{1, 10, 2, 2}, {10, 28, 2, 2}}, CurveWrap::Clamp, CurveWrap::Linear),
+         [](double t) { return 10 + 2 * (t - 1); }, 1, 10000},
+        {"a line keyed 14 apart", Curve({{1, 0, 3, 3}, {15, 42, 3, 3}}), [](double t) { return 3 * (t - 1); },
+         1, 15},
+        {"a square", Curve({{0, 0, 0, 0}, {7, 49, 14, 14}}), [](double t) { return t * t; }, 0, 7},
+        {"a cube", Curve({{0, 0, 0, 0}, {3, 27, 27, 27}}), [](double t) { return t * t * t; }, 0, 3},
+        {"a price far past its last key",
+         Curve({{11, 2800, 600, 700}, {12, 3500, 700, 700}}, CurveWrap::Clamp, CurveWrap::Linear),
+         [](double t) { return 3500 + 700 * (t - 12); }, 12, 100000},
+    };
+    for (const Case& c : cases)
+        for (int t = c.from; t <= c.to; ++t)
+            ASSERT_EQ(c.curve.Evaluate(t), c.exact(t)) << c.what << " at " << t;
+}
+
 TEST(Curve, WrapsClampOrExtendAlongTheEndTangents) {
     struct Case {
         CurveWrap before, after;

@@ -26,7 +26,7 @@ TEST(FormatTest, IntegersArePlainDecimalDigits) {
 
 TEST(FormatTest, RoundToIntTakesHalvesToEvenAndSaturates) {
     struct Case {
-        float value;
+        double value;
         int expected;
     };
     const std::vector<Case> cases = {
@@ -55,18 +55,33 @@ TEST(FormatTest, RoundToIntTakesHalvesToEvenAndSaturates) {
         {kNaN, 0},
         {-0.0f, 0},
         {1e-45f, 0},
+        // Doubles: just inside a half either way, and a half near the top.
+        {0.49999999999999994, 0},
+        {-0.49999999999999994, 0},
+        {-2.5000000000000004, -3},
+        {2147483646.5, 2147483646},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.value), c.expected) << "value " << c.value;
 }
 
 TEST(FormatTest, TruncateToIntDropsTheFractionAndSaturates) {
     struct Case {
-        float value;
+        double value;
         int expected;
     };
     const std::vector<Case> cases = {
-        {50.7f, 50},      {99.99f, 99},      {-2.5f, -2},     {-0.9f, 0},       {2147483520.0f, 2147483520},
-        {1e20f, kMaxInt}, {-1e20f, kMinInt}, {kInf, kMaxInt}, {-kInf, kMinInt}, {kNaN, 0},
+        {50.7f, 50},
+        {99.99f, 99},
+        {-2.5f, -2},
+        {-0.9f, 0},
+        {2147483520.0f, 2147483520},
+        {1e20f, kMaxInt},
+        {-1e20f, kMinInt},
+        {kInf, kMaxInt},
+        {-kInf, kMinInt},
+        {kNaN, 0},
+        {17.999999999999996, 17},
+        {2147483646.9, 2147483646},
     };
     for (const Case& c : cases) EXPECT_EQ(TruncateToInt(c.value), c.expected) << "value " << c.value;
 }

@@ -337,3 +337,28 @@ TEST(Lifecycle, ComponentsWaitingWhileInactiveStartInCreationOrderOnceActive) {
     EXPECT_EQ(frame.front(), "y.Start");
     EXPECT_EQ(starts(frame), (Lines{"y.Start"}));
 }
+
+// A debug key outlives whatever bound it: it goes only with its scene.
+TEST(Lifecycle, AKeyBoundToASceneActsBeforeTheUpdatesUntilTheSceneGoes) {
+    World w;
+    Recorder& a = w.Add("a");
+    Scene& scene = w.E().ActiveScene();
+    scene.BindKey(Key::R, [&](Engine&) { a.Add("R (first)"); });
+    scene.BindKey(Key::R, [&](Engine&) { a.Add("R"); }); // bound again: replaces the first
+    w.runner.Step();
+    w.journal.Take();
+    w.runner.Step(FrameInput{.keysDown = {Key::R}});
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.R", "a.Update", "a.LateUpdate"}));
+    w.runner.Step();
+    EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"})) << "only in the frame the key goes down";
+
+    int pressed = 0;
+    scene.BindKey(Key::M, [&](Engine&) { ++pressed; });
+    w.E().Destroy(a.Object());
+    w.runner.Step();
+    w.runner.Step(FrameInput{.keysDown = {Key::M}});
+    EXPECT_EQ(pressed, 1) << "the object that bound keys went; the scene's keys stay";
+    w.E().SwitchActiveScene(std::make_unique<Scene>(w.E(), "next", -1, true));
+    w.runner.Step(FrameInput{.keysDown = {Key::M}});
+    EXPECT_EQ(pressed, 1) << "gone with the scene";
+}

@@ -76,6 +76,7 @@ struct LineCase {
     int playing;     // the mark playing its clip, from 1; 0 for none
     float atStart;   // fill right after activation
     float nextFrame; // fill one frame later
+    int firstNumber; // the number the first circle reads
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -100,7 +101,9 @@ TEST_P(LevelLine, MarksTheLevelsReachedAndEasesFromOneAmountToTheNext) {
     w.Step();
     EXPECT_NEAR(line.FillAmount(), c.nextFrame, 1e-6f);
     for (int i = 1; i <= 5; ++i) {
-        engine::SceneObject& done = w.Named("Canvas/Line/Circle" + std::to_string(i) + "/Done");
+        const std::string circle = "Canvas/Line/Circle" + std::to_string(i);
+        EXPECT_EQ(w.Text(circle + "/Number"), std::to_string(c.firstNumber + i - 1)) << "circle " << i;
+        engine::SceneObject& done = w.Named(circle + "/Done");
         EXPECT_EQ(done.ActiveSelf(), i <= c.marks) << "mark " << i;
         EXPECT_EQ(done.GetComponent<engine::Animation>()->IsPlaying(), i == c.playing) << "mark " << i;
     }
@@ -108,9 +111,14 @@ TEST_P(LevelLine, MarksTheLevelsReachedAndEasesFromOneAmountToTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelLine,
-    ::testing::Values(LineCase{"LevelThreeJumpsToItsAmount", 3, 2, 3, 3, 0.3f, 0.5f},
-                      LineCase{"ATenthOfTheGapAFrame", 3, 0.1f, 3, 3, 0.3f, 0.32f},
-                      LineCase{"FrozenAtZeroSpeed", 1, 0, 1, 1, 0, 0},
-                      // More levels than circles: the marks up to there stay, the fill is left alone.
-                      LineCase{"PastTheLastCircle", 7, 2, 5, 0, 0, 0}),
+    ::testing::Values(LineCase{"LevelThreeJumpsToItsAmount", 3, 2, 3, 3, 0.3f, 0.5f, 1},
+                      LineCase{"ATenthOfTheGapAFrame", 3, 0.1f, 3, 3, 0.3f, 0.32f, 1},
+                      LineCase{"FrozenAtZeroSpeed", 1, 0, 1, 1, 0, 0, 1},
+                      LineCase{"TheLastCircle", 5, 2, 5, 5, 0.7f, 0.9f, 1},
+                      // Past the last circle the line shows the run of five the level is in, 6 to 10,
+                      // 11 to 15, ..., numbered for it and filled as 1 to 5 are.
+                      LineCase{"TheSecondOfTheNextRun", 7, 2, 2, 2, 0.1f, 0.3f, 6},
+                      LineCase{"TheLastOfTheNextRun", 10, 2, 5, 5, 0.7f, 0.9f, 6},
+                      LineCase{"TheFirstOfTheThirdRun", 11, 2, 1, 1, 0, 0.1f, 11},
+                      LineCase{"FarOn", 9999, 0.1f, 4, 4, 0.5f, 0.52f, 9996}),
     [](const auto& info) { return std::string(info.param.name); });

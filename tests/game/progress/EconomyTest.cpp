@@ -9,24 +9,33 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "tests/game/progress/EconomyFigures.hpp"
 
 namespace {
 
 // As the game converts them: the nearest integer, halves to even.
 int At(const engine::Curve& c, int level) {
-    return static_cast<int>(std::nearbyint(c.Evaluate(static_cast<float>(level))));
+    return static_cast<int>(std::nearbyint(c.Evaluate(level)));
 }
+
+// The upgrades of the game's start panel and its level-complete screen, as the content authors them.
+struct Shipped {
+    app::Session session{app::RunOptions{}};
+    engine::Engine& e = session.GetEngine();
+    game::UpgradablesManager* ups =
+        e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();
+    game::CompletedPanelManager* screen = e.Instantiate(e.GetResources().GetTemplate("CompletedPanel"))
+                                              .GetComponent<game::CompletedPanelManager>();
+};
 
 } // namespace
 
 TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
-    app::Session session{app::RunOptions{}};
-    engine::Engine& e = session.GetEngine();
-    auto* ups =
-        e.Instantiate(e.GetResources().GetTemplate("StartPanel")).GetComponent<game::UpgradablesManager>();
-    auto* screen = e.Instantiate(e.GetResources().GetTemplate("CompletedPanel"))
-                       .GetComponent<game::CompletedPanelManager>();
+    Shipped shipped;
+    const game::UpgradablesManager* ups = shipped.ups;
+    const game::CompletedPanelManager* screen = shipped.screen;
     ASSERT_TRUE(ups && screen);
 
     const struct {
@@ -51,4 +60,25 @@ TEST(Economy, EveryCurveKeepsRisingPastItsLastKeyAndUpgradesOutgrowTheRewards) {
     // value, which must agree.
     for (int n = 1; n < 200; ++n) ASSERT_EQ(At(ups->lengthValues, n + 1), n + 1) << "at " << n;
     EXPECT_GT(At(ups->incomeValues, 2), 0);
+}
+
+// The figures the README gives, as the game computes them (the offer's base cut, the upgrades
+// rounded), at every level up to the top of each range: one coin short anywhere is a fault.
+TEST(Economy, TheCurvesGiveTheReadmesWholeNumbersAtEveryLevel) {
+    Shipped shipped;
+    const game::UpgradablesManager* ups = shipped.ups;
+    const game::CompletedPanelManager* screen = shipped.screen;
+    ASSERT_TRUE(ups && screen);
+    using game::StoredProgress;
+
+    for (int n = 1; n <= 10000; ++n)
+        ASSERT_EQ(screen->BaseReward(n), economy::BaseReward(n)) << "level " << n;
+    for (int index : {0, 1}) {
+        const int top = index == 0 ? StoredProgress::kMaxLengthLevel : StoredProgress::kMaxIncomeLevel;
+        for (int n = 1; n <= top; ++n) {
+            ASSERT_EQ(ups->ValueAt(index, n), economy::Value(index, n)) << "upgrade " << index << " at " << n;
+            ASSERT_EQ(ups->PriceAt(index, n), economy::Price(index, n))
+                << "upgrade " << index << " price at " << n;
+        }
+    }
 }

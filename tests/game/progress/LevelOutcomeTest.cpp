@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "engine/core/StateDump.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/FailedPanelManager.hpp"
 #include "game/progress/LevelOutcome.hpp"
@@ -12,10 +16,13 @@ using namespace snake_test;
 
 namespace {
 
+// Where the scene sets the three panels.
+enum class Panels { OnTheOutcome, OnTheController, Nowhere };
+
 struct EndCase {
     const char* what;
-    bool outcome; // a LevelOutcome beside the player's controller
-    bool win;     // a finish row ahead, or an obstacle
+    Panels panels;
+    bool win; // a finish row ahead, or an obstacle
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) {
@@ -36,14 +43,32 @@ size_t RootsNamed(SnakeWorld& w, const std::string& part) {
     return n;
 }
 
+const json kPanels = {
+    {"startPanel", "StartPanel"}, {"completedPanel", "Completed"}, {"failedPanel", "Failed"}};
+
+json PlayerFor(Panels panels) {
+    switch (panels) {
+    case Panels::OnTheOutcome:
+        return PlayerObject(json::object(), kPanels);
+    case Panels::OnTheController:
+        // As the snake controller's own fields lay them out, with no outcome in the scene.
+        return WithoutOutcome(PlayerObject(kPanels));
+    case Panels::Nowhere:
+        break;
+    }
+    return WithoutOutcome(PlayerObject());
+}
+
 } // namespace
 
 class LevelEnd : public ::testing::TestWithParam<EndCase> {};
 
 // The snake ends its run the same either way; what the end means for the level (screens,
-// effects, events) comes from the LevelOutcome, and without one nothing of it happens.
+// effects, events) comes from the LevelOutcome, working from the panels set on it or on the
+// controller, and without panels or an outcome nothing of it happens.
 TEST_P(LevelEnd, TheScreensEffectsAndEventsAreTheOutcomesAlone) {
     const EndCase& c = GetParam();
+    const bool shown = c.panels != Panels::Nowhere;
     SnakeWorld w(CaseName(c.what));
     json track =
         json::array({{{"name", "Completed"}, {"active", false}}, {{"name", "Failed"}, {"active", false}}});
@@ -56,34 +81,62 @@ TEST_P(LevelEnd, TheScreensEffectsAndEventsAreTheOutcomesAlone) {
     } else {
         track.push_back({{"template", "Obstacle"}, {"name", "Obstacle"}, {"position", {0, 0, 2}}});
     }
-    json player = PlayerObject(json::object(), {{"completedPanel", "Completed"}, {"failedPanel", "Failed"}});
-    w.Load(track, c.outcome ? player : WithoutOutcome(player));
+    w.Load(track, PlayerFor(c.panels));
     w.Step();
     w.StartRun();
     for (int i = 0; i < 1500 && !w.PlayerGone(); ++i) w.Step(true, 0);
     ASSERT_TRUE(w.PlayerGone()) << "the run never ended";
     w.Step();
 
-    EXPECT_EQ(w.Named("StartPanel").ActiveSelf(), !c.outcome);
-    EXPECT_EQ(w.Named("Completed").ActiveSelf(), c.outcome && c.win);
-    EXPECT_EQ(w.Named("Failed").ActiveSelf(), c.outcome && !c.win);
+    EXPECT_EQ(w.Named("StartPanel").ActiveSelf(), !shown);
+    EXPECT_EQ(w.Named("Completed").ActiveSelf(), shown && c.win);
+    EXPECT_EQ(w.Named("Failed").ActiveSelf(), shown && !c.win);
     std::vector<std::string> events;
-    if (c.outcome) events = {"Level_Started_1", c.win ? "Level_Completed_0" : "Level_Failed_0"};
+    if (shown) events = {"Level_Started_1", c.win ? "Level_Completed_0" : "Level_Failed_0"};
     EXPECT_EQ(w.AnalyticsNames(), events);
-    EXPECT_EQ(w.LogCount("Current_Level 1"), c.outcome ? 1u : 0u);
-    EXPECT_EQ(w.LogCount("WON__1"), c.outcome && c.win ? 1u : 0u);
-    EXPECT_EQ(RootsNamed(w, "Confetti"), c.outcome && c.win ? 1u : 0u);
-    EXPECT_EQ(RootsNamed(w, "HitParticle"), c.outcome && !c.win ? 1u : 0u);
+    EXPECT_EQ(w.LogCount("Current_Level 1"), shown ? 1u : 0u);
+    EXPECT_EQ(w.LogCount("WON__1"), shown && c.win ? 1u : 0u);
+    EXPECT_EQ(RootsNamed(w, "Confetti"), shown && c.win ? 1u : 0u);
+    EXPECT_EQ(RootsNamed(w, "HitParticle"), shown && !c.win ? 1u : 0u);
     // The pulse of the hit is the snake's own.
     EXPECT_EQ(w.LogCount("haptic preset Failure"), c.win ? 0u : 1u);
+    if (!c.win && shown) {
+        // The water test reports a loss every frame: once the failed screen is up a repeat adds nothing.
+        w.E().FindObjectOfType<game::LevelOutcome>()->Lost(engine::Vec3(0, 0, 0));
+        EXPECT_EQ(RootsNamed(w, "HitParticle"), 1u);
+        EXPECT_EQ(w.AnalyticsNames(), events);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, LevelEnd,
-                         ::testing::Values(EndCase{"won with an outcome", true, true},
-                                           EndCase{"won without one", false, true},
-                                           EndCase{"lost with an outcome", true, false},
-                                           EndCase{"lost without one", false, false}),
-                         [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LevelEnd,
+    ::testing::Values(EndCase{"won with panels on the outcome", Panels::OnTheOutcome, true},
+                      EndCase{"won with panels on the controller", Panels::OnTheController, true},
+                      EndCase{"won without panels", Panels::Nowhere, true},
+                      EndCase{"lost with panels on the outcome", Panels::OnTheOutcome, false},
+                      EndCase{"lost with panels on the controller", Panels::OnTheController, false},
+                      EndCase{"lost without panels", Panels::Nowhere, false}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+// The controller's panels come after its enemy colours and before its state, as its fields are
+// laid out, and the dump shows them so.
+TEST(LevelOutcome, TheControllersPanelsAreDumpedInTheirPlaceAmongItsFields) {
+    SnakeWorld w("outcome-dump");
+    w.Load(json::array({{{"name", "Completed"}, {"active", false}}, {{"name", "Failed"}, {"active", false}}}),
+           WithoutOutcome(PlayerObject(kPanels)));
+    w.Step();
+    const auto fields = engine::DumpObject(w.Named("Player"))["components"][0]["fields"];
+    std::vector<std::string> names;
+    for (const auto& [name, value] : fields.items()) names.push_back(name);
+    const auto at = std::find(names.begin(), names.end(), "enemyBadColor");
+    ASSERT_GE(std::distance(at, names.end()), 5);
+    EXPECT_EQ(std::vector<std::string>(at, at + 5),
+              (std::vector<std::string>{"enemyBadColor", "startPanel", "completedPanel", "failedPanel",
+                                        "segments"}));
+    EXPECT_EQ(fields["startPanel"], "StartPanel");
+    EXPECT_EQ(fields["completedPanel"], "Completed");
+    EXPECT_EQ(fields["failedPanel"], "Failed");
+}
 
 // Every level the game ships has its outcome beside the player's snake, wired to the level's
 // own screens: a level without one could be played but never won or lost on screen.

@@ -74,6 +74,12 @@ struct UpgradeWorld {
     engine::Color Image(int index, const char* which) {
         return w.On<engine::ImageWidget>(Button(index) + "/" + which).color;
     }
+    // How often the refusal sound played.
+    int Refusals() {
+        const auto& played = w.E().GetAudio().Played();
+        const auto it = played.find(game::sounds::kUpgradeRefused);
+        return it == played.end() ? 0 : it->second;
+    }
     // A free-upgrade button, shown whatever its coin toss said.
     std::string Free(int index) {
         std::string path = index == 0 ? "Canvas/Start/FreeLengthButton" : "Canvas/Start/FreeIncomeButton";
@@ -273,6 +279,8 @@ TEST(Upgrades, AtTheTopOfItsStoredRangeAnUpgradeIsOfferedNoMore) {
     for (int index : {0, 1}) {
         SCOPED_TRACE(index == 0 ? "length" : "income");
         const std::string levelKey = index == 0 ? "LengthLevel" : "IncomeLevel";
+        const std::string freePath =
+            index == 0 ? "Canvas/Start/FreeLengthButton" : "Canvas/Start/FreeIncomeButton";
         const int top = index == 0 ? StoredProgress::kMaxLengthLevel : StoredProgress::kMaxIncomeLevel;
         // Flat prices, so that the top level is affordable.
         UpgradeWorld u({{"Money", 1000}, {levelKey, top}}, {{"UpgradablesManager.lengthPrices", Flat(100)},
@@ -281,19 +289,37 @@ TEST(Upgrades, AtTheTopOfItsStoredRangeAnUpgradeIsOfferedNoMore) {
         EXPECT_EQ(u.Price(1 - index), "100") << "the other upgrade still has its price";
         EXPECT_EQ(u.Image(index, "Back"), kGrey1) << "shown as not purchasable";
         EXPECT_EQ(u.Image(index, "Face"), kGrey2);
+        EXPECT_FALSE(u.w.Named(freePath).ActiveSelf()) << "an ad would buy nothing: no free button";
 
+        // Refused as a purchase short of money is: the pulse, the sound, the clip.
         ASSERT_TRUE(u.w.Press(u.Button(index)));
         EXPECT_EQ(u.w.haptics.failures, 1);
+        EXPECT_EQ(u.Refusals(), 1);
         EXPECT_TRUE(u.Anim(index).IsPlaying("FailedPurchaseButtonAnim"));
         u.w.Run(3);
-        const std::string free = u.Free(index);
-        ASSERT_TRUE(u.w.Press(free));
+        // Pressed anyway (shown by hand), the free button is refused the same way and shows no ad.
+        ASSERT_TRUE(u.w.Press(u.Free(index)));
         u.w.Run(10);
+        EXPECT_EQ(u.w.LogCount("Showing rewarded ad."), 0u);
+        EXPECT_EQ(u.Refusals(), 2);
+        EXPECT_FALSE(u.w.Named(freePath).ActiveSelf());
         EXPECT_EQ(u.Balance(), 1000);
         EXPECT_EQ(u.w.Stored("Money"), 1000);
         EXPECT_EQ(u.w.Stored(levelKey), top);
         EXPECT_EQ(u.Level(index), std::to_string(top) + "\nLV");
     }
+}
+
+TEST(FreeUpgrade, ThePurchaseThatReachesTheTopHidesTheFreeButton) {
+    UpgradeWorld u({{"Money", 1000}, {"LengthLevel", game::StoredProgress::kMaxLengthLevel - 1}},
+                   {{"UpgradablesManager.lengthPrices", Flat(100)}});
+    const std::string free = u.Free(0);
+    u.w.Step();
+    EXPECT_TRUE(u.w.Named(free).ActiveSelf()) << "one level below the top it is still offered";
+    ASSERT_TRUE(u.w.Press(u.Button(0)));
+    u.w.Step();
+    EXPECT_EQ(u.w.Stored("LengthLevel"), game::StoredProgress::kMaxLengthLevel);
+    EXPECT_FALSE(u.w.Named(free).ActiveSelf());
 }
 
 TEST(FreeUpgrade, ARewardedAdUpgradesWithoutChargeAndHidesTheButton) {
