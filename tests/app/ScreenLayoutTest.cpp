@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,8 +34,8 @@
 #include "tests/TempFolder.hpp"
 
 // The screens as a player meets them on phones and tablets of every shape, either way
-// round: the first shipped level, reached through the splash and played by the autopilot
-// through the run loop, with the ad stand-in's banner on screen.
+// round: a shipped level, reached through the splash and played by the autopilot (or lost by
+// hand) through the run loop, with the ad stand-in's banners on screen.
 namespace {
 
 using engine::Rect;
@@ -95,8 +96,10 @@ struct PlayedLevel {
     app::ServiceOverlay overlay{session.StandIns()};
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
-    explicit PlayedLevel(engine::Screen s)
+    // currentLevel: the stored "Current_Level" the splash chooses the level from.
+    explicit PlayedLevel(engine::Screen s, int currentLevel = 0)
         : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
+        engine::Settings(E()).SetInt("Current_Level", currentLevel);
         session.Start();
     }
     static app::RunOptions Options(const std::string& data) {
@@ -133,10 +136,19 @@ struct PlayedLevel {
         for (int i = 0; i < frames && !done(); ++i) loop.Frame(*pilot.Next(E().GetTime().frameCount + 1));
         return done();
     }
-    // Through the splash onto the first level's start screen, and until its banner is up.
-    void ReachStartScreen() {
-        for (int i = 0; i < 600 && !(E().GetScenes().ActiveName() == "Level1" && Banner()); ++i) Wait(1);
-        ASSERT_EQ(E().GetScenes().ActiveName(), "Level1");
+    // A finger held on a free spot of the screen, moving sideways by drag each frame.
+    void Hold(int frames, float drag) {
+        app::FrameSample touch;
+        touch.screen = screen;
+        touch.input.pointer = Vec2(screen.width * 0.5f, screen.height * 0.6f);
+        touch.input.pointerHeld = true;
+        touch.input.mouseX = drag;
+        for (int i = 0; i < frames; ++i) loop.Frame(touch);
+    }
+    // Through the splash onto the level's start screen, and until its banner is up.
+    void ReachStartScreen(const std::string& level = "Level1") {
+        for (int i = 0; i < 600 && !(E().GetScenes().ActiveName() == level && Banner()); ++i) Wait(1);
+        ASSERT_EQ(E().GetScenes().ActiveName(), level);
         ASSERT_TRUE(Banner()) << "no banner came up on the start screen";
         ASSERT_TRUE(Named("StartPanel").ActiveInHierarchy());
     }
@@ -154,26 +166,38 @@ struct PlayedLevel {
     }
     // The strip along the banner's edge of the screen that the tallest adaptive banner covers.
     Rect BannerStrip() {
-        float height = sdk::DesktopAds::kLargestAdaptiveHeight * app::ServiceOverlay::Density(screen);
+        const float dp = app::ServiceOverlay::Density(screen);
+        float height = sdk::DesktopAds::LargestAdaptiveHeight(static_cast<int>(screen.height / dp)) * dp;
         bool top = Banner() && (Banner()->position == sdk::AdPosition::Top ||
                                 Banner()->position == sdk::AdPosition::TopLeft ||
                                 Banner()->position == sdk::AdPosition::TopRight);
         return top ? Rect{{0, screen.height - height}, {screen.width, screen.height}}
                    : Rect{{0, 0}, {screen.width, height}};
     }
-    // Where the banner's label is drawn, as the player sees it.
-    std::vector<Rect> BannersDrawn() {
+    // Where a banner's label is drawn, as the player sees it.
+    std::vector<Rect> BannersDrawn(const std::string& label = "Test banner ad") {
         std::vector<Rect> rects;
         for (const auto& el : overlay.Layout(screen))
-            if (el.text == "Test banner ad") rects.push_back(el.rect);
+            if (el.text == label) rects.push_back(el.rect);
         return rects;
+    }
+    // What the ads cover: the banner's strip and every big banner drawn.
+    std::vector<Rect> AdsDrawn() {
+        std::vector<Rect> ads = BannersDrawn("Test big banner ad");
+        ads.push_back(BannerStrip());
+        return ads;
+    }
+    std::optional<Rect> UnderAnAd(const Rect& r) {
+        for (const Rect& ad : AdsDrawn())
+            if (Overlap(r, ad)) return ad;
+        return std::nullopt;
     }
 
     Rect Ink(const engine::TextWidget& text) { return InkOf(text, assets.Fonts()); }
 
-    // Every button below root, hidden ones included, lies on screen and clear of the banner strip.
+    // Every button below root, hidden ones included, lies on screen and clear of the ads.
     void ExpectButtonsClear(SceneObject& root) {
-        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        Rect whole{{0, 0}, {screen.width, screen.height}};
         auto buttons = root.GetComponentsInChildren<engine::Button>(true);
         ASSERT_FALSE(buttons.empty());
         for (engine::Button* b : buttons) {
@@ -182,13 +206,13 @@ struct PlayedLevel {
             EXPECT_TRUE(r.min.x >= whole.min.x - 0.5f && r.min.y >= whole.min.y - 0.5f &&
                         r.max.x <= whole.max.x + 0.5f && r.max.y <= whole.max.y + 0.5f)
                 << what << " is not all on the screen";
-            EXPECT_FALSE(Overlap(r, strip)) << what << " reaches under the banner " << Describe(strip);
+            if (auto ad = UnderAnAd(r)) ADD_FAILURE() << what << " reaches under the ad at " << Describe(*ad);
         }
     }
     // What the groups draw (each group a child of a screen, or a part of the HUD), glyphs and
-    // pictures, lies on screen and clear of the banner, and no group draws over another.
+    // pictures, lies on screen and clear of the ads, and no group draws over another.
     void ExpectGroupsApart(const std::vector<SceneObject*>& groups) {
-        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        Rect whole{{0, 0}, {screen.width, screen.height}};
         struct Mark {
             std::string path;
             size_t group;
@@ -209,14 +233,20 @@ struct PlayedLevel {
             EXPECT_TRUE(m.rect.min.x >= -0.5f && m.rect.min.y >= -0.5f &&
                         m.rect.max.x <= whole.max.x + 0.5f && m.rect.max.y <= whole.max.y + 0.5f)
                 << m.path << " at " << Describe(m.rect) << " runs off the screen";
-            EXPECT_FALSE(Overlap(m.rect, strip))
-                << m.path << " at " << Describe(m.rect) << " is under the banner";
+            if (auto ad = UnderAnAd(m.rect))
+                ADD_FAILURE() << m.path << " at " << Describe(m.rect) << " is under the ad at "
+                              << Describe(*ad);
             for (const Mark& n : marks) {
                 if (&n >= &m || n.group == m.group) continue;
                 EXPECT_FALSE(Overlap(m.rect, n.rect)) << m.path << " at " << Describe(m.rect) << " overlaps "
                                                       << n.path << " at " << Describe(n.rect);
             }
         }
+    }
+    // The HUD's parts as groups of their own, beside a screen's.
+    void AddHud(std::vector<SceneObject*>& groups) {
+        groups.push_back(&Named("LevelProgressBar"));
+        groups.push_back(&Named("MoneyLabel"));
     }
     // Each child of the object as a group.
     std::vector<SceneObject*> ChildrenOf(SceneObject& o) {
@@ -241,8 +271,7 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     SceneObject& start = p.Named("StartPanel");
     p.ExpectButtonsClear(start);
     std::vector<SceneObject*> groups = p.ChildrenOf(start);
-    groups.push_back(&p.Named("LevelProgressBar"));
-    groups.push_back(&p.Named("MoneyLabel"));
+    p.AddHud(groups);
     p.ExpectGroupsApart(groups);
 
     // The gear's settings panel, open, hides nothing of the start screen, and its parts lie apart.
@@ -262,9 +291,34 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     groups = p.ChildrenOf(p.Named("CompletedPanel/Content"));
     for (SceneObject* g : p.ChildrenOf(completed))
         if (g->Name() != "Content") groups.push_back(g);
-    groups.push_back(&p.Named("LevelProgressBar"));
-    groups.push_back(&p.Named("MoneyLabel"));
+    p.AddHud(groups);
     p.ExpectGroupsApart(groups);
+}
+
+// The third level's first block ends the run of a snake held a little left of the middle: the
+// failed screen comes up with the big banner in the middle of the screen and the banner below.
+TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInItsMiddle) {
+    PlayedLevel p(GetParam().screen, 2);
+    p.ReachStartScreen("Level3");
+    p.Hold(1, -0.5f);
+    SceneObject& content = p.Named("FailedPanel/Content");
+    auto bigBannerUp = [&] { return !p.BannersDrawn("Test big banner ad").empty(); };
+    for (int i = 0; i < 1200 && !(content.ActiveInHierarchy() && bigBannerUp()); ++i) p.Hold(1, 0);
+    ASSERT_TRUE(content.ActiveInHierarchy()) << "the run never ended on the block";
+    ASSERT_TRUE(bigBannerUp()) << "no big banner came with the failed screen";
+    ASSERT_TRUE(p.Banner()) << "the banner went with the loss";
+    p.Wait(1); // the finger that steered lifts
+
+    SceneObject& failed = p.Named("FailedPanel");
+    p.ExpectButtonsClear(failed);
+    std::vector<SceneObject*> groups = p.ChildrenOf(content);
+    p.AddHud(groups);
+    p.ExpectGroupsApart(groups);
+
+    p.Tap(p.CentreOf("FailedPanel/Content/RetryButton"));
+    p.Wait(2);
+    EXPECT_FALSE(bigBannerUp()) << "the press in the middle of RETRY did not reach it";
+    EXPECT_NE(p.E().GetScenes().ActiveName(), "Level3") << "RETRY did not reload through the loading scene";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
@@ -415,19 +469,50 @@ float Luminance(float r, float g, float b) {
     return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
 }
 
+// Of a text's glyph pixels, how many stand out 4.5 to 1 from what is behind them: the picture with
+// the text and without it (RGBA, top row first) tell its glyphs from its background.
+struct Legibility {
+    int glyph = 0;
+    int readable = 0;
+};
+Legibility Measure(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, const Rect& ink,
+                   engine::Color color, int w, int h) {
+    const float text = Luminance(color.r, color.g, color.b);
+    Legibility l;
+    for (int y = std::max(0, static_cast<int>(h - ink.max.y));
+         y < std::min(h, static_cast<int>(h - ink.min.y)); ++y)
+        for (int x = std::max(0, static_cast<int>(ink.min.x)); x < std::min(w, static_cast<int>(ink.max.x));
+             ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            int change = 0;
+            for (int k = 0; k < 3; ++k) change += std::abs(with[i + k] - without[i + k]);
+            if (change < 60) continue; // not a glyph's pixel
+            ++l.glyph;
+            float behind = Luminance(without[i] / 255.0f, without[i + 1] / 255.0f, without[i + 2] / 255.0f);
+            float contrast = (std::max(text, behind) + 0.05f) / (std::min(text, behind) + 0.05f);
+            l.readable += contrast >= 4.5f;
+        }
+    return l;
+}
+
+// An offscreen GL window of the screen's size, or none where no context can be made.
+std::unique_ptr<engine::GlWindow> PictureWindow(const engine::Screen& screen) {
+    try {
+        return std::make_unique<engine::GlWindow>(engine::WindowOptions{
+            static_cast<int>(screen.width), static_cast<int>(screen.height), true, false, "test"});
+    } catch (const engine::HostError&) {
+        return nullptr;
+    }
+}
+
 class StartHint : public ::testing::TestWithParam<ScreenCase> {};
 
-// "HOLD AND DRAG TO PLAY" against what is drawn behind it on the first level's start screen, in
-// pixels: the picture with the hint's text and without it tell its glyphs from its background.
+// "HOLD AND DRAG TO PLAY" against what is drawn behind it on the first level's start screen.
 TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     const engine::Screen screen = GetParam().screen;
     const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
-    std::unique_ptr<engine::GlWindow> window;
-    try {
-        window = std::make_unique<engine::GlWindow>(engine::WindowOptions{w, h, true, false, "test"});
-    } catch (const engine::HostError& err) {
-        GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
-    }
+    std::unique_ptr<engine::GlWindow> window = PictureWindow(screen);
+    if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
     app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
     engine::Screen shown = screen;
@@ -454,25 +539,10 @@ TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     const auto without = draw();
     hint->SetEnabled(true);
 
-    const Rect ink = InkOf(*hint, assets.Fonts());
-    const float text = Luminance(hint->color.r, hint->color.g, hint->color.b);
-    int glyph = 0, readable = 0;
-    for (int y = std::max(0, static_cast<int>(h - ink.max.y));
-         y < std::min(h, static_cast<int>(h - ink.min.y)); ++y)
-        for (int x = std::max(0, static_cast<int>(ink.min.x)); x < std::min(w, static_cast<int>(ink.max.x));
-             ++x) {
-            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            int change = 0;
-            for (int k = 0; k < 3; ++k) change += std::abs(with[i + k] - without[i + k]);
-            if (change < 60) continue; // not a glyph's pixel
-            ++glyph;
-            float behind = Luminance(without[i] / 255.0f, without[i + 1] / 255.0f, without[i + 2] / 255.0f);
-            float contrast = (std::max(text, behind) + 0.05f) / (std::min(text, behind) + 0.05f);
-            readable += contrast >= 4.5f;
-        }
-    ASSERT_GT(glyph, 500) << "the hint's glyphs were not found in the picture";
-    EXPECT_GE(readable, glyph * 95 / 100) << "only " << readable << " of " << glyph
-                                          << " glyph pixels stand out 4.5 to 1 from what is behind them";
+    const Legibility l = Measure(with, without, InkOf(*hint, assets.Fonts()), hint->color, w, h);
+    ASSERT_GT(l.glyph, 500) << "the hint's glyphs were not found in the picture";
+    EXPECT_GE(l.readable, l.glyph * 95 / 100) << "only " << l.readable << " of " << l.glyph
+                                              << " glyph pixels stand out 4.5 to 1 from what is behind them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartHint,
