@@ -259,7 +259,7 @@ def settings(temp):
     run = Run(["--replay", replay], temp)
     frame = len(lines) - 1
     state = run.state(frame)
-    switch = state.fields("Canvas/StartPanel/SettingsPanel/SoundSwitch/State", "TextWidget")
+    switch = state.fields("Canvas/StartPanel/SettingsPanel/Panel/SoundSwitch/State", "TextWidget")
     check(state.scene() == "Level1" and switch and switch["text"] == "OFF", name,
           "the settings panel with sound switched off")
     run.shoot(frame, name, "level 1's start screen, the settings opened and sound switched off")

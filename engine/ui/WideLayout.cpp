@@ -17,7 +17,8 @@ void WideLayout::Fields(FieldVisitor& v) {
 
 void WideLayout::Choose(RectLayout& layout, bool wide) {
     if (!haveUpright_) {
-        upright_ = {layout.anchorMin, layout.anchorMax, layout.pivot, layout.anchoredPosition, layout.sizeDelta};
+        upright_ = {layout.anchorMin, layout.anchorMax, layout.pivot, layout.anchoredPosition,
+                    layout.sizeDelta};
         haveUpright_ = true;
     }
     if (wide == wide_) return;

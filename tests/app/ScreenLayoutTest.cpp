@@ -206,7 +206,11 @@ struct PlayedLevel {
             EXPECT_TRUE(r.min.x >= whole.min.x - 0.5f && r.min.y >= whole.min.y - 0.5f &&
                         r.max.x <= whole.max.x + 0.5f && r.max.y <= whole.max.y + 0.5f)
                 << what << " is not all on the screen";
-            if (auto ad = UnderAnAd(r)) ADD_FAILURE() << what << " reaches under the ad at " << Describe(*ad);
+            // The dimming behind a panel, which closes it, spans the screen: an ad over it takes
+            // its own presses first.
+            const bool dimming = r.Size().x >= screen.width - 1 && r.Size().y >= screen.height - 1;
+            if (auto ad = UnderAnAd(r); ad && !dimming)
+                ADD_FAILURE() << what << " reaches under the ad at " << Describe(*ad);
         }
     }
     // What the groups draw (each group a child of a screen, or a part of the HUD), glyphs and
@@ -274,15 +278,18 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     p.AddHud(groups);
     p.ExpectGroupsApart(groups);
 
-    // The gear's settings panel, open, hides nothing of the start screen, and its parts lie apart.
+    // The gear's settings panel, open, dims the start screen and hides nothing of it, and its parts
+    // lie apart.
     SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+    SceneObject& card = p.Named("StartPanel/SettingsPanel/Panel");
     ASSERT_FALSE(settings.ActiveInHierarchy());
     p.Tap(p.CentreOf("StartPanel/SettingsButton"));
     ASSERT_TRUE(settings.ActiveInHierarchy()) << "the gear did not open the settings panel";
-    p.ExpectButtonsClear(settings);
+    p.ExpectButtonsClear(card);
+    std::replace(groups.begin(), groups.end(), &settings, &card);
     p.ExpectGroupsApart(groups);
-    p.ExpectGroupsApart(p.ChildrenOf(settings));
-    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Close"));
+    p.ExpectGroupsApart(p.ChildrenOf(card));
+    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Panel/Close"));
     ASSERT_FALSE(settings.ActiveInHierarchy()) << "the close control left the settings panel open";
 
     p.ReachCompletedScreen();
@@ -544,6 +551,74 @@ TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     EXPECT_GE(l.readable, l.glyph * 95 / 100) << "only " << l.readable << " of " << l.glyph
                                               << " glyph pixels stand out 4.5 to 1 from what is behind them";
 }
+
+class ScreenText : public ::testing::TestWithParam<ScreenCase> {};
+
+// Every text of the open settings panel and of the level-complete screen, its buttons up, against
+// what is drawn behind it, the level's finish row and its labels included.
+TEST_P(ScreenText, EveryTextOfTheSettingsAndTheLevelCompleteScreenReadsAgainstWhatIsBehindIt) {
+    const engine::Screen screen = GetParam().screen;
+    const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
+    std::unique_ptr<engine::GlWindow> window = PictureWindow(screen);
+    if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
+    PlayedLevel p(screen);
+    engine::GlRenderer renderer(p.assets);
+    auto draw = [&] {
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        renderer.Render(frame, w, h);
+        return renderer.ReadPixels(w, h);
+    };
+    auto expectReadable = [&](SceneObject& root) {
+        int texts = 0;
+        for (engine::TextWidget* t : root.GetComponentsInChildren<engine::TextWidget>()) {
+            if (!t->Enabled() || t->text.empty() || t->color.a < 1) continue;
+            const auto with = draw();
+            t->SetEnabled(false);
+            const auto without = draw();
+            t->SetEnabled(true);
+            const Legibility l = Measure(with, without, p.Ink(*t), t->color, w, h);
+            ++texts;
+            if (l.glyph < 50) continue; // too few glyph pixels to tell at this size
+            EXPECT_GE(l.readable, l.glyph * 95 / 100)
+                << PathOf(t->Object()) << " \"" << t->text << "\": only " << l.readable << " of " << l.glyph
+                << " glyph pixels stand out 4.5 to 1 from what is behind them";
+        }
+        EXPECT_GT(texts, 0);
+    };
+    // The start screen's mean luminance outside a rectangle, which the panel's dimming lowers.
+    auto outside = [&](const std::vector<uint8_t>& picture, const Rect& card) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (card.Contains(Vec2(x, h - 1 - y))) continue;
+                const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+                sum += Luminance(picture[i] / 255.0f, picture[i + 1] / 255.0f, picture[i + 2] / 255.0f);
+                ++n;
+            }
+        return sum / n;
+    };
+    p.ReachStartScreen();
+    const auto closed = draw();
+    p.Tap(p.CentreOf("StartPanel/SettingsButton"));
+    SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+    ASSERT_TRUE(settings.ActiveInHierarchy());
+    const Rect card =
+        p.Named("StartPanel/SettingsPanel/Panel").GetComponent<engine::RectLayout>()->ScreenRect();
+    EXPECT_LT(outside(draw(), card), outside(closed, card) * 0.5)
+        << "the settings panel does not dim the screen";
+    expectReadable(settings);
+    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Panel/Close"));
+
+    p.ReachCompletedScreen();
+    expectReadable(p.Named("CompletedPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenText,
+                         ::testing::Values(ScreenCase{"Window_540x960", {540, 960}},
+                                           ScreenCase{"Window_1200x700", {1200, 700}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartHint,
                          ::testing::Values(ScreenCase{"Window_540x960", {540, 960}},
