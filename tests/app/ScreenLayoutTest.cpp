@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/host/GlWindow.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/UiPainter.hpp"
@@ -26,10 +28,13 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/level/GateObstacle.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
+#include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TempFolder.hpp"
 
@@ -41,6 +46,7 @@ namespace {
 using engine::Rect;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Vec3;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -247,6 +253,34 @@ struct PlayedLevel {
             }
         }
     }
+    // What lies over the level while it is played: the canvas's plates and glyphs (but the +1s,
+    // which rise from what was just taken) and the banner's strip.
+    std::vector<std::pair<std::string, Rect>> Covers() {
+        std::vector<std::pair<std::string, Rect>> covers;
+        auto mine = [](const SceneObject& o) { return PathOf(o).rfind("PlusTexts", 0) != 0; };
+        for (engine::TextWidget* t : Canvas().GetComponentsInChildren<engine::TextWidget>())
+            if (t->Enabled() && !t->text.empty() && t->color.a > 0 && mine(t->Object()))
+                covers.push_back({PathOf(t->Object()) + " (text)", Ink(*t)});
+        for (engine::ImageWidget* i : Canvas().GetComponentsInChildren<engine::ImageWidget>())
+            if (i->Enabled() && i->color.a > 0 && mine(i->Object()))
+                covers.push_back({PathOf(i->Object()), i->GetComponent<engine::RectLayout>()->ScreenRect()});
+        covers.push_back({"the banner", BannerStrip()});
+        return covers;
+    }
+    // The screen rectangle of a world rectangle about centre, spanning half along x and y; none
+    // when any of it is behind the camera.
+    std::optional<Rect> Projected(Vec3 centre, Vec2 half) {
+        const engine::Camera* camera = engine::Camera::Main(E());
+        Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                Vec3 p = camera->WorldToScreenPoint(centre + Vec3(sx * half.x, sy * half.y, 0));
+                if (p.z <= camera->nearClipPlane) return std::nullopt;
+                r.min = glm::min(r.min, Vec2(p));
+                r.max = glm::max(r.max, Vec2(p));
+            }
+        return r;
+    }
     // The HUD's parts as groups of their own, beside a screen's.
     void AddHud(std::vector<SceneObject*>& groups) {
         groups.push_back(&Named("LevelProgressBar"));
@@ -326,6 +360,43 @@ TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInIts
     p.Wait(2);
     EXPECT_FALSE(bigBannerUp()) << "the press in the middle of RETRY did not reach it";
     EXPECT_NE(p.E().GetScenes().ActiveName(), "Level3") << "RETRY did not reload through the loading scene";
+}
+
+// The first level's start screen seen through the camera while the autopilot buys its upgrades:
+// the snake's parts and its count label lie clear of the screen's plates, its glyphs and the
+// banner, however tall the screen and the snake.
+TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
+    PlayedLevel p(GetParam().screen);
+    p.ReachStartScreen();
+    const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
+    std::set<std::string> reported;
+    int frames = 0;
+    for (; frames < 2000 && p.Named("StartPanel").ActiveInHierarchy(); ++frames) {
+        game::SnakeController* player = game::SnakeController::Player;
+        ASSERT_TRUE(player && player->head);
+        const auto covers = p.Covers();
+        auto expectClear = [&](const std::string& what, const Rect& r) {
+            for (const auto& [name, cover] : covers)
+                if (Overlap(r, cover) && reported.insert(what + name).second)
+                    ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
+                                  << Describe(cover) << " with " << player->segments.size() + 1 << " parts";
+        };
+        std::vector<engine::SceneObject*> parts{&*player->head};
+        for (auto& s : player->segments)
+            if (s) parts.push_back(&*s);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
+            ASSERT_TRUE(r) << "part " << i << " of the snake is behind the camera";
+            expectClear("part " + std::to_string(i) + " of the snake", *r);
+        }
+        // The label as the frame builder places it: above the head, scaled like the canvases.
+        const Vec3 label = engine::Camera::Main(p.E())->WorldToScreenPoint(
+            player->head->GetTransform().Position() + Vec3(0, 1.3f, 0));
+        expectClear("the head's count label",
+                    Rect{Vec2(label) + Vec2(-55, -60) * k, Vec2(label) + Vec2(55, 40) * k});
+        p.PlayUntil([] { return false; }, 1);
+    }
+    EXPECT_FALSE(p.Named("StartPanel").ActiveInHierarchy()) << "the autopilot never started the run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
