@@ -255,9 +255,12 @@ struct PlayedLevel {
     }
     // What lies over the level while it is played: the canvas's plates and glyphs (but the +1s,
     // which rise from what was just taken) and the banner's strip.
-    std::vector<std::pair<std::string, Rect>> Covers() {
+    std::vector<std::pair<std::string, Rect>> Covers(bool withTutorial = true) {
         std::vector<std::pair<std::string, Rect>> covers;
-        auto mine = [](const SceneObject& o) { return PathOf(o).rfind("PlusTexts", 0) != 0; };
+        auto mine = [&](const SceneObject& o) {
+            const std::string path = PathOf(o);
+            return path.rfind("PlusTexts", 0) != 0 && (withTutorial || path.rfind("TutorialBox", 0) != 0);
+        };
         for (engine::TextWidget* t : Canvas().GetComponentsInChildren<engine::TextWidget>())
             if (t->Enabled() && !t->text.empty() && t->color.a > 0 && mine(t->Object()))
                 covers.push_back({PathOf(t->Object()) + " (text)", Ink(*t)});
@@ -397,6 +400,61 @@ TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
         p.PlayUntil([] { return false; }, 1);
     }
     EXPECT_FALSE(p.Named("StartPanel").ActiveInHierarchy()) << "the autopilot never started the run";
+}
+
+// The first level played by the autopilot, its start screen and its run to the finish row, seen
+// through the camera: each gate's value, once all of it is on screen and until the head passes
+// it, and each part of the snake and its count label on screen, lie clear of the HUD and banner.
+TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
+    PlayedLevel p(GetParam().screen);
+    p.ReachStartScreen();
+    const Rect whole{{0, 0}, {p.screen.width, p.screen.height}};
+    const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
+    std::set<std::string> reported;
+    auto expectClear = [&](const std::string& what, const Rect& r,
+                           const std::vector<std::pair<std::string, Rect>>& covers) {
+        for (const auto& [name, cover] : covers)
+            if (Overlap(r, cover) && reported.insert(what + name).second)
+                ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
+                              << Describe(cover) << " (frame " << p.E().GetTime().frameCount << ")";
+    };
+    int gatesSeen = 0, framesSeen = 0;
+    std::set<const void*> gates;
+    for (int frame = 0; frame < 4000; ++frame) {
+        game::SnakeController* player = game::SnakeController::Player;
+        if (!player || player->isMovingForwardAutomatically || !player->head) break;
+        // The tutorial box aside: on an upright screen it still opens over the track.
+        const auto covers = p.Covers(/*withTutorial=*/false);
+        const float headZ = player->head->GetTransform().Position().z;
+        for (auto* gate : p.E().FindObjectsOfType<game::GateObstacle>()) {
+            engine::TextLabel3D* label = gate->valueText;
+            if (!label || label->text.empty()) continue;
+            const Vec3 at = label->GetTransform().Position();
+            if (at.z < headZ) continue; // passed
+            const float size = label->fontSize * label->GetTransform().LossyScale().y;
+            auto r = p.Projected(at, Vec2(0.3f * size * static_cast<float>(label->text.size()), 0.5f * size));
+            if (!r || !(whole.Contains(r->min) && whole.Contains(r->max))) continue;
+            gates.insert(gate);
+            expectClear(PathOf(gate->Object()) + " \"" + label->text + "\"", *r, covers);
+        }
+        std::vector<engine::SceneObject*> parts{&*player->head};
+        for (auto& s : player->segments)
+            if (s) parts.push_back(&*s);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
+            if (r && Overlap(*r, whole))
+                expectClear("part " + std::to_string(i) + " of the snake", *r, covers);
+        }
+        const Vec3 label = engine::Camera::Main(p.E())->WorldToScreenPoint(
+            player->head->GetTransform().Position() + Vec3(0, 1.3f, 0));
+        expectClear("the head's count label",
+                    Rect{Vec2(label) + Vec2(-55, -60) * k, Vec2(label) + Vec2(55, 40) * k}, covers);
+        ++framesSeen;
+        p.PlayUntil([] { return false; }, 1);
+    }
+    gatesSeen = static_cast<int>(gates.size());
+    EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
+    EXPECT_GT(framesSeen, 300) << "the run ended early";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
