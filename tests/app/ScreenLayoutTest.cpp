@@ -267,6 +267,8 @@ struct PlayedLevel {
         for (engine::ImageWidget* i : Canvas().GetComponentsInChildren<engine::ImageWidget>())
             if (i->Enabled() && i->color.a > 0 && mine(i->Object()))
                 covers.push_back({PathOf(i->Object()), i->GetComponent<engine::RectLayout>()->ScreenRect()});
+        // Folded away (a box scaled to nothing while it opens or closes) covers nothing.
+        std::erase_if(covers, [](const auto& c) { return c.second.Size().x <= 0 || c.second.Size().y <= 0; });
         covers.push_back({"the banner", BannerStrip()});
         return covers;
     }
@@ -423,8 +425,7 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     for (int frame = 0; frame < 4000; ++frame) {
         game::SnakeController* player = game::SnakeController::Player;
         if (!player || player->isMovingForwardAutomatically || !player->head) break;
-        // The tutorial box aside: on an upright screen it still opens over the track.
-        const auto covers = p.Covers(/*withTutorial=*/false);
+        const auto covers = p.Covers();
         const float headZ = player->head->GetTransform().Position().z;
         for (auto* gate : p.E().FindObjectsOfType<game::GateObstacle>()) {
             engine::TextLabel3D* label = gate->valueText;
