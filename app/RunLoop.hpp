@@ -59,9 +59,9 @@ public:
     std::string Summary();
 
 private:
-    void SetScreen(const engine::Screen& screen);
     // The ad stand-in sizes its banners for the screen it is drawn on, as an SDK does for its device.
     void TellAdsTheScreen();
+    void SetScreen(const engine::Screen& screen);
     // Gives a press to the services' overlay or, failing that, the top-most button; true when one took it.
     bool PressControlAt(engine::Vec2 point);
 
