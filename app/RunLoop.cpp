@@ -10,6 +10,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "game/progress/StoredProgress.hpp"
+#include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {
 
@@ -18,6 +19,7 @@ RunLoop::RunLoop(Session& session, InputSource& input, Display* display)
       screen_(input.FirstScreen()) {
     engine::Engine& e = session_.GetEngine();
     e.Provide<engine::Screen>(&screen_);
+    TellAdsTheScreen();
     e.SetRenderHook([this] {
         engine::Engine& engine = session_.GetEngine();
         uint64_t frame = engine.GetTime().frameCount;
@@ -39,8 +41,15 @@ RunLoop::~RunLoop() {
 void RunLoop::SetScreen(const engine::Screen& screen) {
     if (screen == screen_) return;
     screen_ = screen;
+    TellAdsTheScreen();
     // Canvases scale to the screen; lay them out again for the new one.
     for (engine::Canvas* c : session_.GetEngine().FindObjectsOfType<engine::Canvas>()) c->Relayout();
+}
+
+void RunLoop::TellAdsTheScreen() {
+    const float dp = ServiceOverlay::Density(screen_);
+    session_.StandIns().GetDesktopAds().SetScreen(static_cast<int>(screen_.width / dp),
+                                                  static_cast<int>(screen_.height / dp));
 }
 
 bool RunLoop::Frame(const FrameSample& sample) {

@@ -62,6 +62,8 @@ public:
     std::string Summary();
 
 private:
+    // The ad stand-in sizes its banners for the screen it is drawn on, as an SDK does for its device.
+    void TellAdsTheScreen();
     void SetScreen(const engine::Screen& screen);
     // Gives a press to the services' overlay or, failing that, follows it on the top-most button.
     void PressAt(engine::Vec2 point);

@@ -48,7 +48,8 @@ Rect Around(Vec2 centre, Vec2 size) {
 } // namespace
 
 float ServiceOverlay::Density(const engine::Screen& screen) {
-    return std::min(screen.width, screen.height) / 360.0f;
+    const float across = std::min(screen.width, screen.height), along = std::max(screen.width, screen.height);
+    return std::min(across / 360.0f, along / 640.0f);
 }
 
 std::vector<ServiceOverlay::Element> ServiceOverlay::Layout(const engine::Screen& screen) const {

@@ -43,7 +43,8 @@ public:
     std::vector<Element> Layout(const engine::Screen& screen) const;
 
     // Screen pixels per density-independent pixel of the ads' sizes. A device keeps its density
-    // when turned, so it follows the short side: stand-in phones are 360 such pixels across it.
+    // when turned, so it follows the sides, not the width: a stand-in device is at least 360 such
+    // pixels across and 640 along, so a phone is 360 across and a 4:3 tablet 480.
     static float Density(const engine::Screen& screen);
 
 private:

@@ -61,7 +61,7 @@ def scene_head(level, sky):
         {"name": "CameraRig", "components": [{"type": "FollowHead"}], "children": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -8], "rotation": [38, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": sky},
-                            {"type": "CameraPullBack"}]}]},
+                            {"type": "CameraPullBack", "partsInView": 2, "pullBackPerPart": [0, 0.9, -1.8], "smoothTime": 0.2}]}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         ui(level),
         # The level's outcome beside the player's snake, which reports its start, win and loss to it.

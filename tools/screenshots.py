@@ -58,6 +58,7 @@ class Run:
         self.args = ["--headless"] + args
         self.temp = temp
         self.records = {}
+        self.lines = {}
         self.states = {}
 
     def command(self):
@@ -76,7 +77,14 @@ class Run:
             path = os.path.join(self.temp, "run.txt")
             self.play(["--levels", str(levels), "--record", path])
             self.records[levels] = read_record(path)
+            with open(path) as f:
+                self.lines[levels] = f.read().splitlines()
         return self.records[levels]
+
+    def recorded_lines(self, levels):
+        """The recorded file itself, header first: a replay of it plays the run again."""
+        self.record(levels)
+        return self.lines[levels]
 
     def level_end(self, levels):
         """The frame at which that many levels are finished."""
@@ -251,10 +259,31 @@ def settings(temp):
     run = Run(["--replay", replay], temp)
     frame = len(lines) - 1
     state = run.state(frame)
-    switch = state.fields("Canvas/StartPanel/SettingsPanel/SoundSwitch/State", "TextWidget")
+    switch = state.fields("Canvas/StartPanel/SettingsPanel/Panel/SoundSwitch/State", "TextWidget")
     check(state.scene() == "Level1" and switch and switch["text"] == "OFF", name,
           "the settings panel with sound switched off")
     run.shoot(frame, name, "level 1's start screen, the settings opened and sound switched off")
+
+
+def failed_screen(run, size, temp):
+    """Level 3 lost on its first block: the autopilot's own run to level 3's start screen, then a
+    finger held a little left of the middle until the failed screen is up with its big banner."""
+    name = f"failed-{size}.png"
+    w, h = size.split("x")
+    start = first_touch(run.record(3), run.level_end(2)) - 1
+    lines = run.recorded_lines(3)[:start + 1]
+    held = f"0.016666668 1 {{}} {int(w) // 2} {int(h) * 6 // 10} {w} {h} - -"
+    lines += [held.format(-0.5)] + [held.format(0)] * 600
+    lines += [f"0.016666668 0 0 {int(w) // 2} {int(h) * 6 // 10} {w} {h} - -"] * 120
+    replay = os.path.join(temp, f"failed-{size}.txt")
+    with open(replay, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    lost = Run(["--replay", replay], temp)
+    frame = len(lines) - 1
+    state = lost.state(frame)
+    check(state.scene() == "Level3" and state.find("Canvas/FailedPanel/Content"), name,
+          "level 3's failed screen")
+    lost.shoot(frame, name, "level 3 lost on its first block, the failed screen up with its big banner")
 
 
 def main():
@@ -276,6 +305,7 @@ def main():
             name = f"complete-{size}.png"
             run.shoot(multiplier_press(run, name) - 1, name,
                       "level 1 complete, before the autopilot presses its multiplier")
+            failed_screen(run, size, temp)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/ui/RectLayout.hpp"
+#include "engine/ui/WideLayout.hpp"
 
 namespace engine {
 
@@ -52,8 +53,12 @@ void Canvas::Relayout() {
     float k = ScaleFactor();
     t.SetPosition(Vec3(0, 0, 0));
     t.SetLocalScale(Vec3(k, k, 1));
-    for (RectLayout* layout : Object().GetComponentsInChildren<RectLayout>(true))
-        if (&layout->Object() != &Object()) layout->ApplyLayout();
+    Screen s = Screen::Of(GetEngine());
+    for (RectLayout* layout : Object().GetComponentsInChildren<RectLayout>(true)) {
+        if (&layout->Object() == &Object()) continue;
+        if (auto* wide = layout->GetComponent<WideLayout>()) wide->Choose(*layout, s.width > s.height);
+        layout->ApplyLayout();
+    }
 }
 
 } // namespace engine

@@ -35,7 +35,7 @@ public:
     // The screen in the canvas's own units (reference pixels).
     Vec2 Size() const;
     // Places the canvas on the screen and writes each element's authored anchoredPosition to its
-    // transform, inactive ones included.
+    // transform, inactive ones included, with an element's WideLayout values on a wide screen.
     void Relayout();
 };
 

@@ -76,6 +76,7 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
     FrameScheduler scheduler;
     float frameTime = 1.0f / 60.0f;
     int screenWidth = 360;
+    int screenHeight = 640;
     std::vector<std::shared_ptr<BannerState>> banners;
     std::shared_ptr<FullScreenState> showing;
     int framesLeft = 0;
@@ -166,10 +167,6 @@ struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
         scheduler.Tick();
         std::erase_if(banners, [](const auto& banner) { return banner->destroyed; });
         if (showing && framesLeft > 0 && --framesLeft == 0) GrantIfWatched();
-    }
-
-    int AdaptiveHeight() const {
-        return std::clamp(screenWidth * 15 / 100, kSmallestAdaptiveHeight, kLargestAdaptiveHeight);
     }
 };
 
@@ -282,9 +279,10 @@ std::vector<DesktopAds::BannerOnScreen> DesktopAds::VisibleBanners() const {
     for (const auto& banner : impl_->banners) {
         if (banner->destroyed || !banner->loaded || banner->hidden) continue;
         const bool adaptive = banner->size.kind == AdSize::Kind::AnchoredAdaptiveFullWidth;
-        visible.push_back({banner->format, banner->unitId, banner->position,
-                           adaptive ? impl_->screenWidth : banner->size.width,
-                           adaptive ? impl_->AdaptiveHeight() : banner->size.height});
+        visible.push_back(
+            {banner->format, banner->unitId, banner->position,
+             adaptive ? impl_->screenWidth : banner->size.width,
+             adaptive ? AdaptiveHeight(impl_->screenWidth, impl_->screenHeight) : banner->size.height});
     }
     return visible;
 }
@@ -310,8 +308,17 @@ bool DesktopAds::Click() {
     return true;
 }
 
-void DesktopAds::SetScreenWidth(int width) {
+int DesktopAds::LargestAdaptiveHeight(int screenHeight) {
+    return std::clamp(screenHeight * 15 / 100, kSmallestAdaptiveHeight, kLargestAdaptiveHeight);
+}
+
+int DesktopAds::AdaptiveHeight(int screenWidth, int screenHeight) {
+    return std::clamp(screenWidth * 15 / 100, kSmallestAdaptiveHeight, LargestAdaptiveHeight(screenHeight));
+}
+
+void DesktopAds::SetScreen(int width, int height) {
     impl_->screenWidth = std::max(width, 1);
+    impl_->screenHeight = std::max(height, 1);
 }
 
 const std::vector<DesktopAds::LoadRecord>& DesktopAds::Loads() const {

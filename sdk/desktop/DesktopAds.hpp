@@ -28,10 +28,15 @@ public:
     // What each shown full-screen ad reports as paid, and each earned reward.
     static constexpr std::int64_t kPaidValueMicros = 12000;
     static constexpr std::string_view kPaidCurrency = "USD";
-    // The anchored adaptive banner's height range, density-independent pixels: the screen's
-    // layout must leave the largest free where a banner is anchored.
+    // The anchored adaptive banner's height range, density-independent pixels; it is never taller
+    // than 15% of the screen's height either (but not below the smallest), so on a turned phone it
+    // stays thin. The screen's layout must leave the largest free where a banner is anchored.
     static constexpr int kSmallestAdaptiveHeight = 50;
     static constexpr int kLargestAdaptiveHeight = 90;
+    // The adaptive banner's height on a screen of that many density-independent pixels.
+    static int AdaptiveHeight(int screenWidth, int screenHeight);
+    // The tallest an adaptive banner can be on a screen that high, whatever its width.
+    static int LargestAdaptiveHeight(int screenHeight);
     static constexpr double kRewardAmount = 1;
     static constexpr std::string_view kRewardType = "Reward";
 
@@ -79,8 +84,9 @@ public:
     bool Close();
     // A tap on the full-screen ad; false when none is up.
     bool Click();
-    // Screen width the adaptive banner spans, density-independent pixels.
-    void SetScreenWidth(int width);
+    // The screen the host draws the ads on, density-independent pixels: the adaptive banner spans
+    // its width and its height caps the banner's. A phone held upright (360 x 640) until told.
+    void SetScreen(int width, int height);
 
     struct LoadRecord {
         AdFormat format;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/host/GlWindow.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/UiPainter.hpp"
@@ -25,21 +28,25 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "game/level/GateObstacle.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
+#include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TempFolder.hpp"
 
 // The screens as a player meets them on phones and tablets of every shape, either way
-// round: the first shipped level, reached through the splash and played by the autopilot
-// through the run loop, with the ad stand-in's banner on screen.
+// round: a shipped level, reached through the splash and played by the autopilot (or lost by
+// hand) through the run loop, with the ad stand-in's banners on screen.
 namespace {
 
 using engine::Rect;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Vec3;
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -95,8 +102,10 @@ struct PlayedLevel {
     app::ServiceOverlay overlay{session.StandIns()};
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
-    explicit PlayedLevel(engine::Screen s)
+    // currentLevel: the stored "Current_Level" the splash chooses the level from.
+    explicit PlayedLevel(engine::Screen s, int currentLevel = 0)
         : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
+        engine::Settings(E()).SetInt("Current_Level", currentLevel);
         session.Start();
     }
     static app::RunOptions Options(const std::string& data) {
@@ -133,10 +142,19 @@ struct PlayedLevel {
         for (int i = 0; i < frames && !done(); ++i) loop.Frame(*pilot.Next(E().GetTime().frameCount + 1));
         return done();
     }
-    // Through the splash onto the first level's start screen, and until its banner is up.
-    void ReachStartScreen() {
-        for (int i = 0; i < 600 && !(E().GetScenes().ActiveName() == "Level1" && Banner()); ++i) Wait(1);
-        ASSERT_EQ(E().GetScenes().ActiveName(), "Level1");
+    // A finger held on a free spot of the screen, moving sideways by drag each frame.
+    void Hold(int frames, float drag) {
+        app::FrameSample touch;
+        touch.screen = screen;
+        touch.input.pointer = Vec2(screen.width * 0.5f, screen.height * 0.6f);
+        touch.input.pointerHeld = true;
+        touch.input.mouseX = drag;
+        for (int i = 0; i < frames; ++i) loop.Frame(touch);
+    }
+    // Through the splash onto the level's start screen, and until its banner is up.
+    void ReachStartScreen(const std::string& level = "Level1") {
+        for (int i = 0; i < 600 && !(E().GetScenes().ActiveName() == level && Banner()); ++i) Wait(1);
+        ASSERT_EQ(E().GetScenes().ActiveName(), level);
         ASSERT_TRUE(Banner()) << "no banner came up on the start screen";
         ASSERT_TRUE(Named("StartPanel").ActiveInHierarchy());
     }
@@ -154,26 +172,38 @@ struct PlayedLevel {
     }
     // The strip along the banner's edge of the screen that the tallest adaptive banner covers.
     Rect BannerStrip() {
-        float height = sdk::DesktopAds::kLargestAdaptiveHeight * app::ServiceOverlay::Density(screen);
+        const float dp = app::ServiceOverlay::Density(screen);
+        float height = sdk::DesktopAds::LargestAdaptiveHeight(static_cast<int>(screen.height / dp)) * dp;
         bool top = Banner() && (Banner()->position == sdk::AdPosition::Top ||
                                 Banner()->position == sdk::AdPosition::TopLeft ||
                                 Banner()->position == sdk::AdPosition::TopRight);
         return top ? Rect{{0, screen.height - height}, {screen.width, screen.height}}
                    : Rect{{0, 0}, {screen.width, height}};
     }
-    // Where the banner's label is drawn, as the player sees it.
-    std::vector<Rect> BannersDrawn() {
+    // Where a banner's label is drawn, as the player sees it.
+    std::vector<Rect> BannersDrawn(const std::string& label = "Test banner ad") {
         std::vector<Rect> rects;
         for (const auto& el : overlay.Layout(screen))
-            if (el.text == "Test banner ad") rects.push_back(el.rect);
+            if (el.text == label) rects.push_back(el.rect);
         return rects;
+    }
+    // What the ads cover: the banner's strip and every big banner drawn.
+    std::vector<Rect> AdsDrawn() {
+        std::vector<Rect> ads = BannersDrawn("Test big banner ad");
+        ads.push_back(BannerStrip());
+        return ads;
+    }
+    std::optional<Rect> UnderAnAd(const Rect& r) {
+        for (const Rect& ad : AdsDrawn())
+            if (Overlap(r, ad)) return ad;
+        return std::nullopt;
     }
 
     Rect Ink(const engine::TextWidget& text) { return InkOf(text, assets.Fonts()); }
 
-    // Every button below root, hidden ones included, lies on screen and clear of the banner strip.
+    // Every button below root, hidden ones included, lies on screen and clear of the ads.
     void ExpectButtonsClear(SceneObject& root) {
-        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        Rect whole{{0, 0}, {screen.width, screen.height}};
         auto buttons = root.GetComponentsInChildren<engine::Button>(true);
         ASSERT_FALSE(buttons.empty());
         for (engine::Button* b : buttons) {
@@ -182,13 +212,17 @@ struct PlayedLevel {
             EXPECT_TRUE(r.min.x >= whole.min.x - 0.5f && r.min.y >= whole.min.y - 0.5f &&
                         r.max.x <= whole.max.x + 0.5f && r.max.y <= whole.max.y + 0.5f)
                 << what << " is not all on the screen";
-            EXPECT_FALSE(Overlap(r, strip)) << what << " reaches under the banner " << Describe(strip);
+            // The dimming behind a panel, which closes it, spans the screen: an ad over it takes
+            // its own presses first.
+            const bool dimming = r.Size().x >= screen.width - 1 && r.Size().y >= screen.height - 1;
+            if (auto ad = UnderAnAd(r); ad && !dimming)
+                ADD_FAILURE() << what << " reaches under the ad at " << Describe(*ad);
         }
     }
     // What the groups draw (each group a child of a screen, or a part of the HUD), glyphs and
-    // pictures, lies on screen and clear of the banner, and no group draws over another.
+    // pictures, lies on screen and clear of the ads, and no group draws over another.
     void ExpectGroupsApart(const std::vector<SceneObject*>& groups) {
-        Rect whole{{0, 0}, {screen.width, screen.height}}, strip = BannerStrip();
+        Rect whole{{0, 0}, {screen.width, screen.height}};
         struct Mark {
             std::string path;
             size_t group;
@@ -209,14 +243,53 @@ struct PlayedLevel {
             EXPECT_TRUE(m.rect.min.x >= -0.5f && m.rect.min.y >= -0.5f &&
                         m.rect.max.x <= whole.max.x + 0.5f && m.rect.max.y <= whole.max.y + 0.5f)
                 << m.path << " at " << Describe(m.rect) << " runs off the screen";
-            EXPECT_FALSE(Overlap(m.rect, strip))
-                << m.path << " at " << Describe(m.rect) << " is under the banner";
+            if (auto ad = UnderAnAd(m.rect))
+                ADD_FAILURE() << m.path << " at " << Describe(m.rect) << " is under the ad at "
+                              << Describe(*ad);
             for (const Mark& n : marks) {
                 if (&n >= &m || n.group == m.group) continue;
                 EXPECT_FALSE(Overlap(m.rect, n.rect)) << m.path << " at " << Describe(m.rect) << " overlaps "
                                                       << n.path << " at " << Describe(n.rect);
             }
         }
+    }
+    // What lies over the level while it is played: the canvas's plates and glyphs (but the +1s,
+    // which rise from what was just taken) and the banner's strip.
+    std::vector<std::pair<std::string, Rect>> Covers(bool withTutorial = true) {
+        std::vector<std::pair<std::string, Rect>> covers;
+        auto mine = [&](const SceneObject& o) {
+            const std::string path = PathOf(o);
+            return path.rfind("PlusTexts", 0) != 0 && (withTutorial || path.rfind("TutorialBox", 0) != 0);
+        };
+        for (engine::TextWidget* t : Canvas().GetComponentsInChildren<engine::TextWidget>())
+            if (t->Enabled() && !t->text.empty() && t->color.a > 0 && mine(t->Object()))
+                covers.push_back({PathOf(t->Object()) + " (text)", Ink(*t)});
+        for (engine::ImageWidget* i : Canvas().GetComponentsInChildren<engine::ImageWidget>())
+            if (i->Enabled() && i->color.a > 0 && mine(i->Object()))
+                covers.push_back({PathOf(i->Object()), i->GetComponent<engine::RectLayout>()->ScreenRect()});
+        // Folded away (a box scaled to nothing while it opens or closes) covers nothing.
+        std::erase_if(covers, [](const auto& c) { return c.second.Size().x <= 0 || c.second.Size().y <= 0; });
+        covers.push_back({"the banner", BannerStrip()});
+        return covers;
+    }
+    // The screen rectangle of a world rectangle about centre, spanning half along x and y; none
+    // when any of it is behind the camera.
+    std::optional<Rect> Projected(Vec3 centre, Vec2 half) {
+        const engine::Camera* camera = engine::Camera::Main(E());
+        Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                Vec3 p = camera->WorldToScreenPoint(centre + Vec3(sx * half.x, sy * half.y, 0));
+                if (p.z <= camera->nearClipPlane) return std::nullopt;
+                r.min = glm::min(r.min, Vec2(p));
+                r.max = glm::max(r.max, Vec2(p));
+            }
+        return r;
+    }
+    // The HUD's parts as groups of their own, beside a screen's.
+    void AddHud(std::vector<SceneObject*>& groups) {
+        groups.push_back(&Named("LevelProgressBar"));
+        groups.push_back(&Named("MoneyLabel"));
     }
     // Each child of the object as a group.
     std::vector<SceneObject*> ChildrenOf(SceneObject& o) {
@@ -241,19 +314,21 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     SceneObject& start = p.Named("StartPanel");
     p.ExpectButtonsClear(start);
     std::vector<SceneObject*> groups = p.ChildrenOf(start);
-    groups.push_back(&p.Named("LevelProgressBar"));
-    groups.push_back(&p.Named("MoneyLabel"));
+    p.AddHud(groups);
     p.ExpectGroupsApart(groups);
 
-    // The gear's settings panel, open, hides nothing of the start screen, and its parts lie apart.
+    // The gear's settings panel, open, dims the start screen and hides nothing of it, and its parts
+    // lie apart.
     SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+    SceneObject& card = p.Named("StartPanel/SettingsPanel/Panel");
     ASSERT_FALSE(settings.ActiveInHierarchy());
     p.Tap(p.CentreOf("StartPanel/SettingsButton"));
     ASSERT_TRUE(settings.ActiveInHierarchy()) << "the gear did not open the settings panel";
-    p.ExpectButtonsClear(settings);
+    p.ExpectButtonsClear(card);
+    std::replace(groups.begin(), groups.end(), &settings, &card);
     p.ExpectGroupsApart(groups);
-    p.ExpectGroupsApart(p.ChildrenOf(settings));
-    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Close"));
+    p.ExpectGroupsApart(p.ChildrenOf(card));
+    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Panel/Close"));
     ASSERT_FALSE(settings.ActiveInHierarchy()) << "the close control left the settings panel open";
 
     p.ReachCompletedScreen();
@@ -262,9 +337,125 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
     groups = p.ChildrenOf(p.Named("CompletedPanel/Content"));
     for (SceneObject* g : p.ChildrenOf(completed))
         if (g->Name() != "Content") groups.push_back(g);
-    groups.push_back(&p.Named("LevelProgressBar"));
-    groups.push_back(&p.Named("MoneyLabel"));
+    p.AddHud(groups);
     p.ExpectGroupsApart(groups);
+}
+
+// The third level's first block ends the run of a snake held a little left of the middle: the
+// failed screen comes up with the big banner in the middle of the screen and the banner below.
+TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInItsMiddle) {
+    PlayedLevel p(GetParam().screen, 2);
+    p.ReachStartScreen("Level3");
+    p.Hold(1, -0.5f);
+    SceneObject& content = p.Named("FailedPanel/Content");
+    auto bigBannerUp = [&] { return !p.BannersDrawn("Test big banner ad").empty(); };
+    for (int i = 0; i < 1200 && !(content.ActiveInHierarchy() && bigBannerUp()); ++i) p.Hold(1, 0);
+    ASSERT_TRUE(content.ActiveInHierarchy()) << "the run never ended on the block";
+    ASSERT_TRUE(bigBannerUp()) << "no big banner came with the failed screen";
+    ASSERT_TRUE(p.Banner()) << "the banner went with the loss";
+    p.Wait(1); // the finger that steered lifts
+
+    SceneObject& failed = p.Named("FailedPanel");
+    p.ExpectButtonsClear(failed);
+    std::vector<SceneObject*> groups = p.ChildrenOf(content);
+    p.AddHud(groups);
+    p.ExpectGroupsApart(groups);
+
+    p.Tap(p.CentreOf("FailedPanel/Content/RetryButton"));
+    p.Wait(2);
+    EXPECT_FALSE(bigBannerUp()) << "the press in the middle of RETRY did not reach it";
+    EXPECT_NE(p.E().GetScenes().ActiveName(), "Level3") << "RETRY did not reload through the loading scene";
+}
+
+// The first level's start screen seen through the camera while the autopilot buys its upgrades:
+// the snake's parts and its count label lie clear of the screen's plates, its glyphs and the
+// banner, however tall the screen and the snake.
+TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
+    PlayedLevel p(GetParam().screen);
+    p.ReachStartScreen();
+    const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
+    std::set<std::string> reported;
+    int frames = 0;
+    for (; frames < 2000 && p.Named("StartPanel").ActiveInHierarchy(); ++frames) {
+        game::SnakeController* player = game::SnakeController::Player;
+        ASSERT_TRUE(player && player->head);
+        const auto covers = p.Covers();
+        auto expectClear = [&](const std::string& what, const Rect& r) {
+            for (const auto& [name, cover] : covers)
+                if (Overlap(r, cover) && reported.insert(what + name).second)
+                    ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
+                                  << Describe(cover) << " with " << player->segments.size() + 1 << " parts";
+        };
+        std::vector<engine::SceneObject*> parts{&*player->head};
+        for (auto& s : player->segments)
+            if (s) parts.push_back(&*s);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
+            ASSERT_TRUE(r) << "part " << i << " of the snake is behind the camera";
+            expectClear("part " + std::to_string(i) + " of the snake", *r);
+        }
+        // The label as the frame builder places it: above the head, scaled like the canvases.
+        const Vec3 label = engine::Camera::Main(p.E())->WorldToScreenPoint(
+            player->head->GetTransform().Position() + Vec3(0, 1.3f, 0));
+        expectClear("the head's count label",
+                    Rect{Vec2(label) + Vec2(-55, -60) * k, Vec2(label) + Vec2(55, 40) * k});
+        p.PlayUntil([] { return false; }, 1);
+    }
+    EXPECT_FALSE(p.Named("StartPanel").ActiveInHierarchy()) << "the autopilot never started the run";
+}
+
+// The first level played by the autopilot, its start screen and its run to the finish row, seen
+// through the camera: each gate's value, once all of it is on screen and until the head passes
+// it, and each part of the snake and its count label on screen, lie clear of the HUD and banner.
+TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
+    PlayedLevel p(GetParam().screen);
+    p.ReachStartScreen();
+    const Rect whole{{0, 0}, {p.screen.width, p.screen.height}};
+    const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
+    std::set<std::string> reported;
+    auto expectClear = [&](const std::string& what, const Rect& r,
+                           const std::vector<std::pair<std::string, Rect>>& covers) {
+        for (const auto& [name, cover] : covers)
+            if (Overlap(r, cover) && reported.insert(what + name).second)
+                ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
+                              << Describe(cover) << " (frame " << p.E().GetTime().frameCount << ")";
+    };
+    int gatesSeen = 0, framesSeen = 0;
+    std::set<const void*> gates;
+    for (int frame = 0; frame < 4000; ++frame) {
+        game::SnakeController* player = game::SnakeController::Player;
+        if (!player || player->isMovingForwardAutomatically || !player->head) break;
+        const auto covers = p.Covers();
+        const float headZ = player->head->GetTransform().Position().z;
+        for (auto* gate : p.E().FindObjectsOfType<game::GateObstacle>()) {
+            engine::TextLabel3D* label = gate->valueText;
+            if (!label || label->text.empty()) continue;
+            const Vec3 at = label->GetTransform().Position();
+            if (at.z < headZ) continue; // passed
+            const float size = label->fontSize * label->GetTransform().LossyScale().y;
+            auto r = p.Projected(at, Vec2(0.3f * size * static_cast<float>(label->text.size()), 0.5f * size));
+            if (!r || !(whole.Contains(r->min) && whole.Contains(r->max))) continue;
+            gates.insert(gate);
+            expectClear(PathOf(gate->Object()) + " \"" + label->text + "\"", *r, covers);
+        }
+        std::vector<engine::SceneObject*> parts{&*player->head};
+        for (auto& s : player->segments)
+            if (s) parts.push_back(&*s);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
+            if (r && Overlap(*r, whole))
+                expectClear("part " + std::to_string(i) + " of the snake", *r, covers);
+        }
+        const Vec3 label = engine::Camera::Main(p.E())->WorldToScreenPoint(
+            player->head->GetTransform().Position() + Vec3(0, 1.3f, 0));
+        expectClear("the head's count label",
+                    Rect{Vec2(label) + Vec2(-55, -60) * k, Vec2(label) + Vec2(55, 40) * k}, covers);
+        ++framesSeen;
+        p.PlayUntil([] { return false; }, 1);
+    }
+    gatesSeen = static_cast<int>(gates.size());
+    EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
+    EXPECT_GT(framesSeen, 300) << "the run ended early";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
@@ -418,19 +609,50 @@ float Luminance(float r, float g, float b) {
     return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
 }
 
+// Of a text's glyph pixels, how many stand out 4.5 to 1 from what is behind them: the picture with
+// the text and without it (RGBA, top row first) tell its glyphs from its background.
+struct Legibility {
+    int glyph = 0;
+    int readable = 0;
+};
+Legibility Measure(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without, const Rect& ink,
+                   engine::Color color, int w, int h) {
+    const float text = Luminance(color.r, color.g, color.b);
+    Legibility l;
+    for (int y = std::max(0, static_cast<int>(h - ink.max.y));
+         y < std::min(h, static_cast<int>(h - ink.min.y)); ++y)
+        for (int x = std::max(0, static_cast<int>(ink.min.x)); x < std::min(w, static_cast<int>(ink.max.x));
+             ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            int change = 0;
+            for (int k = 0; k < 3; ++k) change += std::abs(with[i + k] - without[i + k]);
+            if (change < 60) continue; // not a glyph's pixel
+            ++l.glyph;
+            float behind = Luminance(without[i] / 255.0f, without[i + 1] / 255.0f, without[i + 2] / 255.0f);
+            float contrast = (std::max(text, behind) + 0.05f) / (std::min(text, behind) + 0.05f);
+            l.readable += contrast >= 4.5f;
+        }
+    return l;
+}
+
+// An offscreen GL window of the screen's size, or none where no context can be made.
+std::unique_ptr<engine::GlWindow> PictureWindow(const engine::Screen& screen) {
+    try {
+        return std::make_unique<engine::GlWindow>(engine::WindowOptions{
+            static_cast<int>(screen.width), static_cast<int>(screen.height), true, false, "test"});
+    } catch (const engine::HostError&) {
+        return nullptr;
+    }
+}
+
 class StartHint : public ::testing::TestWithParam<ScreenCase> {};
 
-// "HOLD AND DRAG TO PLAY" against what is drawn behind it on the first level's start screen, in
-// pixels: the picture with the hint's text and without it tell its glyphs from its background.
+// "HOLD AND DRAG TO PLAY" against what is drawn behind it on the first level's start screen.
 TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     const engine::Screen screen = GetParam().screen;
     const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
-    std::unique_ptr<engine::GlWindow> window;
-    try {
-        window = std::make_unique<engine::GlWindow>(engine::WindowOptions{w, h, true, false, "test"});
-    } catch (const engine::HostError& err) {
-        GTEST_SKIP() << "no GLES 3 context can be made here: " << err.what();
-    }
+    std::unique_ptr<engine::GlWindow> window = PictureWindow(screen);
+    if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
     app::Session session{app::RunOptions{}};
     engine::Engine& e = session.GetEngine();
     engine::Screen shown = screen;
@@ -457,26 +679,79 @@ TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
     const auto without = draw();
     hint->SetEnabled(true);
 
-    const Rect ink = InkOf(*hint, assets.Fonts());
-    const float text = Luminance(hint->color.r, hint->color.g, hint->color.b);
-    int glyph = 0, readable = 0;
-    for (int y = std::max(0, static_cast<int>(h - ink.max.y));
-         y < std::min(h, static_cast<int>(h - ink.min.y)); ++y)
-        for (int x = std::max(0, static_cast<int>(ink.min.x)); x < std::min(w, static_cast<int>(ink.max.x));
-             ++x) {
-            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            int change = 0;
-            for (int k = 0; k < 3; ++k) change += std::abs(with[i + k] - without[i + k]);
-            if (change < 60) continue; // not a glyph's pixel
-            ++glyph;
-            float behind = Luminance(without[i] / 255.0f, without[i + 1] / 255.0f, without[i + 2] / 255.0f);
-            float contrast = (std::max(text, behind) + 0.05f) / (std::min(text, behind) + 0.05f);
-            readable += contrast >= 4.5f;
-        }
-    ASSERT_GT(glyph, 500) << "the hint's glyphs were not found in the picture";
-    EXPECT_GE(readable, glyph * 95 / 100) << "only " << readable << " of " << glyph
-                                          << " glyph pixels stand out 4.5 to 1 from what is behind them";
+    const Legibility l = Measure(with, without, InkOf(*hint, assets.Fonts()), hint->color, w, h);
+    ASSERT_GT(l.glyph, 500) << "the hint's glyphs were not found in the picture";
+    EXPECT_GE(l.readable, l.glyph * 95 / 100) << "only " << l.readable << " of " << l.glyph
+                                              << " glyph pixels stand out 4.5 to 1 from what is behind them";
 }
+
+class ScreenText : public ::testing::TestWithParam<ScreenCase> {};
+
+// Every text of the open settings panel and of the level-complete screen, its buttons up, against
+// what is drawn behind it, the level's finish row and its labels included.
+TEST_P(ScreenText, EveryTextOfTheSettingsAndTheLevelCompleteScreenReadsAgainstWhatIsBehindIt) {
+    const engine::Screen screen = GetParam().screen;
+    const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
+    std::unique_ptr<engine::GlWindow> window = PictureWindow(screen);
+    if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
+    PlayedLevel p(screen);
+    engine::GlRenderer renderer(p.assets);
+    auto draw = [&] {
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        renderer.Render(frame, w, h);
+        return renderer.ReadPixels(w, h);
+    };
+    auto expectReadable = [&](SceneObject& root) {
+        int texts = 0;
+        for (engine::TextWidget* t : root.GetComponentsInChildren<engine::TextWidget>()) {
+            if (!t->Enabled() || t->text.empty() || t->color.a < 1) continue;
+            const auto with = draw();
+            t->SetEnabled(false);
+            const auto without = draw();
+            t->SetEnabled(true);
+            const Legibility l = Measure(with, without, p.Ink(*t), t->color, w, h);
+            ++texts;
+            if (l.glyph < 50) continue; // too few glyph pixels to tell at this size
+            EXPECT_GE(l.readable, l.glyph * 95 / 100)
+                << PathOf(t->Object()) << " \"" << t->text << "\": only " << l.readable << " of " << l.glyph
+                << " glyph pixels stand out 4.5 to 1 from what is behind them";
+        }
+        EXPECT_GT(texts, 0);
+    };
+    // The start screen's mean luminance outside a rectangle, which the panel's dimming lowers.
+    auto outside = [&](const std::vector<uint8_t>& picture, const Rect& card) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (card.Contains(Vec2(x, h - 1 - y))) continue;
+                const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+                sum += Luminance(picture[i] / 255.0f, picture[i + 1] / 255.0f, picture[i + 2] / 255.0f);
+                ++n;
+            }
+        return sum / n;
+    };
+    p.ReachStartScreen();
+    const auto closed = draw();
+    p.Tap(p.CentreOf("StartPanel/SettingsButton"));
+    SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+    ASSERT_TRUE(settings.ActiveInHierarchy());
+    const Rect card =
+        p.Named("StartPanel/SettingsPanel/Panel").GetComponent<engine::RectLayout>()->ScreenRect();
+    EXPECT_LT(outside(draw(), card), outside(closed, card) * 0.5)
+        << "the settings panel does not dim the screen";
+    expectReadable(settings);
+    p.Tap(p.CentreOf("StartPanel/SettingsPanel/Panel/Close"));
+
+    p.ReachCompletedScreen();
+    expectReadable(p.Named("CompletedPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenText,
+                         ::testing::Values(ScreenCase{"Window_540x960", {540, 960}},
+                                           ScreenCase{"Window_1200x700", {1200, 700}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Screens, StartHint,
                          ::testing::Values(ScreenCase{"Window_540x960", {540, 960}},

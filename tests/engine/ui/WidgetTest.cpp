@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
+#include "engine/ui/WideLayout.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -226,4 +227,29 @@ TEST(Canvas, ScaleFactorFollowsTheScreenByWidthHeightOrBetween) {
         EXPECT_NEAR(r.max.y, c.screen.height - 30 * c.scale, 1e-2f);
         EXPECT_NEAR(r.Size().x, 200 * c.scale, 1e-2f);
     }
+}
+
+// An element with wide values sits by them on a turned screen, and by its own again once the
+// screen is upright.
+TEST(WideLayout, ATurnedScreenUsesTheWideValuesAndTurningBackRestoresTheUprightOnes) {
+    World w;
+    Screen screen{1080, 1920};
+    w.E().Provide<Screen>(&screen);
+    SceneObject& canvas = w.Build(R"({
+      "name": "Canvas", "components": [{"type": "Canvas", "screenMatchMode": 1}],
+      "children": [{"name": "Retry", "components": [
+        {"type": "RectLayout", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 400],
+         "sizeDelta": [500, 100]},
+        {"type": "WideLayout", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+         "anchoredPosition": [-40, 300], "sizeDelta": [400, 80]}]}]
+    })");
+    auto* retry = World::Child(canvas, "Retry").GetComponent<RectLayout>();
+    auto* c = canvas.GetComponent<Canvas>();
+    ExpectRect(retry->ScreenRect(), {290, 350}, {790, 450});
+    screen = {3840, 1920};
+    c->Relayout();
+    ExpectRect(retry->ScreenRect(), {3400, 300}, {3800, 380});
+    screen = {1080, 1920};
+    c->Relayout();
+    ExpectRect(retry->ScreenRect(), {290, 350}, {790, 450});
 }

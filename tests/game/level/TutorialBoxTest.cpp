@@ -61,7 +61,7 @@ struct FirstLevel {
             if (auto* t = Box().GetTransform().Find(name); t && t->Object().ActiveSelf()) return &t->Object();
         return nullptr;
     }
-    bool Open() { return Box().GetTransform().LocalScale().x >= 0.999f && Shown(); }
+    bool Open() { return Box().GetTransform().LocalScale().y >= 0.999f && Shown(); }
 
     // Where the glyphs of a text widget land on screen, drawn as the frame draws it.
     Rect Ink(const SceneObject& o) {
@@ -84,7 +84,8 @@ struct FirstLevel {
         std::vector<Rect> pictures;
         int drawn = 0; // pictures drawn from an image, not a plain rectangle
         for (auto* image : shown.GetComponentsInChildren<engine::ImageWidget>()) {
-            if (!image->Object().ActiveInHierarchy()) continue;
+            // The plain plates behind the picture and the text are no pictures.
+            if (!image->Object().ActiveInHierarchy() || image->sprite.empty()) continue;
             const Rect r = image->Object().GetComponent<engine::RectLayout>()->ScreenRect();
             pictures.push_back(r);
             if (image->sprite.empty() || assets.Textures().Get(image->sprite).width <= 1) continue;
@@ -116,22 +117,28 @@ TEST(TutorialBox, OpensOnTheFirstLevelWithItsTextAndPictureInsideTheBox) {
     FirstLevel level;
     ASSERT_EQ(level.E().GetScenes().ActiveName(), "Level1");
     std::vector<std::string> seen;
-    float width = 0;        // of the open box
+    float width = 0;        // of the open box's picture
     level.Step(true, 0.6f); // a drag starts the run; the head then runs straight on
     for (int i = 0; i < 900 && !testing::Test::HasFailure(); ++i) {
         level.Step(true);
         if (!level.Open()) continue;
         SceneObject& shown = *level.Shown();
         if (seen.empty() || seen.back() != shown.Name()) seen.push_back(shown.Name());
-        width = level.Box().GetComponent<engine::RectLayout>()->ScreenRect().Size().x;
+        width = shown.GetTransform()
+                    .Find("Picture")
+                    ->Object()
+                    .GetComponent<engine::RectLayout>()
+                    ->ScreenRect()
+                    .Size()
+                    .x;
         SCOPED_TRACE("frame " + std::to_string(i));
         level.ExpectInsideTheBox(shown);
     }
     // The sphere's hint at the first spheres, the snake's where the smaller snake waits.
     EXPECT_EQ(seen, (std::vector<std::string>{"EatSphere", "EatSnake"}));
-    // Each shows a drag: a picture slides from side to side, a good part of the box's width.
+    // Each shows a drag: a picture slides from side to side, a good part of its picture's width.
     int sliding = 0;
-    for (const auto& [image, range] : level.sideways) sliding += range.y - range.x > 0.08f * width;
+    for (const auto& [image, range] : level.sideways) sliding += range.y - range.x > 0.25f * width;
     EXPECT_EQ(sliding, 2) << "no picture slides sideways";
 }
 

@@ -162,9 +162,10 @@ TEST(SettingsPanel, PressesOnTheGearAndThePanelNeverStartTheRun) {
     s.Press(s.OnButton("ShowOrHide"));
     game::SettingsPanel* panel = OpenPanel(s);
     ASSERT_NE(panel, nullptr);
-    const engine::Rect card = panel->GetComponent<engine::RectLayout>()->ScreenRect();
+    const engine::Rect card =
+        panel->GetTransform().Find("Panel")->Object().GetComponent<engine::RectLayout>()->ScreenRect();
     const engine::Vec2 title = panel->GetTransform()
-                                   .Find("Title")
+                                   .Find("Panel/Title")
                                    ->Object()
                                    .GetComponent<engine::RectLayout>()
                                    ->ScreenRect()

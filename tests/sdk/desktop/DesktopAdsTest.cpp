@@ -313,7 +313,7 @@ TEST_F(BannerTest, BannersShowThemselvesOnceLoadedWithTheirAnchorAndSize) {
     Frames(5 - behaviour.banner.latency);
     EXPECT_EQ(TakeEvents(), Events{"big loaded"});
 
-    Ads().SetScreenWidth(400);
+    Ads().SetScreen(400, 800);
     const auto visible = Ads().VisibleBanners();
     ASSERT_EQ(visible.size(), 2u);
     EXPECT_EQ(visible[0].format, AdFormat::Banner);
@@ -325,6 +325,15 @@ TEST_F(BannerTest, BannersShowThemselvesOnceLoadedWithTheirAnchorAndSize) {
     EXPECT_EQ(visible[1].position, AdPosition::TopLeft);
     EXPECT_EQ(visible[1].width, 300);
     EXPECT_EQ(visible[1].height, 250);
+
+    // A phone on its side: the banner spans the long side and stays within 15% of the short one.
+    Ads().SetScreen(780, 360);
+    const auto turned = Ads().VisibleBanners();
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_EQ(turned[0].width, 780);
+    EXPECT_EQ(turned[0].height, 54);
+    EXPECT_EQ(turned[1].width, 300);
+    EXPECT_EQ(turned[1].height, 250);
 }
 
 TEST_F(BannerTest, HiddenAndDestroyedBannersLeaveTheScreen) {
