@@ -157,7 +157,7 @@ Schema ReadSchema(sqlite3* db, int& outRc, std::string& outOther) {
             index = true;
         else if (outOther.empty())
             outOther = type == "table" && name == "settings"
-                           ? "its settings table as " + Excerpt(sql)
+                           ? "its settings table as " + Excerpt(sql, 240)
                            : (type == "index" ? "an " : "a ") + type + " \"" + Excerpt(name) + "\"";
     }
     if (outRc == SQLITE_OK)

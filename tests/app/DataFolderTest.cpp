@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -75,13 +76,9 @@ bool PlayedLevel(const Result& r, int level) {
 
 const char* kOneLevel = "--headless --autoplay --levels 1 --seed 7 --data-dir ";
 
-} // namespace
-
-TEST(DataFolder, ASecondGameOnTheSameFolderSaysItIsInUseExitsTwoAndTouchesNothing) {
-    const TempFolder folder("folder-in-use");
-    const fs::path data = fs::path(folder.Path()) / "data";
-    StoreThreeLevels(data);
-    // The first game sits on its level start screen, writing nothing, until it is stopped.
+// A first game that sits on its level start screen, writing nothing, until it is stopped; returns once
+// it is up (its services write the analytics log).
+pid_t StartIdleGame(const fs::path& data) {
     pid_t first = fork();
     if (first == 0) {
         freopen("/dev/null", "w", stdout);
@@ -90,30 +87,83 @@ TEST(DataFolder, ASecondGameOnTheSameFolderSaysItIsInUseExitsTwoAndTouchesNothin
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Its services write the analytics log once it is up.
     for (int i = 0; i < 200 && !fs::exists(data / "analytics.jsonl"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto before = Contents(data);
+    return first;
+}
 
-    const Result second = RunGame(kOneLevel + data.string());
-    EXPECT_EQ(second.status, 2) << second.output;
-    EXPECT_NE(
-        second.output.find("snakedash: the data folder " + data.string() + " is in use by another game"),
-        std::string::npos)
-        << second.output;
-    EXPECT_FALSE(PlayedLevel(second, 4)) << second.output;
-    EXPECT_EQ(Contents(data), before) << "the second game changed the folder";
-
-    kill(first, SIGKILL);
+// True when the game was still running, as it should be, when it was killed.
+bool KillGame(pid_t game) {
+    kill(game, SIGKILL);
     int status = 0;
-    waitpid(first, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the first game ended before the second one came";
+    waitpid(game, &status, 0);
+    return WIFSIGNALED(status);
+}
 
-    // With the first game gone, even killed, the folder is free again and its progress stood.
-    const Result after = RunGame(kOneLevel + data.string());
-    EXPECT_EQ(after.status, 0) << after.output;
-    EXPECT_TRUE(PlayedLevel(after, 4)) << after.output;
+} // namespace
+
+TEST(DataFolder, ASecondGameOnTheSameFolderSaysItIsInUseExitsTwoAndTouchesNothing) {
+    // What can happen to the names beside the store while the first game plays: none of them is the lock.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& data)> before, during;
+    };
+    const auto loop = [](const fs::path& data) {
+        fs::remove(data / "settings.lock");
+        fs::create_symlink("settings.lock", data / "settings.lock");
+    };
+    const auto none = [](const fs::path&) {};
+    const Case cases[] = {
+        {"nothing done", none, none},
+        {"settings.lock deleted under the first game", none,
+         [](const fs::path& data) { fs::remove(data / "settings.lock"); }},
+        {"settings.lock a loop of links from the start", loop, none},
+        {"settings.lock made a loop under the first game", none, loop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder("folder-in-use");
+        const fs::path data = fs::path(folder.Path()) / "data";
+        StoreThreeLevels(data);
+        c.before(data);
+        const pid_t first = StartIdleGame(data);
+        c.during(data);
+        const auto before = Contents(data);
+
+        const Result second = RunGame(kOneLevel + data.string());
+        EXPECT_EQ(second.status, 2) << second.output;
+        EXPECT_NE(
+            second.output.find("snakedash: the data folder " + data.string() + " is in use by another game"),
+            std::string::npos)
+            << second.output;
+        EXPECT_FALSE(PlayedLevel(second, 4)) << second.output;
+        EXPECT_EQ(Contents(data), before) << "the second game changed the folder";
+        ASSERT_TRUE(KillGame(first)) << "the first game ended before the second one came";
+
+        // With the first game gone, even killed, the folder is free again and its progress stood.
+        const Result after = RunGame(kOneLevel + data.string());
+        EXPECT_EQ(after.status, 0) << after.output;
+        EXPECT_TRUE(PlayedLevel(after, 4)) << after.output;
+    }
+}
+
+TEST(DataFolder, AFolderThatCannotBeLockedExitsTwoNamingWhyAndTouchesNothing) {
+    // It can be written but not read, so not opened: no lock can be taken on it.
+    const TempFolder folder("folder-unlockable");
+    const fs::path data = fs::path(folder.Path()) / "data";
+    StoreThreeLevels(data);
+    const auto before = Contents(data);
+    fs::permissions(data, fs::perms::owner_write | fs::perms::owner_exec);
+    const Result r = RunGame(kOneLevel + data.string(), AsAPlainUser());
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("snakedash: the data folder " + data.string() +
+                            " cannot be locked for this game (Permission denied); nothing in it was read or "
+                            "changed"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(Contents(data), before);
 }
 
 TEST(DataFolder, AStoreThatCannotBeWrittenIsPlayedReadOnlyAndNothingIsWritten) {
