@@ -76,6 +76,21 @@ bool PlayedLevel(const Result& r, int level) {
 
 const char* kOneLevel = "--headless --autoplay --levels 1 --seed 7 --data-dir ";
 
+// The run played the stored progress of StoreThreeLevels, said once why it saves nothing, and left the
+// store as it was.
+void ExpectPlayedReadOnly(const Result& r, const fs::path& data, const std::string& mainFile,
+                          const std::string& reason) {
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string line = "Settings file " + (data / "settings.db").string() + " cannot be written (";
+    EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(reason), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("playing its stored progress read-only"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nothing is saved this session"), std::string::npos) << r.output;
+    EXPECT_TRUE(PlayedLevel(r, 4)) << "the stored fourth level, not the first\n" << r.output;
+    EXPECT_EQ(ReadFile(data / "settings.db"), mainFile) << "the store was written";
+    EXPECT_FALSE(HasDamagedFile(data)) << "a healthy store was moved aside";
+}
+
 // A first game that sits on its level start screen, writing nothing, until it is stopped; returns once
 // it is up (its services write the analytics log).
 pid_t StartIdleGame(const fs::path& data) {
@@ -195,14 +210,52 @@ TEST(DataFolder, AStoreThatCannotBeWrittenIsPlayedReadOnlyAndNothingIsWritten) {
 
         const Result r = RunGame(kOneLevel + data.string(), c.start);
         fs::permissions(data, fs::perms::owner_all);
-        EXPECT_EQ(r.status, 0) << r.output;
-        const std::string line = "Settings file " + (data / "settings.db").string() + " cannot be written (";
-        EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("playing its stored progress read-only"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("nothing is saved this session"), std::string::npos) << r.output;
-        EXPECT_TRUE(PlayedLevel(r, 4)) << "the stored fourth level, not the first\n" << r.output;
-        EXPECT_EQ(ReadFile(data / "settings.db"), mainFile) << "the store was written";
-        EXPECT_FALSE(HasDamagedFile(data)) << "a healthy store was moved aside";
+        ExpectPlayedReadOnly(r, data, mainFile, c.reason);
     }
+}
+
+TEST(DataFolder, AStoreOnAReadOnlyFileSystemIsPlayedReadOnlyNotCalledDamaged) {
+    const TempFolder folder("folder-read-only-mount");
+    const fs::path data = fs::path(folder.Path()) / "data";
+    StoreThreeLevels(data);
+    const std::string mainFile = ReadFile(data / "settings.db");
+    // The data folder mounted over itself read-only, in a mount namespace of the game's own.
+    const std::string mount = "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" "
+                              "&& exec \"$@\"' " + data.string() + " ";
+    std::string probe;
+    if (testing_support::RunCommand(mount + "true 2>&1", probe) != 0)
+        GTEST_SKIP() << "no read-only mount can be made here: " << probe;
+    const Result r = RunGame(kOneLevel + data.string(), "exec " + mount);
+    ExpectPlayedReadOnly(r, data, mainFile, "the file system is read-only");
+}
+
+TEST(DataFolder, WritesPastAFileSizeLimitAreNamedAndPlayGoesOnWithTheStoreReadOnly) {
+    const TempFolder folder("folder-size-limit");
+    const fs::path data = fs::path(folder.Path()) / "data";
+    StoreThreeLevels(data);
+    // Room for SQLite's 32 KiB -shm and a few commits in the journal; none for the analytics log, which
+    // is at the limit already.
+    constexpr int kLimit = 32768;
+    std::ofstream(data / "analytics.jsonl") << std::string(kLimit, 'x');
+    const Result r = RunGame("--headless --autoplay --levels 4 --seed 7 --data-dir " + data.string(),
+                             "exec prlimit --fsize=" + std::to_string(kLimit) + " -- ");
+    EXPECT_EQ(r.status, 0) << "ended by the limit's signal\n" << r.output;
+    EXPECT_NE(r.output.find("Settings store could not save "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("; nothing more is saved this session, which goes on read-only"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("analytics: cannot write to " + (data / "analytics.jsonl").string() +
+                            " (File too large); events are dropped until a write succeeds"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(PlayedLevel(r, 4) && PlayedLevel(r, 7)) << "four levels from the stored fourth\n" << r.output;
+
+    // What was saved before the failed write stands, whole.
+    engine::Log log;
+    log.SetEcho(false);
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.Open(data, log));
+    EXPECT_GE(store.GetInt("Level", 1), 4);
+    EXPECT_EQ(store.GetInt("Level", 1), store.GetInt("Current_Level", 0) + 1);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(HasDamagedFile(data));
 }
