@@ -36,7 +36,8 @@ int OpenRegular(const std::filesystem::path& path, int flags, std::string_view w
         // A FIFO opened for writing with no reader refuses with ENXIO; a folder for writing with EISDIR.
         const std::string kind = errno == ENXIO || errno == EISDIR ? NonRegularKind(path) : std::string();
         outFailure = kind.empty() ? ReadFailure::CannotOpen : ReadFailure::NotRegular;
-        outError = kind.empty() ? "cannot be opened (" + std::string(std::strerror(errno)) + ")" : NotA(kind, what);
+        outError =
+            kind.empty() ? "cannot be opened (" + std::string(std::strerror(errno)) + ")" : NotA(kind, what);
         return -1;
     }
     struct stat st {};

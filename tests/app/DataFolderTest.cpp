@@ -5,11 +5,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -122,7 +127,7 @@ TEST(DataFolder, ASecondGameOnTheSameFolderSaysItIsInUseExitsTwoAndTouchesNothin
     // What can happen to the names beside the store while the first game plays: none of them is the lock.
     struct Case {
         const char* name;
-        std::function<void(const fs::path& data)> before, during;
+        std::function<void(const fs::path&data)> before, during;
     };
     const auto loop = [](const fs::path& data) {
         fs::remove(data / "settings.lock");
@@ -220,8 +225,10 @@ TEST(DataFolder, AStoreOnAReadOnlyFileSystemIsPlayedReadOnlyNotCalledDamaged) {
     StoreThreeLevels(data);
     const std::string mainFile = ReadFile(data / "settings.db");
     // The data folder mounted over itself read-only, in a mount namespace of the game's own.
-    const std::string mount = "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" "
-                              "&& exec \"$@\"' " + data.string() + " ";
+    const std::string mount =
+        "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" "
+        "&& exec \"$@\"' " +
+        data.string() + " ";
     std::string probe;
     if (testing_support::RunCommand(mount + "true 2>&1", probe) != 0)
         GTEST_SKIP() << "no read-only mount can be made here: " << probe;
@@ -241,7 +248,8 @@ TEST(DataFolder, WritesPastAFileSizeLimitAreNamedAndPlayGoesOnWithTheStoreReadOn
                              "exec prlimit --fsize=" + std::to_string(kLimit) + " -- ");
     EXPECT_EQ(r.status, 0) << "ended by the limit's signal\n" << r.output;
     EXPECT_NE(r.output.find("Settings store could not save "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("; nothing more is saved this session, which goes on read-only"), std::string::npos)
+    EXPECT_NE(r.output.find("; nothing more is saved this session, which goes on read-only"),
+              std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("analytics: cannot write to " + (data / "analytics.jsonl").string() +
                             " (File too large); events are dropped until a write succeeds"),
@@ -258,4 +266,74 @@ TEST(DataFolder, WritesPastAFileSizeLimitAreNamedAndPlayGoesOnWithTheStoreReadOn
     EXPECT_EQ(store.GetInt("Level", 1), store.GetInt("Current_Level", 0) + 1);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_FALSE(HasDamagedFile(data));
+}
+
+TEST(DataFolder, ANameInTheFolderThatIsNoRegularFileIsLeftBeNamedAndPlayGoesOn) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> make;
+        const char* said; // after the file's path
+    };
+    const auto fifo = [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };
+    const auto folder = [](const fs::path& path) { fs::create_directory(path); };
+    const auto socket = [](const fs::path& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.string().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    };
+    const Case cases[] = {
+        // A FIFO nobody reads held the game before its first frame.
+        {"the analytics log a FIFO", "analytics.jsonl", fifo, " is a FIFO, not a file; events are dropped"},
+        {"the analytics log a folder", "analytics.jsonl", folder,
+         " is a folder, not a file; events are dropped"},
+        {"the analytics log a socket", "analytics.jsonl", socket,
+         " is a socket, not a file; events are dropped"},
+        {"the store a folder", "settings.db", folder,
+         " is a folder, not a file; it is left as it is; settings are kept in memory for this session"},
+        {"the store a FIFO", "settings.db", fifo, " is a FIFO, not a file; it is left as it is"},
+        {"the store's journal a FIFO", "settings.db-wal", fifo,
+         " is a FIFO, not a file; it is left as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp("folder-odd-names");
+        const fs::path data = fs::path(temp.Path()) / "data";
+        const bool store = std::string_view(c.file).starts_with("settings.db");
+        if (store)
+            fs::create_directories(data);
+        else
+            StoreThreeLevels(data);
+        c.make(data / c.file);
+        const fs::file_type type = fs::symlink_status(data / c.file).type();
+
+        const Result r = RunGame(kOneLevel + data.string(), "exec timeout -s KILL 60 ");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find((data / c.file).string() + c.said), std::string::npos) << r.output;
+        EXPECT_TRUE(PlayedLevel(r, store ? 1 : 4)) << r.output;
+        EXPECT_EQ(fs::symlink_status(data / c.file).type(), type) << "it was left as it was";
+    }
+}
+
+TEST(DataFolder, ALogNobodyReadsEndsNoGame) {
+    const TempFolder folder("folder-no-reader");
+    const fs::path data = fs::path(folder.Path()) / "data";
+    StoreThreeLevels(data);
+    // The log goes to a pipe whose reader is gone before the first line.
+    std::string said;
+    const int status =
+        testing_support::RunCommand("exec 3>&1; (" + std::string(SNAKEDASH_EXE) + " " + kOneLevel +
+                                        data.string() + " 2>&1; echo \"exit $?\" >&3) | true",
+                                    said);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(said, "exit 0\n");
+    engine::Log log;
+    log.SetEcho(false);
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.Open(data, log));
+    EXPECT_EQ(store.GetInt("Current_Level", 0), 4) << "the level was played through and saved";
 }

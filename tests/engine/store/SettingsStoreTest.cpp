@@ -660,7 +660,8 @@ TEST_F(SettingsStoreTest, ADamagedJournalIsKeptAsideWithItsMainFileAndNamedAndAC
 
 // Progress of three won levels in a file made by another hand: the game's keys in a table of another
 // schema, or in the game's table with something beside it.
-const char* kThreeLevels = "INSERT INTO settings(key, value) VALUES ('Money', 150), ('Level', 4), ('Current_Level', 3)";
+const char* kThreeLevels =
+    "INSERT INTO settings(key, value) VALUES ('Money', 150), ('Level', 4), ('Current_Level', 3)";
 
 TEST_F(SettingsStoreTest, AFileOfAnotherSchemaIsMovedAsideAndItsValuesCarriedIntoTheGamesOwnTable) {
     const std::string own = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
@@ -684,15 +685,19 @@ TEST_F(SettingsStoreTest, AFileOfAnotherSchemaIsMovedAsideAndItsValuesCarriedInt
          own + "CREATE TRIGGER endless AFTER UPDATE ON settings BEGIN " + endless + " END;",
          "a trigger \"endless\""},
         {"a key without case",
-         "CREATE TABLE settings(key TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL);", "COLLATE NOCASE"},
-        {"a key of another collation", "CREATE TABLE settings(key TEXT COLLATE RTRIM PRIMARY KEY, value INTEGER NOT NULL);",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL);",
+         "COLLATE NOCASE"},
+        {"a key of another collation",
+         "CREATE TABLE settings(key TEXT COLLATE RTRIM PRIMARY KEY, value INTEGER NOT NULL);",
          "COLLATE RTRIM"},
-        {"a check", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK (value < 1000));",
+        {"a check",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK (value < 1000));",
          "CHECK"},
         // These were moved aside as damaged, and play started from defaults.
-        {"a column more",
-         "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);", "note TEXT"},
-        {"a value of type INT", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INT NOT NULL);", "value INT"},
+        {"a column more", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);",
+         "note TEXT"},
+        {"a value of type INT", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INT NOT NULL);",
+         "value INT"},
         {"a view beside", own + "CREATE VIEW everything AS SELECT * FROM settings;", "a view \"everything\""},
     };
     for (const Case& c : cases) {
@@ -755,7 +760,8 @@ TEST_F(SettingsStoreTest, AWriteTheFileBendsOrThatNeverEndsIsNamedAndTheSessionG
     };
     const std::vector<Case> cases = {
         {"a trigger that rewrites Level",
-         "CREATE TRIGGER bend AFTER UPDATE ON settings BEGIN UPDATE settings SET value = 1 WHERE key = 'Level'; END",
+         "CREATE TRIGGER bend AFTER UPDATE ON settings BEGIN UPDATE settings SET value = 1 WHERE key = "
+         "'Level'; END",
          "did not keep key \"Level\" as written"},
         {"a trigger that ignores the write",
          "CREATE TRIGGER keep BEFORE UPDATE ON settings BEGIN SELECT RAISE(IGNORE); END",
@@ -802,10 +808,11 @@ TEST_F(SettingsStoreTest, AWriteTheFileBendsOrThatNeverEndsIsNamedAndTheSessionG
 TEST_F(SettingsStoreTest, AFileThatCanBeReadButRefusesEveryWriteIsMovedAsideAndItsValuesCarried) {
     {
         RawDb raw(Db());
-        ASSERT_EQ(raw.Exec("PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER "
-                           "NOT NULL);" +
-                           std::string(kThreeLevels)),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            raw.Exec("PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER "
+                     "NOT NULL);" +
+                     std::string(kThreeLevels)),
+            SQLITE_OK);
     }
     // The header's write version: a version of SQLite to come, which this one may only read.
     Bytes file = ReadBytes(Db());
