@@ -25,16 +25,19 @@
 #include <system_error>
 
 // A std::map serves every read and is the session's truth; settings.db is its durable copy, written through
-// statements prepared once with the key bound as a parameter. Opening runs: lock the folder, check the WAL
-// journal (a damaged one is copied aside with its main file before SQLite replays what it can), open,
-// integrity_check and the table's shape (both only read, so a file found damaged is kept as it was), WAL,
-// load. A failure there is either "damaged" (not a database, corrupt, wrong table, cannot be opened at all:
-// the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
-// "unavailable" (locked, read-only, a permission refused, I/O error, disk full: the file is left untouched
-// and read read-only if it can be, else the session runs in memory), so that a healthy file is never moved
-// away for a passing reason. Once open, the connection goes to the writer (SettingsWriter), which commits
-// each write or Transaction in turn; a write that fails leaves the file behind memory, and the writer's next
-// commit or Save then rewrites the whole table (eight keys) in one transaction.
+// statements prepared once with the key bound as a parameter. Opening runs: lock the folder, refuse names
+// that are no regular file, play read-only media read-only at once, check the WAL journal (a damaged one is
+// copied aside with its main file before SQLite replays what it can), open, integrity_check and the schema
+// (both only read, so a file found damaged is kept as it was), WAL, load; every statement under a time
+// limit. A failure there is either "damaged" (not a database, corrupt, unreadable values, cannot be opened
+// at all: the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made),
+// "carried" (read, but of another schema than the game's own table, or refusing every write: moved aside the
+// same way, and what it held written into the new file), or "unavailable" (locked, read-only, a permission
+// refused, I/O error, disk full: the file is left untouched and read read-only if it can be, else the
+// session runs in memory), so that a healthy file is never moved away for a passing reason. Once open, the
+// connection goes to the writer (SettingsWriter), which commits each write or Transaction in turn, reading
+// back what it wrote; a write refused by a busy file leaves the file behind memory, and the writer's next
+// commit or Save then rewrites the whole table (eight keys) in one transaction; any other failure stops it.
 
 namespace engine {
 

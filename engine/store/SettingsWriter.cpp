@@ -230,13 +230,14 @@ bool SettingsWriter::ReadBack() {
         return ok;
     };
     size_t rows = unread_.size();
-    for (const auto& [key, value] : values_) {
+    for (const auto& entry : values_) {
+        const std::string& key = entry.first;
         if (unread_.find(key) != unread_.end()) continue; // the file holds what it held, out of range
         ++rows;
         BindKey(select_, key);
         const bool kept = step(select_, [&](sqlite3_stmt* row) {
             return row && sqlite3_column_type(row, 0) == SQLITE_INTEGER &&
-                   sqlite3_column_int64(row, 0) == value;
+                   sqlite3_column_int64(row, 0) == entry.second;
         });
         if (!kept) {
             if (lastError_.empty()) lastError_ = "it did not keep key \"" + key + "\" as written";
