@@ -11,6 +11,8 @@ EngineStepper::EngineStepper(const RunOptions& options)
         store->Open(options.dataDir, engine_->GetLog());
         if (store->GetMode() == engine::SettingsStore::Mode::InUse)
             throw engine::FolderInUse(options.dataDir);
+        if (store->GetMode() == engine::SettingsStore::Mode::Unlocked)
+            throw engine::FolderInUse(options.dataDir, store->LockError());
         engine_->Adopt(std::move(store));
     }
 }

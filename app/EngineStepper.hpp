@@ -15,7 +15,7 @@ namespace app {
 class EngineStepper {
 public:
     // Takes the engine's options, the data folder and the frame time. Throws engine::FolderInUse when
-    // another game holds the data folder.
+    // another game holds the data folder or it cannot be locked.
     explicit EngineStepper(const RunOptions& options = {});
     ~EngineStepper();
 

@@ -1,25 +1,29 @@
 #include "app/ReplayReader.hpp"
 
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 
 #include "engine/core/Excerpt.hpp"
+#include "engine/core/RegularFile.hpp"
 
 namespace app {
 
+namespace {
+// An hour of play is a few megabytes of lines.
+constexpr size_t kMaxReplayBytes = 64u << 20;
+} // namespace
+
 ReplayReader::ReplayReader(const std::string& path) {
     const std::string name = engine::Excerpt(path, engine::kMaxPathExcerpt);
-    std::error_code ignored;
-    // A folder opens as a stream that reads as empty.
-    if (std::filesystem::is_directory(path, ignored))
-        throw ReplayError(name + ": is a folder, not a replay file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ReplayError(name + ": cannot be read");
-    std::string line;
+    const engine::FileRead file = engine::ReadRegularFile(path, kMaxReplayBytes, "replay file");
+    if (!file) throw ReplayError(name + ": " + file.error);
+    std::string_view rest = file.text;
     size_t number = 0;
     bool sawHeader = false;
     try {
-        while (std::getline(in, line)) {
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            std::string line(rest.substr(0, end));
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
             ++number;
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!sawHeader) {

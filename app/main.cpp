@@ -21,6 +21,7 @@
 #include "app/WindowPlayer.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/ContentError.hpp"
+#include "engine/core/RegularFile.hpp"
 #include "engine/core/StateDump.hpp"
 #include "engine/host/GlWindow.hpp"
 #include "engine/host/SdlAudioOutput.hpp"
@@ -53,12 +54,10 @@ struct Loaded {
     std::unique_ptr<engine::RenderAssets> assets; // where a picture is drawn
 };
 
-// The file's first line; "" when there is none.
+// The file's first line; "" when there is none (or it is no regular file of a few bytes).
 std::string FirstLine(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    const engine::FileRead read = engine::ReadRegularFile(file, 4096, "note");
+    return read.text.substr(0, read.text.find('\n'));
 }
 
 } // namespace
@@ -66,6 +65,8 @@ std::string FirstLine(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     // Piped into a file or a pager the log still arrives line by line.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // A log piped into a reader that went away, a file-size limit: failed writes, named where they are made.
+    engine::IgnoreWriteSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) return Fail(parsed.error, true);
@@ -133,8 +134,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<app::Display> display;
         if (opened) {
             // The next start asks the driver for what it kept this time (written once the folder is ours).
-            if (!offscreen && opened->Renderer() != FirstLine(rendererNote))
-                std::ofstream(rendererNote) << opened->Renderer() << "\n";
+            std::string why;
+            if (!offscreen && opened->Renderer() != FirstLine(rendererNote) &&
+                !engine::WriteRegularFile(rendererNote, opened->Renderer() + "\n", why))
+                Say(rendererNote.string() + " " + why + "; the renderer is not noted for the next start");
             display = std::make_unique<app::Display>(std::move(opened), offscreen, std::move(loaded.assets));
         }
         if (display) display->SetScreenshots(o.screenshotEvery, o.outDir);

@@ -4,13 +4,11 @@
 // material. Templates and materials named by the input come from content/,
 // but an object document may bring templates of its own: each member NAME of
 // its "templates" becomes templates/NAME.json of a folder laid over content/
-// (taken out of the document first), so that the input can build chains of
-// templates inside templates, through "template" and template fields alike,
-// and stand in for the game's own. Such an input gets an engine of its own.
-// Bad input must end in a ContentError that names a place in the input, or in
-// one of its templates or a content file (which an input's template may have
-// broken) when it brought templates.
-#include <cctype>
+// (taken out of the document first, under any name that can be a file), so
+// that the input can build chains of templates inside templates, through
+// "template" and template fields alike, and stand in for the game's own. Such an input gets an engine of its
+// own. Bad input must end in a ContentError that names a place in the input, or in one of its templates or a
+// content file (which an input's template may have broken) when it brought templates.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +22,7 @@
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Material.hpp"
+#include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "fuzz/Fault.hpp"
@@ -52,14 +51,6 @@ engine::Engine& TheEngine() {
     return *e;
 }
 
-// A name the input's template may have: plain, so that it names one file in the folder.
-bool PlainName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-    return true;
-}
-
 // Writes the input's templates into the folder; false when it brought none.
 bool WriteTemplates(nlohmann::json& doc, const fuzz::ScratchFolder& folder) {
     if (!doc.is_object()) return false;
@@ -71,7 +62,9 @@ bool WriteTemplates(nlohmann::json& doc, const fuzz::ScratchFolder& folder) {
     const std::filesystem::path dir = folder.Path() / "templates";
     std::filesystem::create_directory(dir);
     for (auto it = templates.begin(); it != templates.end(); ++it) {
-        if (!PlainName(it.key())) continue;
+        // Any name that can be one file in the folder, however odd (spaces, dots, 250 bytes); the input's
+        // other names, that cannot, stay for the loader to refuse.
+        if (!engine::IsPlainContentName(it.key())) continue;
         std::ofstream out(dir / (it.key() + ".json"));
         out << it.value().dump();
         if (!out) fuzz::Fault("cannot write " + (dir / (it.key() + ".json")).string());

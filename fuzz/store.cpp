@@ -1,5 +1,7 @@
 // Bytes as the settings files of a data folder: the first four (big-endian) say
-// how many of the rest are settings.db, and what follows them is settings.db-wal
+// how many of the rest are settings.db (the low three) and how the files are
+// edited once written (the top one: a schema of another hand, a header that
+// refuses writes or reads; see Edit), and what follows them is settings.db-wal
 // (none when empty). The store opens the folder as the game does, every key of
 // the game is read, one key and one purchase (two keys in one transaction) are
 // written, and the store closes; then it opens the folder again. Faults:
@@ -9,7 +11,9 @@
 //     for byte, or a session played read-only that changed either;
 //   - after a session that wrote to the file without an error, a second open
 //     that does not play from the file, says more than what it read, or reads
-//     back any key other than as the first session left it.
+//     back any key other than as the first session left it;
+//   - a session that played on a file (not read-only) of another schema than
+//     the game's own table.
 // Every input gets an empty folder, emptied again after it.
 #include <array>
 #include <cstdint>
@@ -18,6 +22,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+
+#include <sqlite3.h>
 
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -60,6 +66,67 @@ void CheckKeptAside(const std::filesystem::path& dir, std::string_view file, std
     }
 }
 
+constexpr const char* kOwnTable = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+
+// What another hand may have done to the files, chosen by the top byte of the length: its low three bits
+// a schema (a table of another shape, a trigger, a view), its next two the header's write and read
+// versions (a SQLite to come).
+void Edit(const std::filesystem::path& dir, uint8_t edit) {
+    static const char* const kSchemas[] = {
+        nullptr,
+        "CREATE TRIGGER keep BEFORE UPDATE ON settings BEGIN SELECT RAISE(IGNORE); END",
+        "CREATE TRIGGER bend AFTER UPDATE ON settings BEGIN UPDATE settings SET value = 1 WHERE key = "
+        "'Level'; END",
+        "CREATE TRIGGER endless AFTER INSERT ON settings BEGIN WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+        "SELECT x + 1 FROM c) SELECT count(*) FROM c; END",
+        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL)",
+        "CREATE VIEW IF NOT EXISTS everything AS SELECT * FROM settings",
+        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INT NOT NULL CHECK (value < 100))",
+        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT)",
+    };
+    const std::filesystem::path file = dir / "settings.db";
+    if (const char* sql = kSchemas[edit & 7]) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK) {
+            // The journal stays a journal: the store is to meet it as another program leaves it.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_busy_timeout(db, 0);
+            sqlite3_exec(
+                db,
+                (std::string(kOwnTable).replace(0, 12, "CREATE TABLE IF NOT EXISTS") + "; " + sql).c_str(),
+                nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+    for (const auto& [bit, offset] : {std::pair{8, 18}, std::pair{16, 19}}) {
+        if (!(edit & bit)) continue;
+        std::string bytes = Read(file);
+        if (bytes.size() <= static_cast<size_t>(offset)) continue;
+        bytes[static_cast<size_t>(offset)] = 3;
+        Write(file, bytes);
+    }
+}
+
+// The schema of the file at path, as type, name and SQL, one row a line.
+std::string Schema(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string schema;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name", -1, &statement,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < 3; ++c) {
+                const unsigned char* text = sqlite3_column_text(statement, c);
+                schema +=
+                    (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string(c == 2 ? "\n" : " ");
+            }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return schema;
+}
+
 // Every key as the game reads it, into its range, and as stored.
 std::array<int, 2 * kKeys.size()> ReadAll(const SettingsStore& store) {
     std::array<int, 2 * kKeys.size()> values{};
@@ -90,15 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path& dir = folder.Path();
 
     size_t fileBytes = 0;
+    uint8_t edit = 0;
     if (size >= 4) {
-        fileBytes = uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
+        edit = data[0];
+        fileBytes = uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
         data += 4;
         size -= 4;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::string_view file = bytes.substr(0, fileBytes), journal = bytes.substr(file.size());
-    Write(dir / "settings.db", file);
-    if (!journal.empty()) Write(dir / "settings.db-wal", journal);
+    Write(dir / "settings.db", bytes.substr(0, fileBytes));
+    if (bytes.size() > fileBytes) Write(dir / "settings.db-wal", bytes.substr(fileBytes));
+    Edit(dir, edit);
+    // The files as the store meets them.
+    const std::string file = Read(dir / "settings.db"), journal = Read(dir / "settings.db-wal");
 
     std::array<int, 2 * kKeys.size()> left{};
     bool wrote = false;
@@ -120,7 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A write that failed says so; only one that reached the file without a word must come back.
         wrote = store.GetMode() == SettingsStore::Mode::File && log.Lines().size() == before;
         const bool readOnly = store.GetMode() == SettingsStore::Mode::ReadOnly;
+        const bool played = store.GetMode() == SettingsStore::Mode::File;
         store.Close();
+        if (played && Schema(dir / "settings.db") != "table settings " + std::string(kOwnTable) +
+                                                         "\nindex sqlite_autoindex_settings_1 NULL\n")
+            Fault("a session played on a schema not the game's own:\n" + Schema(dir / "settings.db"));
         Check(log, dir);
         CheckKeptAside(dir, file, journal);
         if (readOnly && (Read(dir / "settings.db") != file || Read(dir / "settings.db-wal") != journal))

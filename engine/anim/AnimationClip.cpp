@@ -226,9 +226,7 @@ AnimationClip AnimationClip::Read(const json& doc, const std::string& file, std:
 }
 
 AnimationClip AnimationClip::Load(Engine& engine, std::string_view name) {
-    bool plain = !name.empty() && name.find('/') == std::string_view::npos &&
-                 name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
-    if (!plain) throw ContentError(std::string(name), "", "not a valid clip name");
+    if (!IsPlainContentName(name)) throw ContentError(std::string(name), "", "not a valid clip name");
     std::string relative = "clips/" + std::string(name) + ".json";
     std::string file = engine.GetResources().Path(relative);
     return Read(engine.GetResources().Document(relative), file, std::string(name), &engine.Registry());

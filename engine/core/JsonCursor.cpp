@@ -1,11 +1,11 @@
 #include "engine/core/JsonCursor.hpp"
 
+#include "engine/core/RegularFile.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/ContentError.hpp"
 
@@ -107,13 +107,10 @@ json ParseJson(const std::string& text, const std::string& file) {
 }
 
 json ReadJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(path, "", "cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.size() > kMaxFileBytes) throw ContentError(path, "", "file larger than 64 MiB");
-    return ParseJson(text, path);
+    const FileRead file = ReadRegularFile(path, kMaxFileBytes, "content file");
+    if (file.failure == ReadFailure::CannotOpen) throw ContentError(path, "", "cannot open the file");
+    if (!file) throw ContentError(path, "", file.error);
+    return ParseJson(file.text, path);
 }
 
 JsonCursor::JsonCursor(const json& value, std::string_view file, std::string pointer)

@@ -16,24 +16,32 @@ Resources::Resources(Engine& engine, std::string contentDir)
     : engine_(engine), contentDir_(std::move(contentDir)) {}
 Resources::~Resources() = default;
 
+bool IsPlainContentName(std::string_view name) {
+    constexpr size_t kMaxFileName = 255 - std::string_view(".json").size();
+    return !name.empty() && name.size() <= kMaxFileName && name.find("..") == std::string_view::npos &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 std::string Resources::Path(std::string_view relativePath) const {
     for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it) {
         auto candidate = std::filesystem::path(*it) / relativePath;
-        if (std::filesystem::exists(candidate)) return candidate.string();
+        // A name the file system refuses (too long, say) is no file here: the read names it.
+        std::error_code ignored;
+        if (std::filesystem::exists(candidate, ignored)) return candidate.string();
     }
     return (std::filesystem::path(contentDir_) / relativePath).string();
 }
 
 bool Resources::Exists(std::string_view relativePath) const {
-    return std::filesystem::exists(Path(relativePath));
+    std::error_code ignored;
+    return std::filesystem::exists(Path(relativePath), ignored);
 }
 
 namespace {
 // Names come from content files; keep them to plain file names inside the content folder.
 void CheckName(std::string_view name, const char* what) {
-    bool ok = !name.empty() && name.find("..") == std::string_view::npos &&
-              name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
-    if (!ok) throw ContentError(std::string(name), "", std::string("not a valid ") + what + " name");
+    if (!IsPlainContentName(name))
+        throw ContentError(std::string(name), "", std::string("not a valid ") + what + " name");
 }
 } // namespace
 

@@ -16,6 +16,10 @@ namespace engine {
 class Engine;
 class Template;
 
+// Whether a name from content can be the stem of one file "NAME.json" inside a content folder: not empty,
+// no separator, no "..", no NUL, and short enough for the file system (255 bytes with its ".json").
+bool IsPlainContentName(std::string_view name);
+
 class Resources {
 public:
     Resources(Engine& engine, std::string contentDir);

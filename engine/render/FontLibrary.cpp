@@ -1,19 +1,21 @@
 #include "engine/render/FontLibrary.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/RegularFile.hpp"
 
 namespace engine {
 
 namespace {
 
+constexpr size_t kMaxFontBytes = 64u << 20;
+
+// Empty when it is no regular file of at most kMaxFontBytes.
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const FileRead file = ReadRegularFile(path, kMaxFontBytes, "font file");
+    return {file.text.begin(), file.text.end()};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/TextureLibrary.hpp"
 
+#include <cstdint>
 #include <filesystem>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -7,10 +8,13 @@
 #include <stb/stb_image.h>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/RegularFile.hpp"
 
 namespace engine {
 
 namespace {
+
+constexpr size_t kMaxImageBytes = 64u << 20;
 
 TextureImage Solid(uint8_t r, uint8_t g, uint8_t b) {
     return {1, 1, {r, g, b, 255}};
@@ -46,11 +50,17 @@ const TextureImage& TextureLibrary::Get(std::string_view name) {
     int w = 0, h = 0, n = 0;
     TextureImage image;
     bool safeName = name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
-    if (unsigned char* data = safeName ? stbi_load(path.c_str(), &w, &h, &n, 4) : nullptr) {
+    const FileRead file = safeName ? ReadRegularFile(path, kMaxImageBytes, "texture file") : FileRead{};
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(file.text.data());
+    if (unsigned char* data =
+            file && !file.text.empty() && file.text.size() <= INT32_MAX
+                ? stbi_load_from_memory(bytes, static_cast<int>(file.text.size()), &w, &h, &n, 4)
+                : nullptr) {
         image = {w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 4)};
         stbi_image_free(data);
     } else {
-        log_.Error("Texture '" + std::string(name) + "': cannot read " + path);
+        log_.Error("Texture '" + std::string(name) + "': cannot read " + path +
+                   (file.error.empty() ? "" : " (it " + file.error + ")"));
         image = Solid(255, 255, 255);
     }
     return images_.emplace(std::string(name), std::move(image)).first->second;

@@ -1,26 +1,37 @@
 #include "engine/store/FolderLock.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace engine {
 
-FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile) {
+FolderLock::Result FolderLock::Take(const std::filesystem::path& folder, std::string& outWhy) {
     Release();
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A lock on a file opened for reading holds as well; a read-only folder may still have one.
-    if (fd_ < 0) fd_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return Result::Unlocked;
+#ifdef __EMSCRIPTEN__
+    // A page is one process with its folder to itself; pages are kept apart by the page's own lock.
+    (void)folder;
+    (void)outWhy;
+    return Result::Held;
+#else
+    // Read access is enough for an flock, so a read-only folder is locked as well.
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        outWhy = std::strerror(errno);
+        return Result::Failed;
+    }
     int rc;
     do {
         rc = ::flock(fd_, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) return Result::Held;
     const bool taken = errno == EWOULDBLOCK;
+    outWhy = std::strerror(errno);
     Release();
-    return taken ? Result::InUse : Result::Unlocked;
+    return taken ? Result::InUse : Result::Failed;
+#endif
 }
 
 void FolderLock::Release() {

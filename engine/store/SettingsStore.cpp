@@ -4,9 +4,14 @@
 #include "engine/core/Excerpt.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/RegularFile.hpp"
+#include "engine/store/StatementLimit.hpp"
 #include "engine/store/WalCheck.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,16 +25,19 @@
 #include <system_error>
 
 // A std::map serves every read and is the session's truth; settings.db is its durable copy, written through
-// statements prepared once with the key bound as a parameter. Opening runs: lock the folder, check the WAL
-// journal (a damaged one is copied aside with its main file before SQLite replays what it can), open,
-// integrity_check and the table's shape (both only read, so a file found damaged is kept as it was), WAL,
-// load. A failure there is either "damaged" (not a database, corrupt, wrong table, cannot be opened at all:
-// the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made) or
-// "unavailable" (locked, read-only, a permission refused, I/O error, disk full: the file is left untouched
-// and read read-only if it can be, else the session runs in memory), so that a healthy file is never moved
-// away for a passing reason. Once open, the connection goes to the writer (SettingsWriter), which commits
-// each write or Transaction in turn; a write that fails leaves the file behind memory, and the writer's next
-// commit or Save then rewrites the whole table (eight keys) in one transaction.
+// statements prepared once with the key bound as a parameter. Opening runs: lock the folder, refuse names
+// that are no regular file, play read-only media read-only at once, check the WAL journal (a damaged one is
+// copied aside with its main file before SQLite replays what it can), open, integrity_check and the schema
+// (both only read, so a file found damaged is kept as it was), WAL, load; every statement under a time
+// limit. A failure there is either "damaged" (not a database, corrupt, unreadable values, cannot be opened
+// at all: the file and its -wal/-shm/-journal are moved aside under a fresh name and a new file is made),
+// "carried" (read, but of another schema than the game's own table, or refusing every write: moved aside the
+// same way, and what it held written into the new file), or "unavailable" (locked, read-only, a permission
+// refused, I/O error, disk full: the file is left untouched and read read-only if it can be, else the
+// session runs in memory), so that a healthy file is never moved away for a passing reason. Once open, the
+// connection goes to the writer (SettingsWriter), which commits each write or Transaction in turn, reading
+// back what it wrote; a write refused by a busy file leaves the file behind memory, and the writer's next
+// commit or Save then rewrites the whole table (eight keys) in one transaction; any other failure stops it.
 
 namespace engine {
 
@@ -37,7 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLockFile = "settings.lock";
 constexpr const char* kInMemory = "; settings are kept in memory for this session";
 
 // A write waits this long for another connection's lock: short, since Save and exit wait for the writer.
@@ -58,6 +65,7 @@ bool IsUnavailable(int rc, int systemErrno) {
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT: // a statement past its time limit: the file may be fine, this session cannot tell
         return true;
     default:
         return false;
@@ -122,31 +130,57 @@ int QueryText(sqlite3* db, const char* sql, std::string& outText) {
     return rc;
 }
 
-enum class TableShape { Missing, Expected, Other };
+// The game's own table, as it makes it: a file whose schema is anything else is carried into a new one.
+constexpr const char* kCreateTable = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
+constexpr const char* kKeyIndex = "sqlite_autoindex_settings_1";
+// More keys than the game could ever write: a file holding more is not a store of its.
+constexpr int kMaxKeys = 100000;
+// Opening reads a few pages; a file that takes longer is no store of this game's either.
+constexpr std::chrono::seconds kOpenLimit{5};
 
-TableShape ReadTableShape(sqlite3* db, int& outRc) {
+enum class Schema { Missing, Own, Other };
+
+// What the file holds besides the game's table and its key's index; outOther names the first such thing
+// ("a trigger \"t\"", "its settings table as CREATE TABLE ...").
+Schema ReadSchema(sqlite3* db, int& outRc, std::string& outOther) {
     sqlite3_stmt* statement = nullptr;
-    outRc = sqlite3_prepare_v2(db, "PRAGMA table_info(settings)", -1, &statement, nullptr);
-    int columns = 0;
-    bool expected = true;
+    outRc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master", -1, &statement, nullptr);
+    int rows = 0;
+    bool table = false, index = false;
+    outOther.clear();
     while (outRc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-        ++columns;
-        const std::string name = ColumnText(statement, 1), type = ColumnText(statement, 2);
-        const bool notNull = sqlite3_column_int(statement, 3) != 0,
-                   primaryKey = sqlite3_column_int(statement, 5) != 0;
-        if (EqualsNoCase(name, "key"))
-            expected = expected && EqualsNoCase(type, "TEXT") && primaryKey;
-        else if (EqualsNoCase(name, "value"))
-            expected = expected && EqualsNoCase(type, "INTEGER") && notNull && !primaryKey;
-        else
-            expected = false;
+        ++rows;
+        const std::string type = ColumnText(statement, 0), name = ColumnText(statement, 1),
+                          sql = ColumnText(statement, 2);
+        const bool isIndex =
+            type == "index" && name == kKeyIndex && sqlite3_column_type(statement, 2) == SQLITE_NULL;
+        if (type == "table" && name == "settings" && sql == kCreateTable)
+            table = true;
+        else if (isIndex)
+            index = true;
+        else if (outOther.empty())
+            outOther = type == "table" && name == "settings"
+                           ? "its settings table as " + Excerpt(sql, 240)
+                           : (type == "index" ? "an " : "a ") + type + " \"" + Excerpt(name) + "\"";
     }
     if (outRc == SQLITE_OK)
         outRc = sqlite3_finalize(statement); // the step's error, if it ended on one
     else
         sqlite3_finalize(statement);
-    if (columns == 0) return TableShape::Missing;
-    return expected && columns == 2 ? TableShape::Expected : TableShape::Other;
+    if (rows == 0) return Schema::Missing;
+    if (outOther.empty() && !(table && index)) outOther = "no settings table";
+    return outOther.empty() ? Schema::Own : Schema::Other;
+}
+
+// A file system mounted read-only: nothing on it can be written, moved or made.
+bool OnReadOnlyMedia(const fs::path& folder) {
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+// Whether this process may make and rename files in folder.
+bool FolderWritable(const fs::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool Exists(const fs::path& path) {
@@ -245,13 +279,18 @@ SettingsStore& Settings(Engine& engine) {
     return engine.Get<SettingsStore>();
 }
 
-FolderInUse::FolderInUse(const fs::path& dataDir)
-    : std::runtime_error("the data folder " + dataDir.string() + " is in use by another game (it holds " +
-                         (dataDir / kLockFile).string() + "); nothing in it was read or changed") {}
+FolderInUse::FolderInUse(const fs::path& dataDir, const std::string& why)
+    : std::runtime_error("the data folder " + dataDir.string() +
+                         (why.empty() ? " is in use by another game (it holds the folder's lock)"
+                                      : " cannot be locked for this game (" + why + ")") +
+                         "; nothing in it was read or changed") {}
 
 struct SettingsStore::OpenResult {
     bool opened = false;
     bool damaged = false;
+    // Read, but not as the game keeps its store (another schema, a file that refuses every write): the
+    // values read wait in values_ to be carried into a new file.
+    bool carry = false;
     std::string reason;
 };
 
@@ -282,8 +321,30 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
     }
     // Before anything reads the files: a second game must neither see half of a write nor write over the
     // first one's progress.
-    if (lock_.Take(dataDir / kLockFile) == FolderLock::Result::InUse) {
+    switch (lock_.Take(dataDir, lockError_)) {
+    case FolderLock::Result::Held:
+        break;
+    case FolderLock::Result::InUse:
         mode_ = Mode::InUse;
+        return false;
+    case FolderLock::Result::Failed:
+        // Unlocked, another game could write beside this one: neither may.
+        mode_ = Mode::Unlocked;
+        return false;
+    }
+    // SQLite would wait for ever on a FIFO, and a folder or a device is no store: such a name is left be.
+    for (const fs::path& path :
+         {file_, WithSuffix(file_, "-wal"), WithSuffix(file_, "-shm"), WithSuffix(file_, "-journal")}) {
+        if (const std::string kind = NonRegularKind(path); !kind.empty()) {
+            Report("Settings file " + path.string() + " is " + kind + ", not a file; it is left as it is" +
+                   kInMemory);
+            return false;
+        }
+    }
+    // Nothing can be written there, so nothing is tried: a healthy file is not mistaken for a damaged one.
+    if (OnReadOnlyMedia(dataDir)) {
+        if (Exists(file_) && PlayReadOnly("the file system is read-only")) return false;
+        Report("Settings store cannot use " + file_.string() + " (the file system is read-only)" + kInMemory);
         return false;
     }
     const OpenResult first = OpenKeepingDamagedJournal();
@@ -291,6 +352,7 @@ bool SettingsStore::Open(const fs::path& dataDir, Log& log) {
         mode_ = Mode::File;
         return true;
     }
+    if (first.carry) return CarryIntoNewFile(first.reason);
     if (!first.damaged && Exists(file_) && PlayReadOnly(first.reason)) return false;
     if (!first.damaged || !Exists(file_)) {
         Report("Settings file " + file_.string() + " cannot be used (" + first.reason + ")" + kInMemory);
@@ -346,6 +408,38 @@ bool SettingsStore::ReplaceDamaged(const std::string& damage) {
     return false;
 }
 
+bool SettingsStore::CarryIntoNewFile(const std::string& why) {
+    // OpenFile starts from what the new file holds: the values read wait here.
+    std::map<std::string, int, std::less<>> values = std::move(values_);
+    std::map<std::string, std::string, std::less<>> unsound = std::move(unsound_);
+    const auto restore = [&] {
+        values_ = std::move(values);
+        unsound_ = std::move(unsound);
+    };
+    std::string moveError;
+    const fs::path movedTo = MoveAside(file_, moveError);
+    if (movedTo.empty()) {
+        restore();
+        mode_ = Mode::ReadOnly;
+        Report("Settings file " + file_.string() + " " + why + " and could not be moved aside (" + moveError +
+               "); playing its stored progress read-only: nothing is saved this session");
+        return false;
+    }
+    const OpenResult fresh = OpenFile(file_, &values);
+    if (!fresh.opened) {
+        restore();
+        Report("Settings file " + file_.string() + " " + why + "; moved it to " + movedTo.string() +
+               " but cannot create a new one (" + fresh.reason + ")" + kInMemory);
+        return false;
+    }
+    mode_ = Mode::File;
+    // Values that were out of range are still named when read.
+    unsound_ = std::move(unsound);
+    Report("Settings file " + file_.string() + " " + why + "; moved it to " + movedTo.string() +
+           " and carried its " + std::to_string(values_.size()) + " values into a new one");
+    return true;
+}
+
 // A journal only means something beside the main file it belongs to: both are copied. Returns the copy of
 // the main file, or an empty path with outError set.
 fs::path SettingsStore::CopyAside(std::string& outError) const {
@@ -377,10 +471,12 @@ void SettingsStore::ReportJournal(const WalCheck& journal, const fs::path& kept,
                " beside a copy of its main file, " + kept.string() + "; " + rest);
 }
 
-SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
+SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file, const Values* carried) {
     auto fail = [this](int rc, std::string reason = {}) {
         OpenResult result;
         result.damaged = !IsUnavailable(rc, db_ ? sqlite3_system_errno(db_) : 0);
+        if (reason.empty() && rc == SQLITE_INTERRUPT)
+            reason = "reading it took longer than " + std::to_string(kOpenLimit.count()) + " s";
         result.reason = reason.empty() ? std::string(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) : reason;
         CloseDatabase();
         values_.clear();
@@ -394,6 +490,8 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     // kept byte for byte.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    StatementLimit limit(kOpenLimit);
+    limit.Watch(db_);
 
     std::string text;
     // Not quick_check: it does not compare the key's index with the table, and every write finds its row
@@ -401,9 +499,34 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     if ((rc = QueryText(db_, "PRAGMA integrity_check(1)", text)) != SQLITE_OK) return fail(rc);
     if (text != "ok") return fail(SQLITE_CORRUPT, "integrity_check: " + text);
     // Every check that reads comes before the first statement that writes.
-    const TableShape shape = ReadTableShape(db_, rc);
+    std::string other;
+    const Schema schema = ReadSchema(db_, rc, other);
     if (rc != SQLITE_OK) return fail(rc);
-    if (shape == TableShape::Other) return fail(SQLITE_CORRUPT, "its settings table has other columns");
+    // A trigger, a view, a collation or a column of its own can drop or bend writes without a word: the
+    // values are read out and go to a new file of the game's own making.
+    std::string carry, damage;
+    if (schema == Schema::Other) {
+        damage = "not the game's own table: it holds " + other;
+        carry = "is " + damage;
+    } else if (sqlite3_db_readonly(db_, "main") == 1 && FolderWritable(file.parent_path())) {
+        // A header (its write version) or a mode that lets SQLite read but never write: every save would
+        // fail.
+        damage = "it refuses every write";
+        carry = "can be read but refuses every write";
+    }
+    if (!carry.empty()) {
+        if ((rc = Load(db_)) != SQLITE_OK)
+            return fail(SQLITE_CORRUPT,
+                        damage + ", and its values cannot be read (" +
+                            (rc == SQLITE_TOOBIG ? "more than " + std::to_string(kMaxKeys) + " keys"
+                                                 : std::string(sqlite3_errmsg(db_))) +
+                            ")");
+        CloseDatabase();
+        OpenResult result;
+        result.carry = true;
+        result.reason = carry;
+        return result;
+    }
 
     if ((rc = QueryText(db_, "PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
     // The file is sound but this file system cannot host a WAL: leave it be, as for an I/O error.
@@ -412,35 +535,60 @@ SettingsStore::OpenResult SettingsStore::OpenFile(const fs::path& file) {
     // one then survives a power cut too, not only the app being killed (all NORMAL promises in WAL mode).
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
-    if (shape == TableShape::Missing &&
-        (rc = sqlite3_exec(db_, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
-                           nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return fail(rc);
+    if (schema == Schema::Missing) {
+        if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+        if (carried && (rc = WriteCarried(*carried)) != SQLITE_OK) return fail(rc);
+    }
 
     if ((rc = Load(db_)) != SQLITE_OK) return fail(rc);
-    if ((rc = writer_.Attach(db_, file, values_, killAtWrite_)) != SQLITE_OK) return fail(rc);
+    if (carried && values_ != *carried) return fail(SQLITE_CORRUPT, "the new file did not keep the values");
+    std::set<std::string, std::less<>> unread;
+    for (const auto& entry : unsound_) unread.insert(entry.first);
+    if ((rc = writer_.Attach(db_, file, values_, std::move(unread), killAtWrite_)) != SQLITE_OK)
+        return fail(rc);
 
     // The writer has not started on anything yet.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db_ = nullptr;
-    return OpenResult{true, false, {}};
+    return OpenResult{true, false, false, {}};
+}
+
+// The values of a file moved aside, into the new file's table, in one transaction.
+int SettingsStore::WriteCarried(const Values& values) {
+    sqlite3_stmt* insert = nullptr;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2)", -1, &insert, nullptr);
+    for (auto entry = values.begin(); rc == SQLITE_OK && entry != values.end(); ++entry) {
+        sqlite3_bind_text(insert, 1, entry->first.c_str(), static_cast<int>(entry->first.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, entry->second);
+        rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (rc == SQLITE_OK) return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
 }
 
 // Reads the values and lets the file go: the session then runs on them in memory, writing nothing. Where
-// the folder cannot host a -shm, only the main file can be read (SQLite's immutable mode).
+// the folder cannot host a -shm, only the main file can be read (SQLite's immutable mode). A schema other
+// than the game's is read as well as it can be: nothing is written through it.
 SettingsStore::OpenResult SettingsStore::OpenReadOnly(const fs::path& file, bool& outWithoutJournal) {
     OpenResult result;
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(FileUri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                  nullptr);
-        std::string text;
-        TableShape shape = TableShape::Missing;
+        StatementLimit limit(kOpenLimit);
+        if (db) limit.Watch(db);
+        std::string text, other;
+        Schema schema = Schema::Missing;
         if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA integrity_check(1)", text);
         if (rc == SQLITE_OK && text != "ok") rc = SQLITE_CORRUPT;
-        if (rc == SQLITE_OK) shape = ReadTableShape(db, rc);
-        if (rc == SQLITE_OK && shape == TableShape::Other) rc = SQLITE_CORRUPT;
-        if (rc == SQLITE_OK && shape == TableShape::Expected) rc = Load(db);
+        if (rc == SQLITE_OK) schema = ReadSchema(db, rc, other);
+        if (rc == SQLITE_OK && schema != Schema::Missing) rc = Load(db);
         result.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
         if (rc == SQLITE_OK) {
@@ -462,7 +610,12 @@ int SettingsStore::Load(sqlite3* db) {
     int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &select, nullptr);
     if (rc == SQLITE_OK) {
         std::string stored;
+        int rows = 0;
         while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            if (++rows > kMaxKeys) {
+                rc = SQLITE_TOOBIG;
+                break;
+            }
             std::string key = ColumnText(select, 0);
             const std::optional<int> value = ColumnInt32(select, 1, stored);
             if (value) values_.insert_or_assign(key, *value);
@@ -488,6 +641,7 @@ void SettingsStore::Close() {
     file_.clear();
     log_ = nullptr;
     mode_ = Mode::Memory;
+    lockError_.clear();
     lock_.Release();
 }
 

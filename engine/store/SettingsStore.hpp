@@ -24,10 +24,11 @@ class Engine;
 class Log;
 struct WalCheck;
 
-// Another game holds the data folder: the session cannot start without bending that game's progress.
+// Another game holds the data folder, or it cannot be locked (why says why): the session cannot start
+// without risking another game's progress.
 class FolderInUse : public std::runtime_error {
 public:
-    explicit FolderInUse(const std::filesystem::path& dataDir);
+    explicit FolderInUse(const std::filesystem::path& dataDir, const std::string& why = {});
 };
 
 class SettingsStore {
@@ -43,6 +44,7 @@ public:
                   // written
         File,     // every write is committed to the file
         InUse,    // another store holds the data folder: nothing was read, nothing is written
+        Unlocked, // the data folder cannot be locked (LockError says why): nothing was read or written
     };
 
     // Writes made while one is alive reach the file together, in one transaction committed when the
@@ -65,12 +67,15 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens dataDir/settings.db, creating the folder and the file when missing (closing any file open
-    // before), and locks the folder for as long as it stays open. A folder held by another store is left
-    // untouched (Mode::InUse). A file that cannot be opened or is damaged is moved aside, kept, and play
-    // starts from defaults; a damaged WAL journal is kept aside with a copy of its main file, and play goes
-    // on from what SQLite replays; a file that can be read but not written is played read-only; when no
-    // file can be used the store keeps values in memory for the session. Each such event but InUse is one
-    // error line on log, which must outlive the store. Returns true when writes reach a file.
+    // before), and locks the folder for as long as it stays open. A folder held by another store, or that
+    // cannot be locked, is left untouched (Mode::InUse, Mode::Unlocked). A file that cannot be opened or is
+    // damaged is moved aside, kept, and play starts from defaults; one whose schema is not the game's own,
+    // or that can be read but refuses every write, is moved aside and its values carried into a new file;
+    // a damaged WAL journal is kept aside with a copy of its main file, and play goes on from what SQLite
+    // replays; a file that cannot be written here (a read-only folder or file system) is played read-only;
+    // a settings name that is no regular file (a folder, a FIFO) is left be; when no file can be used the
+    // store keeps values in memory for the session. Each such event but InUse and Unlocked is one error
+    // line on log, which must outlive the store. Returns true when writes reach a file.
     bool Open(const std::filesystem::path& dataDir, Log& log);
     // Saves, then closes the file and releases the folder; the store is empty and in memory only until the
     // next Open.
@@ -97,7 +102,11 @@ public:
     // engine calls it every frame; every write and Save do too.
     void PassOnReports();
 
-    Mode GetMode() const { return mode_; }
+    // ReadOnly once the writer stopped on a failed write (a full disk, a file-size limit, a statement past
+    // its time limit, a file that did not keep a write).
+    Mode GetMode() const { return mode_ == Mode::File && writer_.Stopped() ? Mode::ReadOnly : mode_; }
+    // Why the folder could not be locked, in Mode::Unlocked.
+    const std::string& LockError() const { return lockError_; }
     // True while writes go to a file rather than only to memory.
     bool IsPersistent() const { return writer_.Attached(); }
     // dataDir/settings.db after Open, empty before.
@@ -111,7 +120,11 @@ private:
     OpenResult OpenKeepingDamagedJournal();
     bool PlayReadOnly(const std::string& whyNotWritable);
     bool ReplaceDamaged(const std::string& damage);
-    OpenResult OpenFile(const std::filesystem::path& file);
+    bool CarryIntoNewFile(const std::string& why);
+    using Values = std::map<std::string, int, std::less<>>;
+    // carried: values for a new file, written into it when it is made.
+    OpenResult OpenFile(const std::filesystem::path& file, const Values* carried = nullptr);
+    int WriteCarried(const Values& values);
     OpenResult OpenReadOnly(const std::filesystem::path& file, bool& outWithoutJournal);
     int Load(sqlite3* db);
     std::filesystem::path CopyAside(std::string& outError) const;
@@ -131,6 +144,7 @@ private:
     Log* log_ = nullptr;
     Mode mode_ = Mode::Memory;
     FolderLock lock_;
+    std::string lockError_;
     // Only while opening: once checked, the connection is the writer's.
     sqlite3* db_ = nullptr;
     SettingsWriter writer_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 // One queue of jobs, done in the order added by one thread: commits and checkpoints. A commit is applied
@@ -23,7 +24,8 @@ void BindKey(sqlite3_stmt* statement, std::string_view key) {
 } // namespace
 
 int SettingsWriter::Attach(sqlite3* db, const std::filesystem::path& file,
-                           std::map<std::string, int, std::less<>> values, long killAtWrite) {
+                           std::map<std::string, int, std::less<>> values,
+                           std::set<std::string, std::less<>> unread, long killAtWrite) {
     Detach();
     const char* upsert = "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -33,8 +35,12 @@ int SettingsWriter::Attach(sqlite3* db, const std::filesystem::path& file,
         (rc = sqlite3_prepare_v3(db, "DELETE FROM settings WHERE key = ?1", -1, persistent, &delete_,
                                  nullptr)) != SQLITE_OK ||
         (rc = sqlite3_prepare_v3(db, "DELETE FROM settings", -1, persistent, &deleteAll_, nullptr)) !=
+            SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, persistent, &select_,
+                                 nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v3(db, "SELECT count(*) FROM settings", -1, persistent, &count_, nullptr)) !=
             SQLITE_OK) {
-        for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_}) {
+        for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_, &select_, &count_}) {
             sqlite3_finalize(*statement);
             *statement = nullptr;
         }
@@ -43,7 +49,10 @@ int SettingsWriter::Attach(sqlite3* db, const std::filesystem::path& file,
     db_ = db;
     file_ = file;
     values_ = std::move(values);
+    unread_ = std::move(unread);
+    limit_.Watch(db);
     fileBehind_ = false;
+    stopped_ = false;
     killAtWrite_ = killAtWrite;
     writes_ = 0;
     attached_ = true;
@@ -119,7 +128,7 @@ void SettingsWriter::Loop() {
 }
 
 void SettingsWriter::CloseConnection() {
-    for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_}) {
+    for (sqlite3_stmt** statement : {&upsert_, &delete_, &deleteAll_, &select_, &count_}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -128,6 +137,7 @@ void SettingsWriter::CloseConnection() {
 }
 
 void SettingsWriter::Do(const Job& job) {
+    limit_.Start();
     if (job.checkpoint)
         SaveFile();
     else
@@ -146,20 +156,25 @@ void SettingsWriter::Apply(const Commit& commit) {
 
 void SettingsWriter::Write(const Commit& commit) {
     Apply(commit);
-    bool ok = false;
-    if (fileBehind_ || (commit.deleteAll && !commit.alone))
-        ok = WriteAll();
-    else if (commit.alone && commit.deleteAll)
-        ok = Execute(deleteAll_);
-    else if (commit.alone && !commit.keys.empty())
-        ok = WriteValue(commit.keys.begin()->first, commit.keys.begin()->second);
-    else
-        ok = InTransaction([&] { return WriteKeys(commit); });
+    if (stopped_) return;
+    for (const auto& entry : commit.keys)
+        if (const auto found = unread_.find(entry.first); found != unread_.end()) unread_.erase(found);
+    if (commit.deleteAll) unread_.clear();
+    const bool ok = InTransaction(
+        [&] {
+            if (fileBehind_ || (commit.deleteAll && !commit.alone)) return WriteAll();
+            if (commit.deleteAll) return Execute(deleteAll_);
+            for (auto entry = commit.keys.begin(); entry != commit.keys.end(); ++entry)
+                if (!WriteValue(entry->first, entry->second)) return false;
+            return true;
+        },
+        !commit.alone);
     Written(ok, commit.what);
 }
 
 void SettingsWriter::SaveFile() {
-    if (fileBehind_) Written(WriteAll(), "the settings");
+    if (stopped_) return;
+    if (fileBehind_) Written(InTransaction([this] { return WriteAll(); }, true), "the settings");
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Report("Settings store could not checkpoint " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
@@ -167,11 +182,22 @@ void SettingsWriter::SaveFile() {
 
 bool SettingsWriter::Execute(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE) Failed(rc);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (rc == SQLITE_DONE) CountWrite();
+    if (rc == SQLITE_DONE && countStatements_) CountWrite();
     return rc == SQLITE_DONE;
+}
+
+void SettingsWriter::Failed(int rc) {
+    const int code = rc & 0xff;
+    lastRetryable_ = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    lastError_ = code == SQLITE_INTERRUPT ? "a statement ran past its time limit of " +
+                                                std::to_string(limit_.Limit().count()) + " ms and was stopped"
+                                          : sqlite3_errmsg(db_);
+    const int systemErrno = sqlite3_system_errno(db_);
+    if (code == SQLITE_IOERR && systemErrno != 0)
+        lastError_ += std::string(": ") + std::strerror(systemErrno);
 }
 
 bool SettingsWriter::WriteValue(const std::string& key, std::optional<int> value) {
@@ -184,30 +210,60 @@ bool SettingsWriter::WriteValue(const std::string& key, std::optional<int> value
     return Execute(upsert_);
 }
 
-bool SettingsWriter::WriteKeys(const Commit& commit) {
-    bool ok = true;
-    for (auto entry = commit.keys.begin(); ok && entry != commit.keys.end(); ++entry)
+bool SettingsWriter::WriteAll() {
+    bool ok = Execute(deleteAll_);
+    for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
         ok = WriteValue(entry->first, entry->second);
+    unread_.clear();
     return ok;
 }
 
-bool SettingsWriter::WriteAll() {
-    return InTransaction([this] {
-        bool ok = Execute(deleteAll_);
-        for (auto entry = values_.begin(); ok && entry != values_.end(); ++entry)
-            ok = WriteValue(entry->first, entry->second);
+// The file holds what the game has written, key for key, before the transaction commits: a trigger, a
+// collation or anything else that bent a write is caught here, not found out next session.
+bool SettingsWriter::ReadBack() {
+    const auto step = [this](sqlite3_stmt* statement, auto&& check) {
+        const int rc = sqlite3_step(statement);
+        const bool ok = rc == SQLITE_ROW ? check(statement) : rc == SQLITE_DONE && check(nullptr);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) Failed(rc);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
         return ok;
+    };
+    size_t rows = unread_.size();
+    for (const auto& entry : values_) {
+        const std::string& key = entry.first;
+        if (unread_.find(key) != unread_.end()) continue; // the file holds what it held, out of range
+        ++rows;
+        BindKey(select_, key);
+        const bool kept = step(select_, [&](sqlite3_stmt* row) {
+            return row && sqlite3_column_type(row, 0) == SQLITE_INTEGER &&
+                   sqlite3_column_int64(row, 0) == entry.second;
+        });
+        if (!kept) {
+            if (lastError_.empty()) lastError_ = "it did not keep key \"" + key + "\" as written";
+            return false;
+        }
+    }
+    // Rows the game never wrote, other than values it could not read in the first place.
+    const bool counted = step(count_, [&](sqlite3_stmt* row) {
+        return row && sqlite3_column_int64(row, 0) <= static_cast<sqlite3_int64>(rows);
     });
+    if (!counted && lastError_.empty()) lastError_ = "it holds rows the game did not write";
+    return counted;
 }
 
-template <class Writes> bool SettingsWriter::InTransaction(Writes writes) {
+template <class Writes> bool SettingsWriter::InTransaction(Writes writes, bool countStatements) {
     auto run = [this](const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-        lastError_ = sqlite3_errmsg(db_);
-        return false;
+        const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) Failed(rc);
+        return rc == SQLITE_OK;
     };
+    lastError_.clear();
+    lastRetryable_ = false;
     if (!run("BEGIN IMMEDIATE")) return false;
-    bool ok = writes();
+    countStatements_ = countStatements;
+    bool ok = writes() && ReadBack();
+    countStatements_ = false;
     if (ok) ok = run("COMMIT");
     if (!ok) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -223,8 +279,15 @@ void SettingsWriter::Written(bool ok, const std::string& what) {
         return;
     }
     fileBehind_ = true;
+    if (lastRetryable_) {
+        Report("Settings store could not save " + what + " to " + file_.string() + " (" + lastError_ +
+               "); the change holds for this session");
+        return;
+    }
+    stopped_ = true;
     Report("Settings store could not save " + what + " to " + file_.string() + " (" + lastError_ +
-           "); the change holds for this session");
+           "); nothing more is saved this session, which goes on read-only: what was saved before stays, "
+           "and the change holds until the game ends");
 }
 
 void SettingsWriter::CountWrite() {

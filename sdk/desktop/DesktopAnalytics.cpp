@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/RegularFile.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <system_error>
 #ifndef __EMSCRIPTEN__
@@ -13,6 +19,10 @@ namespace sdk {
 DesktopAnalytics::DesktopAnalytics(const AnalyticsBehaviour& behaviour, std::filesystem::path dataDir,
                                    engine::Log& log)
     : behaviour_(behaviour), dataDir_(std::move(dataDir)), log_(log) {}
+
+DesktopAnalytics::~DesktopAnalytics() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 void DesktopAnalytics::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
     if (behaviour_.checkThrows) throw std::runtime_error("the dependency check could not be started");
@@ -56,12 +66,19 @@ void DesktopAnalytics::Append(std::string_view name, std::span<const EventParame
         openTried_ = true;
         std::error_code ignored;
         std::filesystem::create_directories(dataDir_, ignored);
-        file_.open(FilePath(), std::ios::app | std::ios::binary);
-        if (!file_) log_.Error("analytics: cannot open " + FilePath().string() + "; events are dropped");
+        std::string why;
+        fd_ = engine::OpenRegularForAppend(FilePath(), why);
+        if (fd_ < 0) log_.Error("analytics: " + FilePath().string() + " " + why + "; events are dropped");
     }
-    if (!file_) return;
-    file_ << text << '\n';
-    file_.flush();
+    if (fd_ < 0) return;
+    if (engine::WriteAll(fd_, text + '\n')) {
+        failing_ = false;
+        return;
+    }
+    if (failing_) return;
+    failing_ = true;
+    log_.Error("analytics: cannot write to " + FilePath().string() + " (" + std::strerror(errno) +
+               "); events are dropped until a write succeeds");
 }
 
 } // namespace sdk

@@ -8,7 +8,6 @@
 #include "sdk/desktop/SdkBehaviour.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
@@ -19,9 +18,13 @@ public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
 
     // The file is opened, and the folder made, at the first event; log gets one
-    // error line if that fails, and events are then dropped. With no data folder
-    // nothing is written.
+    // error line if that fails (or the name is not a regular file: a FIFO, a device),
+    // and events are then dropped. A write that fails is named once, until one
+    // succeeds again. With no data folder nothing is written.
     DesktopAnalytics(const AnalyticsBehaviour& behaviour, std::filesystem::path dataDir, engine::Log& log);
+    ~DesktopAnalytics() override;
+    DesktopAnalytics(const DesktopAnalytics&) = delete;
+    DesktopAnalytics& operator=(const DesktopAnalytics&) = delete;
 
     void CheckDependencies(std::function<void(DependencyStatus)> onDone) override;
     void LogEvent(std::string_view name) override;
@@ -43,8 +46,9 @@ private:
     engine::Log& log_;
     FrameScheduler scheduler_;
     std::mutex fileMutex_;
-    std::ofstream file_;
+    int fd_ = -1;
     bool openTried_ = false;
+    bool failing_ = false; // the last write failed and was named
 };
 
 } // namespace sdk

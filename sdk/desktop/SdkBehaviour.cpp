@@ -4,15 +4,14 @@
 
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Excerpt.hpp"
+#include "engine/core/RegularFile.hpp"
 #include "engine/core/SceneLoader.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <utility>
 
 // The reader is strict on purpose: a misspelt member would otherwise fall back to
@@ -61,7 +60,7 @@ std::map<std::string, std::string, std::less<>> DefaultRemoteValues() {
 
 namespace {
 
-constexpr std::uintmax_t kMaxBehaviourBytes = 1u << 20;
+constexpr size_t kMaxBehaviourBytes = 1u << 20;
 
 using engine::JsonCursor;
 
@@ -218,21 +217,11 @@ SdkBehaviour ParseBehaviour(std::string_view text, std::string_view sourceName) 
 }
 
 SdkBehaviour LoadBehaviour(const std::filesystem::path& path) {
-    const std::string name = engine::Excerpt(path.string(), engine::kMaxPathExcerpt);
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw BehaviourError(name + ": is a folder, not a behaviour file");
     // A behaviour file is a few hundred bytes; a huge one is a wrong file, not worth reading whole.
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxBehaviourBytes)
-        throw BehaviourError(name + ": is " + std::to_string(size) + " bytes; a behaviour file is at most " +
-                             std::to_string(kMaxBehaviourBytes) + " bytes");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BehaviourError(name + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw BehaviourError(name + ": cannot be read");
-    return ParseBehaviour(text.str(), path.string());
+    const engine::FileRead file = engine::ReadRegularFile(path, kMaxBehaviourBytes, "behaviour file");
+    if (!file)
+        throw BehaviourError(engine::Excerpt(path.string(), engine::kMaxPathExcerpt) + ": " + file.error);
+    return ParseBehaviour(file.text, path.string());
 }
 
 } // namespace sdk

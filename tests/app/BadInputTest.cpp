@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
@@ -27,7 +28,8 @@ using testing_support::TempFolder;
 
 Result RunGame(const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
-    std::string cmd = std::string(SNAKEDASH_EXE) + " " + args + " 2>" + err.string();
+    // A run held by what it reads (a FIFO) is stopped, and fails.
+    std::string cmd = "timeout -s KILL 60 " + std::string(SNAKEDASH_EXE) + " " + args + " 2>" + err.string();
     Result r{-1, {}, {}};
     r.status = testing_support::RunCommand(cmd, r.out);
     r.err = ReadFile(err);
@@ -128,6 +130,12 @@ TEST(BadInput, AMissingContentFileExitsTwoNamingIt) {
     fs::create_directories(ghost / "scenes");
     std::ofstream(ghost / "build.json") << R"(["Lonely"])";
     std::ofstream(ghost / "scenes" / "Lonely.json") << R"({"objects": [{"template": "Ghost"}]})";
+    // A name longer than any file name can be.
+    const fs::path longName = dir / "long-name";
+    fs::create_directories(longName / "scenes");
+    std::ofstream(longName / "build.json") << R"(["Lonely"])";
+    std::ofstream(longName / "scenes" / "Lonely.json")
+        << R"({"objects": [{"template": ")" << std::string(300, 'x') << "\"}]}";
     StoreMoney(data);
     struct Case {
         std::string args;
@@ -138,6 +146,9 @@ TEST(BadInput, AMissingContentFileExitsTwoNamingIt) {
         {"--content " + empty.string(), (empty / "build.json").string() + ": cannot open the file"},
         {"--content " + ghost.string(),
          (ghost / "scenes" / "Lonely.json").string() + ": /objects/0/template: no template named \"Ghost\""},
+        {"--content " + longName.string(), (longName / "scenes" / "Lonely.json").string() +
+                                               ": /objects/0/template: no template named \"xxxxxxxx"},
+        {"--content " + longName.string(), "not a valid template name"},
     };
     for (const Case& c : cases) {
         Result r = RunGame("--headless --frames 5 --data-dir " + data.string() + " " + c.args, dir);
@@ -262,6 +273,16 @@ TEST(BadInput, OptionsAndFilesOutOfTheirRangeExitTwoSayingWhatIsWrongInShort) {
     std::ofstream(dir / "content" / "build.json") << R"(["Huge"])";
     std::ofstream(dir / "content" / "scenes" / "Huge.json")
         << R"({"objects": [{"components": [{"type": ")" << huge << "\"}]}]}";
+    // Files that never end, or that block whoever opens them, and a folder where a scene should be.
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const char* odd : {"Zero", "Blocking", "Folder"}) {
+        fs::create_directories(dir / odd / "scenes");
+        std::ofstream(dir / odd / "build.json") << "[\"" << odd << "\"]";
+    }
+    fs::create_symlink("/dev/zero", dir / "Zero" / "scenes" / "Zero.json");
+    ASSERT_EQ(mkfifo((dir / "Blocking" / "scenes" / "Blocking.json").c_str(), 0644), 0);
+    fs::create_directories(dir / "Folder" / "scenes" / "Folder.json");
     struct Case {
         std::string args;
         std::string expected;
@@ -277,6 +298,13 @@ TEST(BadInput, OptionsAndFilesOutOfTheirRangeExitTwoSayingWhatIsWrongInShort) {
         {"--sdk " + bigSdk.string(),
          bigSdk.string() + ": is 104857600 bytes; a behaviour file is at most 1048576 bytes"},
         {"--sdk " + (dir / "huge-key.json").string(), (dir / "huge-key.json").string() + ": /xxxxxxxx"},
+        {"--sdk /dev/zero", "/dev/zero: is a device, not a behaviour file"},
+        {"--replay /dev/zero", "/dev/zero: is a device, not a replay file"},
+        {"--sdk " + fifo.string(), fifo.string() + ": is a FIFO, not a behaviour file"},
+        {"--replay " + fifo.string(), fifo.string() + ": is a FIFO, not a replay file"},
+        {"--content " + (dir / "Zero").string(), "Zero.json: is a device, not a content file"},
+        {"--content " + (dir / "Blocking").string(), "Blocking.json: is a FIFO, not a content file"},
+        {"--content " + (dir / "Folder").string(), "Folder.json: is a folder, not a content file"},
         {"--replay " + (dir / "huge-field.txt").string(), "huge-field.txt:2: dt is not a number: 'xxxxxxxx"},
         {"--content " + (dir / "content").string(),
          "Huge.json: /objects/0/components/0/type: unknown component type \"xxxx"},

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -81,6 +82,10 @@ int ValueOr(const std::map<std::string, int>& values, const std::string& key, in
     const auto found = values.find(key);
     return found == values.end() ? absent : found->second;
 }
+
+// The counters that only go up, each with what it reads as before the game writes it.
+const std::pair<const char*, int> kCounters[] = {
+    {"Level", 1}, {"Current_Level", 0}, {"LengthLevel", 1}, {"IncomeLevel", 1}};
 
 } // namespace
 
@@ -197,15 +202,17 @@ TEST(CrashSafety, KilledAtRandomTheStoreStaysWholeAndProgressOnlyMovesForward) {
         auto now = ReadStore(dir + "/settings.db", integrity);
         if (!std::filesystem::exists(dir + "/settings.db")) continue; // killed before the store was made
         ASSERT_EQ(integrity, "ok") << "round " << round;
-        for (const char* key : {"Level", "Current_Level", "LengthLevel", "IncomeLevel"})
-            EXPECT_GE(now[key], last[key]) << key << " went back in round " << round;
+        // A key the game has not written yet reads as its default: a kill can come before the first write.
+        for (const auto& [key, absent] : kCounters)
+            EXPECT_GE(ValueOr(now, key, absent), ValueOr(last, key, absent))
+                << key << " went back in round " << round;
         EXPECT_EQ(ValueOr(now, "Level", 1), ValueOr(now, "Current_Level", 0) + 1)
             << "the level counters drifted apart in round " << round;
-        EXPECT_GE(now["Money"], 0) << "round " << round;
+        EXPECT_GE(ValueOr(now, "Money", 0), 0) << "round " << round;
         last = now;
     }
-    EXPECT_GE(kills, 20);        // almost every run was cut short, not ended by itself
-    EXPECT_GE(last["Level"], 2); // and between them the game got somewhere
+    EXPECT_GE(kills, 20);                    // almost every run was cut short, not ended by itself
+    EXPECT_GE(ValueOr(last, "Level", 1), 2); // and between them the game got somewhere
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
 }

@@ -178,7 +178,7 @@ TEST(SdkBehaviourTest, AFileThatCannotBeReadIsNamed) {
         LoadBehaviour(path);
         FAIL() << "no error";
     } catch (const BehaviourError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ": cannot be read");
+        EXPECT_EQ(std::string(e.what()), path.string() + ": cannot be opened (No such file or directory)");
     }
 }
 

@@ -658,6 +658,185 @@ TEST_F(SettingsStoreTest, ADamagedJournalIsKeptAsideWithItsMainFileAndNamedAndAC
     }
 }
 
+// Progress of three won levels in a file made by another hand: the game's keys in a table of another
+// schema, or in the game's table with something beside it.
+const char* kThreeLevels =
+    "INSERT INTO settings(key, value) VALUES ('Money', 150), ('Level', 4), ('Current_Level', 3)";
+
+TEST_F(SettingsStoreTest, AFileOfAnotherSchemaIsMovedAsideAndItsValuesCarriedIntoTheGamesOwnTable) {
+    const std::string own = "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                "SELECT count(*) FROM c;";
+    struct Case {
+        const char* name;
+        std::string schema; // SQL run before the values go in
+        const char* named;  // in the one error line
+    };
+    const std::vector<Case> cases = {
+        // Each of these would drop or bend the game's writes without a word.
+        {"a trigger that ignores updates",
+         own + "CREATE TRIGGER keep BEFORE UPDATE ON settings BEGIN SELECT RAISE(IGNORE); END;",
+         "a trigger \"keep\""},
+        {"a trigger that rewrites Level",
+         own + "CREATE TRIGGER bend AFTER UPDATE ON settings WHEN new.key = 'Money' "
+               "BEGIN UPDATE settings SET value = 1 WHERE key = 'Level'; END;",
+         "a trigger \"bend\""},
+        {"a trigger that never ends",
+         own + "CREATE TRIGGER endless AFTER UPDATE ON settings BEGIN " + endless + " END;",
+         "a trigger \"endless\""},
+        {"a key without case",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER NOT NULL);",
+         "COLLATE NOCASE"},
+        {"a key of another collation",
+         "CREATE TABLE settings(key TEXT COLLATE RTRIM PRIMARY KEY, value INTEGER NOT NULL);",
+         "COLLATE RTRIM"},
+        {"a check",
+         "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK (value < 1000));",
+         "CHECK"},
+        // These were moved aside as damaged, and play started from defaults.
+        {"a column more", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT);",
+         "note TEXT"},
+        {"a value of type INT", "CREATE TABLE settings(key TEXT PRIMARY KEY, value INT NOT NULL);",
+         "value INT"},
+        {"a view beside", own + "CREATE VIEW everything AS SELECT * FROM settings;", "a view \"everything\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        log_.ClearLines();
+        {
+            RawDb raw(Db());
+            ASSERT_EQ(raw.Exec(c.schema + kThreeLevels), SQLITE_OK);
+        }
+        const Bytes bent = ReadBytes(Db());
+        {
+            SettingsStore store;
+            ASSERT_TRUE(store.Open(dir_, log_));
+            EXPECT_EQ(store.GetMode(), SettingsStore::Mode::File);
+            EXPECT_EQ(store.GetInt("Money", 0), 150);
+            EXPECT_EQ(store.GetInt("Level", 1), 4);
+            EXPECT_EQ(store.GetInt("Current_Level", 0), 3);
+            store.SetInt("Money", 1500);
+            store.SetInt("money", 1);
+            {
+                SettingsStore::Transaction won(store);
+                store.SetInt("Current_Level", 4);
+                store.SetInt("Level", 5);
+            }
+        }
+        const std::vector<fs::path> moved = DamagedFiles();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_TRUE(ReadBytes(moved[0]) == bent) << "kept byte for byte";
+        std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_TRUE(errors[0].starts_with("Settings file " + Db().string() + " is not the game's own table"))
+            << errors[0];
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("moved it to " + moved[0].string() + " and carried its 3 values"),
+                  std::string::npos)
+            << errors[0];
+
+        RawDb raw(Db());
+        EXPECT_EQ(raw.Rows("SELECT type, name FROM sqlite_master ORDER BY name"),
+                  (std::vector<std::vector<std::string>>{{"table", "settings"},
+                                                         {"index", "sqlite_autoindex_settings_1"}}));
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(dir_, log_));
+        EXPECT_EQ(store.GetInt("Money", 0), 1500);
+        EXPECT_EQ(store.GetInt("money", 0), 1);
+        EXPECT_EQ(store.GetInt("Level", 1), 5);
+        EXPECT_EQ(store.GetInt("Current_Level", 0), 4);
+        EXPECT_EQ(Errors().size(), 1u) << "the new file is the game's own";
+    }
+}
+
+TEST_F(SettingsStoreTest, AWriteTheFileBendsOrThatNeverEndsIsNamedAndTheSessionGoesOnReadOnly) {
+    // What another program does to the file while the game plays on it.
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger that rewrites Level",
+         "CREATE TRIGGER bend AFTER UPDATE ON settings BEGIN UPDATE settings SET value = 1 WHERE key = "
+         "'Level'; END",
+         "did not keep key \"Level\" as written"},
+        {"a trigger that ignores the write",
+         "CREATE TRIGGER keep BEFORE UPDATE ON settings BEGIN SELECT RAISE(IGNORE); END",
+         "did not keep key \"Money\" as written"},
+        {"a trigger that never ends",
+         "CREATE TRIGGER endless AFTER UPDATE ON settings BEGIN WITH RECURSIVE c(x) AS "
+         "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c; END",
+         "ran past its time limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        log_.ClearLines();
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(dir_, log_));
+        store.SetInt("Money", 150);
+        store.SetInt("Level", 4);
+        store.WaitForWrites();
+        RawDb other(Db());
+        ASSERT_EQ(other.Exec(c.sql), SQLITE_OK);
+
+        store.SetInt("Money", 200);
+        store.WaitForWrites();
+        EXPECT_EQ(store.GetMode(), SettingsStore::Mode::ReadOnly);
+        std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("key \"Money\" to " + Db().string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("nothing more is saved this session"), std::string::npos) << errors[0];
+
+        // Play goes on from memory; nothing more is tried, and closing (the game's exit) returns.
+        store.SetInt("Level", 5);
+        EXPECT_EQ(store.GetInt("Money", 0), 200);
+        EXPECT_EQ(store.GetInt("Level", 1), 5);
+        store.Close();
+        EXPECT_EQ(Errors().size(), 1u) << testing::PrintToString(Errors());
+        EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
+                  (std::vector<std::vector<std::string>>{{"Level", "4"}, {"Money", "150"}}))
+            << "the file holds the last write it kept";
+    }
+}
+
+TEST_F(SettingsStoreTest, AFileThatCanBeReadButRefusesEveryWriteIsMovedAsideAndItsValuesCarried) {
+    {
+        RawDb raw(Db());
+        ASSERT_EQ(
+            raw.Exec("PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER "
+                     "NOT NULL);" +
+                     std::string(kThreeLevels)),
+            SQLITE_OK);
+    }
+    // The header's write version: a version of SQLite to come, which this one may only read.
+    Bytes file = ReadBytes(Db());
+    file[18] = 3;
+    WriteBytes(Db(), file);
+    for (int session = 0; session < 2; ++session) {
+        SettingsStore store;
+        ASSERT_TRUE(store.Open(dir_, log_));
+        EXPECT_EQ(store.GetMode(), SettingsStore::Mode::File);
+        EXPECT_EQ(store.GetInt("Money", 0), 150 + session);
+        EXPECT_EQ(store.GetInt("Level", 1), 4);
+        store.SetInt("Money", 151);
+    }
+    const std::vector<fs::path> moved = DamagedFiles();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(ReadBytes(moved[0]) == file) << "kept byte for byte";
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(Db().string() + " can be read but refuses every write; moved it to " +
+                             moved[0].string() + " and carried its 3 values into a new one"),
+              std::string::npos)
+        << errors[0];
+}
+
 struct WriterCase {
     const char* name;
     SettingsWriter::Run run;
