@@ -1,9 +1,10 @@
 #include "sdk/desktop/DesktopConsent.hpp"
 
+#include "engine/core/RegularFile.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 namespace sdk {
@@ -51,11 +52,9 @@ struct DesktopConsent::Impl {
     void ReadStore() {
         std::error_code ec;
         if (store.empty() || !std::filesystem::exists(store, ec)) return;
-        const std::uintmax_t size = std::filesystem::file_size(store, ec);
-        if (ec || size > kStoreLimit)
-            return Refuse("not a stored answer (too large or unreadable); asking again");
-        std::ifstream in(store, std::ios::binary);
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        const engine::FileRead read = engine::ReadRegularFile(store, kStoreLimit, "stored answer");
+        if (!read) return Refuse(read.error + "; asking again");
+        const nlohmann::json j = nlohmann::json::parse(read.text, nullptr, false);
         const auto answer = j.is_object() ? j.find("answer") : j.end();
         if (answer == j.end() || (*answer != "accept" && *answer != "reject"))
             return Refuse(
@@ -68,15 +67,18 @@ struct DesktopConsent::Impl {
         std::error_code ec;
         std::filesystem::create_directories(store.parent_path(), ec);
         const std::filesystem::path part = store.string() + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out << nlohmann::json{{"answer", AnswerName(answer)}}.dump() << '\n';
-            if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
-        }
-        if (!ec) std::filesystem::rename(part, store, ec);
+        std::string error;
+        // Written beside it and renamed over it, so a kill never leaves half an answer.
+        if (engine::WriteRegularFile(part, nlohmann::json{{"answer", AnswerName(answer)}}.dump() + "\n",
+                                     error))
+            std::filesystem::rename(part, store, ec);
+        else
+            ec = std::make_error_code(std::errc::io_error);
         if (ec) {
-            std::filesystem::remove(part, ec);
-            if (log) log->Error("consent: cannot keep the answer in " + store.string());
+            if (error.empty()) std::filesystem::remove(part, ec);
+            if (log)
+                log->Error("consent: cannot keep the answer in " + store.string() +
+                           (error.empty() ? "" : ": " + error));
         }
     }
 

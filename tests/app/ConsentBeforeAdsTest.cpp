@@ -2,7 +2,12 @@
 // screen with a behaviour file, the form answered by pressing its controls.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,15 +123,28 @@ TEST(ConsentBeforeAds, AnAnswerIsKeptSoTheNextLaunchLoadsAdsAtOnceWithoutTheForm
 }
 
 TEST(ConsentBeforeAds, AKeptAnswerThatCannotBeReadIsNamedAndTheFormAsksAgain) {
-    const snake_test::TempFolder folder("consent-damaged");
-    std::filesystem::create_directories(folder.Path());
-    std::ofstream(folder.Path() + "/consent.json") << "{\"answer\": \"mayb";
-    StartScreen s(kRequired, folder.Path());
-    EXPECT_TRUE(Consent(s).DialogOpen());
-    EXPECT_TRUE(Ads(s).Loads().empty());
-    EXPECT_TRUE(s.E().GetLog().Contains("consent: " + folder.Path() +
-                                        "/consent.json: not a stored answer (expected {\"answer\": "
-                                        "\"accept\"} or \"reject\"); asking again"));
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"damaged", [](const std::string& at) { std::ofstream(at) << "{\"answer\": \"mayb"; },
+         "not a stored answer (expected {\"answer\": \"accept\"} or \"reject\"); asking again"},
+        // Nobody writes into it: reading it must neither wait nor take it for an answer.
+        {"fifo", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "is a FIFO, not a stored answer; asking again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const snake_test::TempFolder folder(std::string("consent-") + c.name);
+        std::filesystem::create_directories(folder.Path());
+        c.make(folder.Path() + "/consent.json");
+        StartScreen s(kRequired, folder.Path());
+        EXPECT_TRUE(Consent(s).DialogOpen());
+        EXPECT_TRUE(Ads(s).Loads().empty());
+        EXPECT_TRUE(s.E().GetLog().Contains("consent: " + folder.Path() + "/consent.json: " + c.said));
+    }
 }
 
 TEST(ConsentBeforeAds, TheAutopilotAnswersEachShowingAsTheBehaviourFileSays) {
