@@ -215,7 +215,8 @@ test("a second tab of the game says it is open in the first and, asked, plays on
     assert.equal(run, "run: 0 levels won, 0 lost, money 50, length 2");
   });
 
-  // A comes back, is given a key and goes to the background again: stopped, it stores nothing.
+  // A comes back, is given a key and goes to the background again: stopped, it stores nothing (its old
+  // money, 200 with the key, and length 1 would show below).
   await a.page.bringToFront();
   await a.page.keyboard.press("m");
   await b.page.bringToFront();
@@ -240,6 +241,30 @@ test("a second tab of the game says it is open in the first and, asked, plays on
   const c = await openPage(a.context);
   await c.page.goto(base + "?frames=30");
   assert.equal(await c.waitFor((l) => l.startsWith("run: "), "the run"), "run: 0 levels won, 0 lost, money 150, length 2");
+});
+
+test("a tab asked for the game while it is still loading stops before it reads the store", async () => {
+  // Tab A's content package is held back, so that its game has not started when B asks.
+  const a = await openPage();
+  let held = null;
+  await a.page.setRequestInterception(true);
+  a.page.on("request", (r) => {
+    if (r.url().endsWith("/snakedash.data")) held = r;
+    else r.continue();
+  });
+  await a.page.goto(base);
+  await a.page.waitForFunction(() => document.querySelector("script[src='snakedash.js']"));
+  const b = await openPage(a.context);
+  await b.page.goto(base);
+  await waitForMessage(b.page, /^snakedash is open in another tab\./);
+  await b.page.click("#message-action");
+  await waitForMessage(b.page, /^Asking the other tab/);
+  for (const start = Date.now(); !held && Date.now() - start < kTimeout;) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(held, "A never asked for its content package");
+  await held.continue();
+  await waitForMessage(a.page, /^snakedash is now playing in another tab\./);
+  await b.waitForLine("scene: Level1");
+  assert.ok(!a.lines.some((l) => l.startsWith("scene: ")), a.lines.join("\n"));
 });
 
 test("a damaged stored settings file is kept aside and play goes on from the start", async () => {
