@@ -8,16 +8,31 @@ namespace app::web {
 
 namespace {
 
-std::function<void(const std::string&)>& Ready() {
-    static std::function<void(const std::string&)> ready;
+using Done = std::function<void(const std::string&)>;
+
+Done& Ready() {
+    static Done ready;
     return ready;
+}
+
+Done& Closed() {
+    static Done closed;
+    return closed;
+}
+
+void Call(Done& slot, const char* error) {
+    auto done = std::move(slot);
+    if (done) done(error ? error : "");
 }
 
 } // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void snakedash_storage_ready(const char* error) {
-    auto ready = std::move(Ready());
-    if (ready) ready(error ? error : "");
+    Call(Ready(), error);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void snakedash_storage_closed(const char* error) {
+    Call(Closed(), error);
 }
 
 void MountStorage(const std::string& folder, std::function<void(const std::string&)> ready) {
@@ -41,6 +56,7 @@ void MountStorage(const std::string& folder, std::function<void(const std::strin
 void SyncStorage() {
     // clang-format off
     EM_ASM({
+        if (Module.snakedashStorageClosed) return;
         if (Module.snakedashSyncing) { Module.snakedashSyncAgain = true; return; }
         Module.snakedashSyncing = true;
         const done = (err) => {
@@ -49,12 +65,26 @@ void SyncStorage() {
             if (Module.snakedashSyncAgain) {
                 Module.snakedashSyncAgain = false;
                 FS.syncfs(false, done);
-            } else {
-                Module.snakedashSyncing = false;
+                return;
+            }
+            Module.snakedashSyncing = false;
+            // The last copy, once closing: its outcome is the close's.
+            if (Module.snakedashStorageClosed) {
+                const ptr = allocateUTF8(err ? "cannot store the data folder (" + err + ")" : "");
+                Module._snakedash_storage_closed(ptr);
+                _free(ptr);
             }
         };
         FS.syncfs(false, done);
     });
+    // clang-format on
+}
+
+void CloseStorage(std::function<void(const std::string&)> done) {
+    Closed() = std::move(done);
+    SyncStorage();
+    // clang-format off
+    EM_ASM({ Module.snakedashStorageClosed = true; });
     // clang-format on
 }
 

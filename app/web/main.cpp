@@ -3,7 +3,9 @@
 // (web/index.html) passes the URL's parameters as the executable's options; the
 // data folder is kept in IndexedDB (BrowserStorage). The game's log lines go to the
 // console, and so do the analytics events, as "analytics: " and their stored line, and
-// the scene each time another one becomes active, as "scene: " and its name.
+// the scene each time another one becomes active, as "scene: " and its name. The page
+// holds the game's store for this tab alone; asked to let go for another tab, the game
+// saves, stores its folder a last time and stops for good.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -50,6 +52,8 @@ struct Game {
     std::vector<double> frameStarts; // ms, each frame run
     std::string scene;               // the active scene, as last announced
     bool over = false;               // the run reached its end or stopped: no more turns
+    bool started = false;            // the stored data was read and Start ran
+    bool letGo = false;              // another tab plays: this one no longer touches the store
 };
 
 // The browser calls back into plain functions; this is what they work on.
@@ -82,6 +86,34 @@ void Store(Game& g) {
     if (writes == g.storedWrites) return;
     g.storedWrites = writes;
     app::web::SyncStorage();
+}
+
+// The page's flag: another tab asked for the game (the page sets it before the game has started too).
+bool LetGoAsked() {
+    return EM_ASM_INT({ return Module.snakedashLetGo ? 1 : 0; }) != 0;
+}
+
+// Tells the page the store is saved and stored and this tab is done with it, so it can pass it on.
+void Stopped(const std::string& error) {
+    // clang-format off
+    EM_ASM({ if (Module.snakedashStopped) Module.snakedashStopped(UTF8ToString($0)); }, error.c_str());
+    // clang-format on
+}
+
+// Stops for good: the other tab opens the store afresh from what this one leaves in IndexedDB.
+void LetGo(Game& g) {
+    if (g.letGo) return;
+    g.letGo = true;
+    g.over = true;
+    emscripten_cancel_main_loop();
+    if (g.session) {
+        engine::Engine& engine = g.session->GetEngine();
+        EchoAnalytics(g);
+        engine.Get<engine::Audio>().SetOutput(nullptr);
+        engine::Settings(engine).Close();
+        engine.GetLog().Info("Another tab plays now: this one saved its progress and stopped");
+    }
+    app::web::CloseStorage(Stopped);
 }
 
 void End(Game& g) {
@@ -124,6 +156,12 @@ void Frame(void*) {
 
 void Start(const std::string& storageError) {
     Game& g = *game;
+    g.started = true;
+    // Asked while the folder was being read: the store is not even opened.
+    if (LetGoAsked()) {
+        LetGo(g);
+        return;
+    }
     app::RunOptions& o = g.options;
     try {
         if (!storageError.empty()) std::fprintf(stderr, "snakedash: %s\n", storageError.c_str());
@@ -178,6 +216,16 @@ EMSCRIPTEN_KEEPALIVE void snakedash_page_hidden() {
     app::web::SyncStorage();
 }
 
+// Another tab asked for the game.
+EMSCRIPTEN_KEEPALIVE void snakedash_let_go() {
+    if (!game) {
+        Stopped(""); // main refused the options: nothing was read or written
+        return;
+    }
+    // Until then the folder is being read, and Start sees the page's flag.
+    if (game->started) LetGo(*game);
+}
+
 // The median time between frames run (the first kFrameSamples), in milliseconds; 0 before two frames.
 EMSCRIPTEN_KEEPALIVE double snakedash_frame_ms_median() {
     if (!game || game->frameStarts.size() < 2) return 0;
@@ -203,6 +251,10 @@ EMSCRIPTEN_KEEPALIVE const char* snakedash_player() {
 } // extern "C"
 
 int main(int argc, char** argv) {
+    if (LetGoAsked()) {
+        Stopped("");
+        return 0;
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) {

@@ -358,6 +358,96 @@ test("the autopilot wins two levels, and a reload resumes at the stored level", 
   await again.waitForEvent("Level_Started_3");
 });
 
+// The full-page message's text ("" while the game shows), and a wait for one.
+const messageOf = (page) =>
+  page.$eval("#message", (m) => (getComputedStyle(m).display === "none" ? "" : m.querySelector("p").textContent));
+const waitForMessage = (page, pattern) =>
+  page.waitForFunction((source) => {
+    const m = document.getElementById("message");
+    return getComputedStyle(m).display !== "none" && new RegExp(source).test(m.querySelector("p").textContent);
+  }, { timeout: kTimeout, polling: 100 }, pattern.source); // a page in the background has no animation frames
+// Waits until the page has copied its data folder to IndexedDB after what act does.
+async function storedAfter(p, act) {
+  const before = await p.page.evaluate(() => Module.snakedashSyncs | 0);
+  await act();
+  await p.page.waitForFunction((n) => Module.snakedashSyncs > n && !Module.snakedashSyncing, { timeout: kTimeout, polling: 100 }, before);
+}
+
+test("a second tab of the game says it is open in the first and, asked, plays on from what the first saved; neither overwrites the other", { timeout: 4 * kTimeout }, async () => {
+  // Tab A plays and earns money: the M key adds 100, stored at once.
+  const a = await openPage();
+  await a.page.goto(base);
+  await a.waitForLine("scene: Level1");
+  await storedAfter(a, () => a.page.keyboard.press("m"));
+
+  // Tab B, in the same profile, leaves the game unstarted: it says why and offers to play.
+  const b = await openPage(a.context);
+  await b.page.goto(base + "?autoplay&seed=7&frames=600");
+  await waitForMessage(b.page, /^snakedash is open in another tab\. Play here instead\?/);
+  assert.equal(await b.page.evaluate(() => typeof Module.calledRun), "undefined");
+  assert.equal(await messageOf(a.page), "");
+
+  // Asked, A saves and stops and says so. B opens the store afresh: its autopilot buys the length
+  // upgrade (50) with A's 100, then the run ends and B stores what it did.
+  await storedAfter(b, async () => {
+    await b.page.click("#message-action");
+    await waitForMessage(a.page, /^snakedash is now playing in another tab\. This tab saved its progress and stopped\.$/);
+    const run = await b.waitFor((l) => l.startsWith("run: "), "B's run", 3 * kTimeout);
+    assert.equal(run, "run: 0 levels won, 0 lost, money 50, length 2");
+  });
+
+  // A comes back, is given a key and goes to the background again: stopped, it stores nothing (its old
+  // money, 200 with the key, and length 1 would show below).
+  await a.page.bringToFront();
+  await a.page.keyboard.press("m");
+  await b.page.bringToFront();
+  await a.page.waitForFunction(() => document.visibilityState === "hidden", { polling: 100 });
+
+  // A takes the game back the same way (it reloads and asks); B stops and says so. A earns 100 more on
+  // what B stored and, sent to another address, goes on playing.
+  await a.page.bringToFront();
+  a.lines.length = 0;
+  await a.page.click("#message-action");
+  await waitForMessage(b.page, /^snakedash is now playing in another tab\. This tab saved its progress and stopped\.$/);
+  await a.waitForLine("scene: Level1");
+  await storedAfter(a, () => a.page.keyboard.press("m"));
+  a.lines.length = 0;
+  await a.page.goto(base + "?frames=30");
+  assert.equal(await a.waitFor((l) => l.startsWith("run: "), "A's run"), "run: 0 levels won, 0 lost, money 150, length 2");
+  assert.equal(await messageOf(a.page), "");
+
+  // The stopped tab closed last leaves the store as the playing one left it.
+  await a.page.close();
+  await b.page.close();
+  const c = await openPage(a.context);
+  await c.page.goto(base + "?frames=30");
+  assert.equal(await c.waitFor((l) => l.startsWith("run: "), "the run"), "run: 0 levels won, 0 lost, money 150, length 2");
+});
+
+test("a tab asked for the game while it is still loading stops before it reads the store", async () => {
+  // Tab A's content package is held back, so that its game has not started when B asks.
+  const a = await openPage();
+  let held = null;
+  await a.page.setRequestInterception(true);
+  a.page.on("request", (r) => {
+    if (r.url().endsWith("/snakedash.data")) held = r;
+    else r.continue();
+  });
+  await a.page.goto(base);
+  await a.page.waitForFunction(() => document.querySelector("script[src='snakedash.js']"));
+  const b = await openPage(a.context);
+  await b.page.goto(base);
+  await waitForMessage(b.page, /^snakedash is open in another tab\./);
+  await b.page.click("#message-action");
+  await waitForMessage(b.page, /^Asking the other tab/);
+  for (const start = Date.now(); !held && Date.now() - start < kTimeout;) await new Promise((r) => setTimeout(r, 50));
+  assert.ok(held, "A never asked for its content package");
+  await held.continue();
+  await waitForMessage(a.page, /^snakedash is now playing in another tab\./);
+  await b.waitForLine("scene: Level1");
+  assert.ok(!a.lines.some((l) => l.startsWith("scene: ")), a.lines.join("\n"));
+});
+
 test("a damaged stored settings file is kept aside and play goes on from the start", async () => {
   const p = await openPage();
   await p.page.goto(base);
