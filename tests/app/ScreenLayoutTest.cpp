@@ -404,9 +404,10 @@ TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
     EXPECT_FALSE(p.Named("StartPanel").ActiveInHierarchy()) << "the autopilot never started the run";
 }
 
-// The first level played by the autopilot, its start screen and its run to the finish row, seen
-// through the camera: each gate's value, once all of it is on screen and until the head passes
-// it, and each part of the snake and its count label on screen, lie clear of the HUD and banner.
+// The first level played by the autopilot, its start screen, its run and its finish run until the
+// last part is shot, seen through the camera: each gate's value, once all of it is on screen and
+// until the head passes it, and each part of the snake and its count label on screen, lie clear of
+// the HUD and banner.
 TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     PlayedLevel p(GetParam().screen);
     p.ReachStartScreen();
@@ -420,11 +421,12 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
                 ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
                               << Describe(cover) << " (frame " << p.E().GetTime().frameCount << ")";
     };
-    int gatesSeen = 0, framesSeen = 0;
+    int gatesSeen = 0, framesSeen = 0, finishFrames = 0;
     std::set<const void*> gates;
-    for (int frame = 0; frame < 4000; ++frame) {
+    for (int frame = 0; frame < 6000; ++frame) {
         game::SnakeController* player = game::SnakeController::Player;
-        if (!player || player->isMovingForwardAutomatically || !player->head) break;
+        if (!player || !player->head) break;
+        finishFrames += player->isMovingForwardAutomatically;
         const auto covers = p.Covers();
         const float headZ = player->head->GetTransform().Position().z;
         for (auto* gate : p.E().FindObjectsOfType<game::GateObstacle>()) {
@@ -456,6 +458,8 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     gatesSeen = static_cast<int>(gates.size());
     EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
     EXPECT_GT(framesSeen, 300) << "the run ended early";
+    EXPECT_GT(finishFrames, 60) << "the finish run was not seen";
+    EXPECT_EQ(game::SnakeController::Player, nullptr) << "the last part was never shot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
