@@ -29,7 +29,6 @@ std::optional<float> CameraPullBack::WantedParts() const {
     const SnakeController* player = SnakeController::Player;
     // Won or lost: the snake no longer moves, and the camera ends its glide on what happened.
     if (!player || player->IsDestroyed() || !player->head) return std::nullopt;
-    if (player->isMovingForwardAutomatically) return static_cast<float>(partsInView);
     return static_cast<float>(std::max(partsInView, static_cast<int>(player->segments.size()) + 1));
 }
 

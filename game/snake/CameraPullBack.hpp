@@ -3,8 +3,8 @@
 // and up as the player's snake grows, so that the whole snake stays in view, and
 // eases it in again when the snake shrinks. The authored pose frames
 // partsInView parts; each part over that adds pullBackPerPart to the local
-// position. In the finish run the camera eases back to its authored pose, the
-// framing of the finish row.
+// position. In the finish run it goes on framing the parts left, so it eases in
+// as they are shot and the tail never trails under the banner.
 #include <optional>
 
 #include "engine/core/Component.hpp"

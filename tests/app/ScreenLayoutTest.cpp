@@ -102,10 +102,12 @@ struct PlayedLevel {
     app::ServiceOverlay overlay{session.StandIns()};
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
-    // currentLevel: the stored "Current_Level" the splash chooses the level from.
-    explicit PlayedLevel(engine::Screen s, int currentLevel = 0)
+    // currentLevel: the stored "Current_Level" the splash chooses the level from; money: the
+    // stored balance.
+    explicit PlayedLevel(engine::Screen s, int currentLevel = 0, int money = 0)
         : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
         engine::Settings(E()).SetInt("Current_Level", currentLevel);
+        engine::Settings(E()).SetInt("Money", money);
         session.Start();
     }
     static app::RunOptions Options(const std::string& data) {
@@ -162,6 +164,20 @@ struct PlayedLevel {
     void ReachCompletedScreen() {
         ASSERT_TRUE(PlayUntil([&] { return Named("CompletedPanel/Content").ActiveInHierarchy(); }, 4000))
             << "the level-complete screen's buttons never came up";
+    }
+
+    // From level 3's start screen, a finger held a little left of the middle until the first block
+    // ends the run and the failed screen is up with its big banner; then the finger lifts.
+    void ReachFailedScreen() {
+        ReachStartScreen("Level3");
+        Hold(1, -0.5f);
+        SceneObject& content = Named("FailedPanel/Content");
+        auto bigBannerUp = [&] { return !BannersDrawn("Test big banner ad").empty(); };
+        for (int i = 0; i < 1200 && !(content.ActiveInHierarchy() && bigBannerUp()); ++i) Hold(1, 0);
+        ASSERT_TRUE(content.ActiveInHierarchy()) << "the run never ended on the block";
+        ASSERT_TRUE(bigBannerUp()) << "no big banner came with the failed screen";
+        ASSERT_TRUE(Banner()) << "the banner went with the loss";
+        Wait(1);
     }
 
     // The anchored adaptive banner on screen, if it is up.
@@ -345,15 +361,10 @@ TEST_P(ScreenLayout, EveryButtonIsOnScreenAndClearOfTheBannerAndNothingOverlaps)
 // failed screen comes up with the big banner in the middle of the screen and the banner below.
 TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInItsMiddle) {
     PlayedLevel p(GetParam().screen, 2);
-    p.ReachStartScreen("Level3");
-    p.Hold(1, -0.5f);
+    p.ReachFailedScreen();
+    if (HasFatalFailure()) return;
     SceneObject& content = p.Named("FailedPanel/Content");
     auto bigBannerUp = [&] { return !p.BannersDrawn("Test big banner ad").empty(); };
-    for (int i = 0; i < 1200 && !(content.ActiveInHierarchy() && bigBannerUp()); ++i) p.Hold(1, 0);
-    ASSERT_TRUE(content.ActiveInHierarchy()) << "the run never ended on the block";
-    ASSERT_TRUE(bigBannerUp()) << "no big banner came with the failed screen";
-    ASSERT_TRUE(p.Banner()) << "the banner went with the loss";
-    p.Wait(1); // the finger that steered lifts
 
     SceneObject& failed = p.Named("FailedPanel");
     p.ExpectButtonsClear(failed);
@@ -404,9 +415,10 @@ TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
     EXPECT_FALSE(p.Named("StartPanel").ActiveInHierarchy()) << "the autopilot never started the run";
 }
 
-// The first level played by the autopilot, its start screen and its run to the finish row, seen
-// through the camera: each gate's value, once all of it is on screen and until the head passes
-// it, and each part of the snake and its count label on screen, lie clear of the HUD and banner.
+// The first level played by the autopilot, its start screen, its run and its finish run until the
+// last part is shot, seen through the camera: each gate's value, once all of it is on screen and
+// until the head passes it, and each part of the snake and its count label on screen, lie clear of
+// the HUD and banner.
 TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     PlayedLevel p(GetParam().screen);
     p.ReachStartScreen();
@@ -420,11 +432,12 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
                 ADD_FAILURE() << what << " at " << Describe(r) << " is under " << name << " at "
                               << Describe(cover) << " (frame " << p.E().GetTime().frameCount << ")";
     };
-    int gatesSeen = 0, framesSeen = 0;
+    int gatesSeen = 0, framesSeen = 0, finishFrames = 0;
     std::set<const void*> gates;
-    for (int frame = 0; frame < 4000; ++frame) {
+    for (int frame = 0; frame < 6000; ++frame) {
         game::SnakeController* player = game::SnakeController::Player;
-        if (!player || player->isMovingForwardAutomatically || !player->head) break;
+        if (!player || !player->head) break;
+        finishFrames += player->isMovingForwardAutomatically;
         const auto covers = p.Covers();
         const float headZ = player->head->GetTransform().Position().z;
         for (auto* gate : p.E().FindObjectsOfType<game::GateObstacle>()) {
@@ -456,6 +469,8 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     gatesSeen = static_cast<int>(gates.size());
     EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
     EXPECT_GT(framesSeen, 300) << "the run ended early";
+    EXPECT_GT(finishFrames, 60) << "the finish run was not seen";
+    EXPECT_EQ(game::SnakeController::Player, nullptr) << "the last part was never shot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
@@ -685,40 +700,53 @@ TEST_P(StartHint, ReadsAgainstWhatIsBehindIt) {
                                               << " glyph pixels stand out 4.5 to 1 from what is behind them";
 }
 
-class ScreenText : public ::testing::TestWithParam<ScreenCase> {};
+// A played level drawn offscreen, each text measured against the picture without it.
+class ScreenText : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    void SetUp() override {
+        window = PictureWindow(GetParam().screen);
+        if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
+    }
+    std::vector<uint8_t> Draw(PlayedLevel& p) {
+        if (drawing != &p.assets) renderer = std::make_unique<engine::GlRenderer>(p.assets);
+        drawing = &p.assets;
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        renderer->Render(frame, W(), H());
+        return renderer->ReadPixels(W(), H());
+    }
+    // Every text drawn below each root, against what is drawn behind it.
+    void ExpectReadable(PlayedLevel& p, const std::vector<SceneObject*>& roots) {
+        int texts = 0;
+        for (SceneObject* root : roots)
+            for (engine::TextWidget* t : root->GetComponentsInChildren<engine::TextWidget>()) {
+                if (!t->Enabled() || t->text.empty() || t->color.a < 1) continue;
+                const auto with = Draw(p);
+                t->SetEnabled(false);
+                const auto without = Draw(p);
+                t->SetEnabled(true);
+                const Legibility l = Measure(with, without, p.Ink(*t), t->color, W(), H());
+                ++texts;
+                if (l.glyph < 50) continue; // too few glyph pixels to tell at this size
+                EXPECT_GE(l.readable, l.glyph * 95 / 100)
+                    << PathOf(t->Object()) << " \"" << t->text << "\": only " << l.readable << " of "
+                    << l.glyph << " glyph pixels stand out 4.5 to 1 from what is behind them";
+            }
+        EXPECT_GT(texts, 0);
+    }
+    int W() const { return static_cast<int>(GetParam().screen.width); }
+    int H() const { return static_cast<int>(GetParam().screen.height); }
+
+    std::unique_ptr<engine::GlWindow> window;
+    std::unique_ptr<engine::GlRenderer> renderer; // drawing with the assets of one played level
+    const engine::RenderAssets* drawing = nullptr;
+};
 
 // Every text of the open settings panel and of the level-complete screen, its buttons up, against
 // what is drawn behind it, the level's finish row and its labels included.
 TEST_P(ScreenText, EveryTextOfTheSettingsAndTheLevelCompleteScreenReadsAgainstWhatIsBehindIt) {
-    const engine::Screen screen = GetParam().screen;
-    const int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
-    std::unique_ptr<engine::GlWindow> window = PictureWindow(screen);
-    if (!window) GTEST_SKIP() << "no GLES 3 context can be made here";
-    PlayedLevel p(screen);
-    engine::GlRenderer renderer(p.assets);
-    auto draw = [&] {
-        engine::RenderFrame frame;
-        engine::FrameBuilder(p.assets).Build(p.E(), frame);
-        renderer.Render(frame, w, h);
-        return renderer.ReadPixels(w, h);
-    };
-    auto expectReadable = [&](SceneObject& root) {
-        int texts = 0;
-        for (engine::TextWidget* t : root.GetComponentsInChildren<engine::TextWidget>()) {
-            if (!t->Enabled() || t->text.empty() || t->color.a < 1) continue;
-            const auto with = draw();
-            t->SetEnabled(false);
-            const auto without = draw();
-            t->SetEnabled(true);
-            const Legibility l = Measure(with, without, p.Ink(*t), t->color, w, h);
-            ++texts;
-            if (l.glyph < 50) continue; // too few glyph pixels to tell at this size
-            EXPECT_GE(l.readable, l.glyph * 95 / 100)
-                << PathOf(t->Object()) << " \"" << t->text << "\": only " << l.readable << " of " << l.glyph
-                << " glyph pixels stand out 4.5 to 1 from what is behind them";
-        }
-        EXPECT_GT(texts, 0);
-    };
+    PlayedLevel p(GetParam().screen);
+    const int w = W(), h = H();
     // The start screen's mean luminance outside a rectangle, which the panel's dimming lowers.
     auto outside = [&](const std::vector<uint8_t>& picture, const Rect& card) {
         double sum = 0;
@@ -733,19 +761,40 @@ TEST_P(ScreenText, EveryTextOfTheSettingsAndTheLevelCompleteScreenReadsAgainstWh
         return sum / n;
     };
     p.ReachStartScreen();
-    const auto closed = draw();
+    const auto closed = Draw(p);
     p.Tap(p.CentreOf("StartPanel/SettingsButton"));
     SceneObject& settings = p.Named("StartPanel/SettingsPanel");
     ASSERT_TRUE(settings.ActiveInHierarchy());
     const Rect card =
         p.Named("StartPanel/SettingsPanel/Panel").GetComponent<engine::RectLayout>()->ScreenRect();
-    EXPECT_LT(outside(draw(), card), outside(closed, card) * 0.5)
+    EXPECT_LT(outside(Draw(p), card), outside(closed, card) * 0.5)
         << "the settings panel does not dim the screen";
-    expectReadable(settings);
+    ExpectReadable(p, {&settings});
     p.Tap(p.CentreOf("StartPanel/SettingsPanel/Panel/Close"));
 
     p.ReachCompletedScreen();
-    expectReadable(p.Named("CompletedPanel"));
+    ExpectReadable(p, {&p.Named("CompletedPanel")});
+}
+
+// Every text of the start screen (its upgrade cards, their free offers and the line of levels) and
+// of the HUD over it, and of the failed screen and its balance, against what is drawn behind it.
+TEST_P(ScreenText, EveryTextOfTheStartAndTheFailedScreenReadsAgainstWhatIsBehindIt) {
+    // With no money the cards are greyed, with enough in colour; each offers its upgrade for an ad.
+    std::vector<engine::Color> faces;
+    for (int money : {0, 1000}) {
+        SCOPED_TRACE("a balance of " + std::to_string(money));
+        PlayedLevel p(GetParam().screen, 0, money);
+        p.ReachStartScreen();
+        ASSERT_TRUE(p.Named("StartPanel/FreeLengthButton").ActiveInHierarchy()) << "no free offer to read";
+        faces.push_back(p.Named("StartPanel/LengthButton/Face").GetComponent<engine::ImageWidget>()->color);
+        ExpectReadable(p, {&p.Named("StartPanel"), &p.Named("LevelProgressBar"), &p.Named("MoneyLabel")});
+    }
+    EXPECT_NE(faces[0], faces[1]) << "the card looked the same with and without the money for it";
+    PlayedLevel p(GetParam().screen, 2);
+    p.ReachFailedScreen();
+    if (HasFatalFailure()) return;
+    // The progress bar lies under the screen's dimming; the balance shows over it.
+    ExpectReadable(p, {&p.Named("FailedPanel"), &p.Named("MoneyLabel")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenText,

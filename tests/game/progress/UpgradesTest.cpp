@@ -25,10 +25,10 @@ using game::UpgradablesManager;
 
 namespace {
 
-const engine::Color kLengthBack{0x1D / 255.0f, 0x7E / 255.0f, 0xA8 / 255.0f};
+const engine::Color kLengthBack{0x15 / 255.0f, 0x5E / 255.0f, 0x80 / 255.0f};
 const engine::Color kLengthFace{0x5B / 255.0f, 0xC0 / 255.0f, 0xEB / 255.0f};
 const engine::Color kGrey1{0x55 / 255.0f, 0x55 / 255.0f, 0x55 / 255.0f};
-const engine::Color kGrey2{0x88 / 255.0f, 0x88 / 255.0f, 0x88 / 255.0f};
+const engine::Color kGrey2{0xAA / 255.0f, 0xAA / 255.0f, 0xAA / 255.0f};
 
 using StoredKeys = std::map<std::string, int>;
 

@@ -79,26 +79,36 @@ struct ScreenCase {
 class CameraFraming : public testing::TestWithParam<ScreenCase> {};
 
 // Every part on the screen on each frame of the run, but for the camera's glide just after the
-// count changed and the finish run; the finish row framed as by the camera's own pose.
+// count changed; in the finish run, where the snake only shrinks, on every frame, while the camera
+// comes in as its parts are shot, nearly to its own pose for the last part.
 void ExpectWholeSnakeShown(const std::vector<Seen>& run, Vec3 authored) {
-    int checked = 0, cropped = 0;
+    size_t finish = 0;
+    while (finish < run.size() && !run[finish].finishRun) ++finish;
+    size_t end = finish;
+    while (end + 1 < run.size() && run[end + 1].finishRun) ++end;
+    ASSERT_LT(finish + 120, end) << "no two seconds of the finish run";
+    int checked = 0, cropped = 0, receded = 0;
     std::string first;
-    for (size_t i = 0; i < run.size(); ++i) {
+    for (size_t i = 0; i <= end; ++i) {
         const Seen& s = run[i];
-        if (s.finishRun || s.settledFor < kSettleFrames) continue;
+        if (i < finish && s.settledFor < kSettleFrames) continue;
         ++checked;
+        if (i > finish &&
+            glm::distance(s.cameraLocal, authored) > glm::distance(run[i - 1].cameraLocal, authored) + 1e-4f)
+            ++receded;
         if (s.outside == 0) continue;
         if (cropped++ == 0)
             first = std::to_string(s.outside) + " of " + std::to_string(s.parts) +
-                    " parts off the screen at frame " + std::to_string(i) + " of the run";
+                    " parts off the screen at frame " + std::to_string(i) + " of the run" +
+                    (s.finishRun ? " (the finish run)" : "");
     }
     EXPECT_GT(checked, 300);
     EXPECT_EQ(cropped, 0) << "frames that left parts out; the first: " << first;
-    size_t finish = 0;
-    while (finish < run.size() && !run[finish].finishRun) ++finish;
-    ASSERT_LT(finish + 120, run.size()) << "no two seconds of the finish run";
-    const Vec3 local = run[finish + 120].cameraLocal;
-    EXPECT_LT(glm::distance(local, authored), 0.05f) << local.x << " " << local.y << " " << local.z;
+    EXPECT_EQ(receded, 0) << "frames of the finish run on which the camera drew back";
+    EXPECT_EQ(run[end].parts, 1) << "the finish run ended before its last part";
+    // Nine tenths of the way in; the last glide is still under way as the last part goes.
+    const float from = glm::distance(run[finish].cameraLocal, authored);
+    EXPECT_LT(glm::distance(run[end].cameraLocal, authored), 0.1f * from);
 }
 
 } // namespace
