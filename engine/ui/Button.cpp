@@ -15,6 +15,7 @@ void Button::Fields(FieldVisitor& v) {
     v.Visit("operation", operation);
     v.Visit("argument", argument);
     v.Visit("interactable", interactable);
+    v.Visit("surface", surface);
 }
 
 bool Button::Press() {
@@ -54,7 +55,7 @@ Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
 
 bool Button::SurfaceAt(Engine& engine, Vec2 screenPoint) {
     for (Button* b : engine.FindObjectsOfType<Button>())
-        if (b->operation.empty() && b->Holds(screenPoint)) return true;
+        if (b->IsSurface() && b->Holds(screenPoint)) return true;
     return false;
 }
 

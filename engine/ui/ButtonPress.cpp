@@ -9,7 +9,7 @@ namespace engine {
 
 ButtonPress::ButtonPress(Button& button, Vec2 point)
     : button_(&button), landed_(point), slop_(kSlop),
-      onSurface_(button.operation.empty() || Button::SurfaceAt(button.GetEngine(), point)) {
+      onSurface_(button.IsSurface() || Button::SurfaceAt(button.GetEngine(), point)) {
     if (const Canvas* canvas = button.Object().GetComponentInParent<Canvas>())
         slop_ = kSlop * canvas->ScaleFactor();
 }

@@ -3,9 +3,9 @@
 // buttons do: the button holds it while the pointer stays within a slop of where
 // it landed and is pressed when the pointer lifts inside it; a pointer that moves
 // past the slop turns the press into a drag, which presses nothing and goes to the
-// game. A press on a surface (a button bound to no operation), or on a button that
-// sits on one, is kept from the game whatever the pointer does: nothing behind a
-// panel is ever dragged.
+// game. A press on a surface (a button bound to no operation, or marked one), or on
+// a button that sits on one, is kept from the game whatever the pointer does:
+// nothing behind a panel is ever dragged.
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
 

@@ -198,4 +198,21 @@ TEST(SettingsPanel, PressesOnTheGearAndThePanelNeverStartTheRun) {
     EXPECT_EQ(s.Started(), 1);
 }
 
+TEST(SettingsPanel, ADragOnTheDimmingAroundThePanelLeavesItOpenAndTheRunWaiting) {
+    StartScreen s;
+    s.Press(s.OnButton("ShowOrHide"));
+    ASSERT_NE(OpenPanel(s), nullptr);
+    // Over the track, below the panel's card: only the dimming is there.
+    const engine::Vec2 dimmed(start_screen::kWindow.width * 0.5f, start_screen::kWindow.height * 0.42f);
+    std::vector<engine::Vec2> sideways;
+    for (int i = 1; i <= 20; ++i) sideways.emplace_back(12.0f * static_cast<float>(i), 0.0f);
+    s.Trace(dimmed, sideways);
+    EXPECT_NE(OpenPanel(s), nullptr) << "a drag on the dimming closed the panel";
+    ExpectStillWaiting(s);
+    // A tap there closes it, and starts nothing either.
+    s.Press(dimmed);
+    EXPECT_EQ(OpenPanel(s), nullptr) << "a tap on the dimming left the panel open";
+    ExpectStillWaiting(s);
+}
+
 } // namespace
