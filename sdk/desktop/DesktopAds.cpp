@@ -3,6 +3,7 @@
 #include "sdk/desktop/FrameScheduler.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -308,12 +309,18 @@ bool DesktopAds::Click() {
     return true;
 }
 
+// 15 % of a side, worked in 64 bits: a replayed screen may be any size an int holds.
+static int FifteenPercent(int side) {
+    return static_cast<int>(std::min<long long>(side * 15LL / 100, std::numeric_limits<int>::max()));
+}
+
 int DesktopAds::LargestAdaptiveHeight(int screenHeight) {
-    return std::clamp(screenHeight * 15 / 100, kSmallestAdaptiveHeight, kLargestAdaptiveHeight);
+    return std::clamp(FifteenPercent(screenHeight), kSmallestAdaptiveHeight, kLargestAdaptiveHeight);
 }
 
 int DesktopAds::AdaptiveHeight(int screenWidth, int screenHeight) {
-    return std::clamp(screenWidth * 15 / 100, kSmallestAdaptiveHeight, LargestAdaptiveHeight(screenHeight));
+    return std::clamp(FifteenPercent(screenWidth), kSmallestAdaptiveHeight,
+                      LargestAdaptiveHeight(screenHeight));
 }
 
 void DesktopAds::SetScreen(int width, int height) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -334,6 +335,13 @@ TEST_F(BannerTest, BannersShowThemselvesOnceLoadedWithTheirAnchorAndSize) {
     EXPECT_EQ(turned[0].height, 54);
     EXPECT_EQ(turned[1].width, 300);
     EXPECT_EQ(turned[1].height, 250);
+
+    // A replay may name any screen an int holds: the banner is then as tall as a banner gets.
+    Ads().SetScreen(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    const auto huge = Ads().VisibleBanners();
+    ASSERT_EQ(huge.size(), 2u);
+    EXPECT_EQ(huge[0].height, DesktopAds::LargestAdaptiveHeight(std::numeric_limits<int>::max()));
+    EXPECT_EQ(huge[0].height, 90);
 }
 
 TEST_F(BannerTest, HiddenAndDestroyedBannersLeaveTheScreen) {
