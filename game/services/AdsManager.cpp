@@ -134,15 +134,21 @@ void AdsManager::Update() {
         Retry& retry = retries_[format];
         if (!retry.pending || now < retry.due) continue;
         retry.pending = false;
-        if (GetRedDog()) continue;
+        if (SwitchedOff(static_cast<Retried>(format))) continue;
         if (format == kInterstitial) LoadInterstitialAd();
         if (format == kAppOpen) LoadAppOnenAd();
         if (format == kRewarded) LoadRewardAd();
     }
 }
 
+// Ads off ("rrr") stops the formats it switches off; the rewarded ad is the player's choice and comes
+// back whatever it says.
+bool AdsManager::SwitchedOff(Retried format) const {
+    return format != kRewarded && GetRedDog();
+}
+
 void AdsManager::LoadFailed(Retried format) {
-    if (GetRedDog()) return;
+    if (SwitchedOff(format)) return;
     Retry& retry = retries_[format];
     retry.pending = true;
     retry.due = GetTime().time + retry.wait;

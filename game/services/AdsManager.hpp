@@ -122,6 +122,7 @@ private:
     // The set-up, once ads may be requested and the device has a network.
     void SetUp();
     void LoadFailed(Retried format);
+    bool SwitchedOff(Retried format) const;
     void Loaded(Retried format);
     sdk::AppStateSource* AppState() const;
     // The platform's wall clock: the app-open expiry runs on while the game is away.

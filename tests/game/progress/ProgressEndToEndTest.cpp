@@ -175,8 +175,8 @@ TEST(ProgressEndToEnd, ARewardedAdThatFailedToLoadComesBackAfterGrowingWaitsAndG
     const int offer = std::stoi(g.Text("Canvas/CompletedPanel/Offer/OfferText"));
     ASSERT_TRUE(g.Press("Canvas/CompletedPanel/Content/MultiplierButton"));
     ASSERT_TRUE(g.RunUntil([&] { return ads.FullScreen() && ads.FullScreen()->rewardGranted; }, 600));
-    // Ads switched off while it shows, and the network gone: the reload at its close fails and
-    // nothing comes back.
+    // Ads switched off while it shows, and the network gone: the reload at its close fails, and only
+    // the rewarded ad, which ads off leaves on, comes back, again with growing waits.
     g.session.StandIns().GetNetwork().SetOnline(false);
     game::AdsManager::instance->REDDOG();
     const size_t loads = ads.Loads().size();
@@ -184,7 +184,8 @@ TEST(ProgressEndToEnd, ARewardedAdThatFailedToLoadComesBackAfterGrowingWaitsAndG
     ASSERT_TRUE(g.ReachScene("2-Loading"));
     EXPECT_EQ(g.Stored("Money"), 5 * offer);
     g.Seconds(600);
-    EXPECT_EQ(ads.Loads().size(), loads + 1);
-    EXPECT_EQ(ads.Loads().back().format, sdk::AdFormat::Rewarded);
-    EXPECT_EQ(g.E().GetLog().Count(offline), 5u);
+    ASSERT_GT(ads.Loads().size(), loads + 2);
+    for (size_t i = loads; i < ads.Loads().size(); ++i)
+        EXPECT_EQ(ads.Loads()[i].format, sdk::AdFormat::Rewarded) << "load " << i;
+    EXPECT_EQ(g.E().GetLog().Count(offline), 4u + (ads.Loads().size() - loads));
 }

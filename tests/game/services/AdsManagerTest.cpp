@@ -347,7 +347,7 @@ TEST(AdsManager, AFailedOrEmptyLoadWritesItsLinesEachTimeAndRunsAgainAfterAWaitT
     }
 }
 
-TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetries) {
+TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetriesOfWhatItSwitchesOff) {
     AdsSetup setup;
     setup.dt = 0.25f;
     AdsWorld w(setup);
@@ -372,14 +372,15 @@ TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetries
     w.world->RunUntilTime(failed + 5.5);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), 5u);
 
-    // Ads off: whatever waits to run again never does, in any format.
+    // Ads off: what waits to run again never does in the formats it switches off (the rewarded ad,
+    // which it leaves on, goes on coming back: the end-to-end test of GET X5 plays that).
     w.world->RunUntilTime(failed + 6);
-    const size_t loads = w.LoadCount();
-    w.journal.clear();
+    const size_t interstitials = w.UnitsLoaded(AdFormat::Interstitial).size();
+    const size_t appOpens = w.UnitsLoaded(AdFormat::AppOpen).size();
     w.Manager().REDDOG();
     w.world->RunUntilTime(failed + 600);
-    EXPECT_EQ(w.LoadCount(), loads);
-    EXPECT_EQ(w.journal, Lines{});
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), interstitials);
+    EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), appOpens);
 }
 
 TEST(AdsManager, AFailedInterstitialShowReloadsAtMostOnceInThreeSeconds) {
