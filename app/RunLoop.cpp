@@ -1,5 +1,7 @@
 #include "app/RunLoop.hpp"
 
+#include <algorithm>
+
 #include "app/Display.hpp"
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
@@ -47,9 +49,13 @@ void RunLoop::SetScreen(const engine::Screen& screen) {
 }
 
 void RunLoop::TellAdsTheScreen() {
-    const float dp = ServiceOverlay::Density(screen_);
-    session_.StandIns().GetDesktopAds().SetScreen(static_cast<int>(screen_.width / dp),
-                                                  static_cast<int>(screen_.height / dp));
+    const double dp = ServiceOverlay::Density(screen_);
+    // A replayed screen may be a sliver: its long side in dp can pass what an int holds.
+    auto inDp = [dp](float pixels) {
+        const double v = dp > 0 ? pixels / dp : 1.0;
+        return static_cast<int>(std::clamp(v, 1.0, 1e6));
+    };
+    session_.StandIns().GetDesktopAds().SetScreen(inDp(screen_.width), inDp(screen_.height));
 }
 
 bool RunLoop::Frame(const FrameSample& sample) {

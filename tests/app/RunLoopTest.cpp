@@ -178,3 +178,21 @@ TEST(RunLoop, InTheBackgroundNothingRunsTheLoopWaitsAndTheFrameBackKeepsItsFrame
         }
     }
 }
+
+// A replay may name any screen above 0: a sliver's long side in dp is then past what an int holds, and
+// the banner still spans it (as far as the stand-in counts) at a banner's height.
+TEST(RunLoop, AScreenOfAnyShapeAReplayNamesGivesTheAdsAScreenThatFits) {
+    ButtonWorld w;
+    auto banner = w.session.Services().GetAds().CreateBanner("unit", sdk::AdSize::AnchoredAdaptiveFullWidth(),
+                                                             sdk::AdPosition::Bottom);
+    banner->Load({});
+    for (int i = 0; i < 10 && w.Ads().VisibleBanners().empty(); ++i) w.Frame({0, 0}, false);
+    ASSERT_EQ(w.Ads().VisibleBanners().size(), 1u);
+    FrameSample sliver;
+    sliver.screen = {5000, 1e-4f};
+    w.loop.Frame(sliver);
+    const auto shown = w.Ads().VisibleBanners().front();
+    EXPECT_EQ(shown.width, 1000000);
+    EXPECT_GE(shown.height, sdk::DesktopAds::kSmallestAdaptiveHeight);
+    EXPECT_LE(shown.height, sdk::DesktopAds::kLargestAdaptiveHeight);
+}
