@@ -296,7 +296,8 @@ void FrameBuilder::AddParticles(Engine& engine, RenderFrame& out) {
     }
 }
 
-void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter) {
+void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter, int order,
+                             std::vector<Raised>& later) {
     if (!o.ActiveInHierarchy()) return;
     // The rectangles as RectLayout's own ScreenRect and LocalRectOf give them, with the parent's
     // passed down instead of found again up the tree for every element.
@@ -317,7 +318,26 @@ void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter
         own = {{0, 0}, canvas->Size()};
     else if (layout)
         own = layout->OwnRect(layout->SizeIn(parent));
-    for (const Transform* child : children) PaintTree(child->Object(), own, painter);
+    for (const Transform* child : children) {
+        const auto* childLayout = Own<RectLayout>(child->Object(), types_.layout);
+        if (childLayout && childLayout->drawOrder > order)
+            later.push_back({&child->Object(), own, childLayout->drawOrder});
+        else
+            PaintTree(child->Object(), own, painter, order, later);
+    }
+}
+
+void FrameBuilder::PaintCanvas(const SceneObject& canvas, const Rect& parent, UiPainter& painter) {
+    std::vector<Raised> later;
+    PaintTree(canvas, parent, painter, 0, later);
+    while (!later.empty()) {
+        // The lowest order first, and elements of one order in the tree's order.
+        auto next = std::min_element(later.begin(), later.end(),
+                                     [](const Raised& a, const Raised& b) { return a.order < b.order; });
+        Raised r = *next;
+        later.erase(next);
+        PaintTree(*r.object, r.parent, painter, r.order, later);
+    }
 }
 
 bool FrameBuilder::UnderCanvas(const SceneObject& o) const {
@@ -394,7 +414,7 @@ void FrameBuilder::AddUi(Engine& engine, RenderFrame& out) {
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : canvases) {
         const Transform* parent = c->GetTransform().Parent();
-        PaintTree(c->Object(), parent ? RectLayout::LocalRectOf(parent->Object()) : screenRect_, painter);
+        PaintCanvas(c->Object(), parent ? RectLayout::LocalRectOf(parent->Object()) : screenRect_, painter);
     }
 }
 

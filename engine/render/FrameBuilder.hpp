@@ -49,7 +49,16 @@ private:
     void AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& painter);
     void AddUi(Engine& engine, RenderFrame& out);
     // A canvas's tree; parent: the rectangle the object anchors to (RectLayout::LocalRectOf its parent).
-    void PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter);
+    // Elements raised above order are left in later, with the rectangle they anchor to, for PaintCanvas.
+    struct Raised {
+        const SceneObject* object;
+        Rect parent;
+        int order;
+    };
+    void PaintTree(const SceneObject& o, const Rect& parent, UiPainter& painter, int order,
+                   std::vector<Raised>& later);
+    // A canvas's tree, its raised elements after the rest in rising order.
+    void PaintCanvas(const SceneObject& canvas, const Rect& parent, UiPainter& painter);
     void PaintAnchored(const SceneObject& o, Vec2 origin, float k, UiPainter& painter);
     bool UnderCanvas(const SceneObject& o) const;
     const SceneObject& WorldAnchor(const SceneObject& o) const;

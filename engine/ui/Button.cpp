@@ -1,8 +1,11 @@
 #include "engine/ui/Button.hpp"
 
+#include <utility>
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/SoundPlayer.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectLayout.hpp"
 
 namespace engine {
@@ -46,10 +49,15 @@ bool Button::Holds(Vec2 screenPoint) const {
 }
 
 Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
-    // Later elements draw over earlier ones, so the last hit is on top.
+    // Drawn on top: the canvas's sorting order, then the element's draw order, then the later element.
     Button* hit = nullptr;
-    for (Button* b : engine.FindObjectsOfType<Button>())
-        if (b->Holds(screenPoint)) hit = b;
+    std::pair<int, int> top;
+    for (Button* b : engine.FindObjectsOfType<Button>()) {
+        if (!b->Holds(screenPoint)) continue;
+        const Canvas* canvas = b->Object().GetComponentInParent<Canvas>();
+        std::pair<int, int> order{canvas ? canvas->sortingOrder : 0, RectLayout::DrawOrderOf(b->Object())};
+        if (!hit || order >= top) hit = b, top = order;
+    }
     return hit;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/RectLayout.hpp"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -15,6 +17,7 @@ void RectLayout::Fields(FieldVisitor& v) {
     v.Visit("pivot", pivot);
     v.Visit("anchoredPosition", anchoredPosition);
     v.Visit("sizeDelta", sizeDelta);
+    v.Visit("drawOrder", drawOrder);
 }
 
 namespace {
@@ -42,6 +45,15 @@ Rect RectLayout::LocalRectOf(const SceneObject& object) {
     if (const auto* layout = object.GetComponent<RectLayout>()) return layout->OwnRect(layout->Size());
     Screen s = Screen::Of(object.GetEngine());
     return {{0, 0}, {s.width, s.height}};
+}
+
+int RectLayout::DrawOrderOf(const SceneObject& object) {
+    int order = 0;
+    for (const Transform* t = &object.GetTransform(); t && !t->Object().GetComponent<Canvas>();
+         t = t->Parent())
+        if (const auto* layout = t->Object().GetComponent<RectLayout>())
+            order = std::max(order, layout->drawOrder);
+    return order;
 }
 
 Vec2 RectLayout::Size() const {

@@ -28,6 +28,10 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0}; // of the pivot from the anchors' reference point, as authored
     Vec2 sizeDelta{100, 100};    // size beyond the part of the parent's size that the anchors span
+    // Above the order it sits in (its parent's), the element and what is below it draw after the rest of
+    // its canvas, in rising order, and take presses over it: a panel stays on top of whatever a scene
+    // adds to the screen after it.
+    int drawOrder = 0;
 
     void Fields(FieldVisitor& v) override;
 
@@ -53,6 +57,8 @@ public:
     // The rectangle of an object's own space that children anchor to: its RectLayout's, a canvas's
     // (the whole screen) or, for any other object, the screen.
     static Rect LocalRectOf(const SceneObject& object);
+    // The order an object draws at within its canvas: the highest drawOrder on its way up to the canvas.
+    static int DrawOrderOf(const SceneObject& object);
 };
 
 } // namespace engine

@@ -50,6 +50,20 @@ void CompletedPanelManager::OnCreate() {
 
 void CompletedPanelManager::OnEnable() {
     Invoke("EnablePanel", kEnablePanelAfter);
+    ShowBalance();
+}
+
+void CompletedPanelManager::LateUpdate() {
+    // After the frame's coins have counted in.
+    ShowBalance();
+}
+
+void CompletedPanelManager::ShowBalance() {
+    if (!tempMoneyText) return;
+    const int balance = MoneyManager::Instance
+                            ? MoneyManager::Instance->tempMoney
+                            : StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kMoney);
+    tempMoneyText->text = engine::FormatInt(balance);
 }
 
 void CompletedPanelManager::OnDestroy() {
@@ -71,8 +85,7 @@ void CompletedPanelManager::Start() {
     if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
     if (groundMultiplierText)
         groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(offerMoneyAmountMulitplierGround);
-    if (tempMoneyText)
-        tempMoneyText->text = engine::FormatInt(StoredProgress::Read(store, StoredProgress::kMoney));
+    ShowBalance();
 
     offerMoneyAmount =
         engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome), BaseReward(level));

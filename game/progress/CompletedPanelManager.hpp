@@ -5,7 +5,8 @@
 // (continue) or five times it for a rewarded ad (multiplier), and the first choice
 // that goes through pays: the whole amount is stored at once, the coins fly into
 // the balance shown (after a rewarded ad, once it has closed, so the player sees
-// them) and the last to arrive loads "2-Loading".
+// them) and the last to arrive loads "2-Loading". Its balance row reads as the
+// money label does, rising with the coins.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Curve.hpp"
@@ -24,7 +25,7 @@ public:
     static CompletedPanelManager* Instance;
 
     engine::Ref<engine::SceneObject> moneySpawnerUI; // inactive holder of the coins
-    engine::Ref<engine::TextWidget> tempMoneyText;   // the balance before the payout
+    engine::Ref<engine::TextWidget> tempMoneyText; // the balance shown: before the payout, then coin by coin
     engine::Ref<engine::TextWidget> offerMoneyText;
     engine::Ref<engine::TextWidget> levelCompletedText;
     engine::Ref<engine::TextWidget> multiplierText;
@@ -40,6 +41,7 @@ public:
     void OnCreate() override;
     void OnEnable() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // The multiplier button: asks for a rewarded ad; nothing changes until it is earned.
@@ -60,6 +62,8 @@ private:
     // Shows the coins bringing amount in once no rewarded ad is on screen.
     engine::Routine FlyCoinsAfterAd(int amount);
     void FlyCoins(int amount);
+    // The money label's balance, or the stored one when the scene has none.
+    void ShowBalance();
 
     bool canChoose = true;
 };

@@ -430,6 +430,35 @@ TEST(Autoplay, TheRewardedMultiplierShowsItsCoinsOnceItsAdHasClosedAndLoadsAfter
     EXPECT_GT(frames.end() - closed, 60) << "the next level loaded as the ad closed";
 }
 
+// The level-complete screen's balance row reads as the money label does: the balance before the
+// payout, then each coin's part as it lands, and the stored balance once all have.
+TEST(Autoplay, TheLevelCompleteBalanceRowFollowsTheCoinsPayingIn) {
+    AutoplayRun run("autoplay-balance-row", [](engine::SettingsStore& store) {
+        StartingAt(1)(store);
+        store.SetInt("Money", 120);
+    });
+    std::vector<std::pair<std::string, std::string>> frames; // the row and the money label
+    auto reached = [&] {
+        const auto* screen = game::CompletedPanelManager::Instance;
+        const auto* money = game::MoneyManager::Instance;
+        if (!screen || !money) return !frames.empty(); // the level is gone
+        if (!screen->Object().ActiveInHierarchy() || !screen->tempMoneyText) return false;
+        const auto* label = money->GetComponent<engine::TextWidget>();
+        frames.emplace_back(screen->tempMoneyText->text, label ? label->text : "?");
+        return false;
+    };
+    ASSERT_TRUE(run.PlayUntil(reached, kFramesPerLevel));
+    ASSERT_TRUE(run.PlayUntil([&] { return run.Levels().size() >= 2; }, 600));
+    const LevelSeen& won = run.Levels()[0];
+    ASSERT_GT(won.moneyAfter, 120);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().first, Str(won.moneyBefore)) << "the row does not start at the balance";
+    int apart = 0;
+    for (const auto& [row, label] : frames) apart += row != label;
+    EXPECT_EQ(apart, 0) << "frames with the balance row and the money label apart, of " << frames.size();
+    EXPECT_EQ(frames.back().first, Str(won.moneyAfter)) << "the row does not end at the stored balance";
+}
+
 // The coins of Level1's complete screen, played through the game's sounds and mixer when they paid in.
 TEST(Autoplay, TheCoinsOfALevelCompleteSoundTogetherAsLoudAsOneEffectAndPeakBelowMinus3dB) {
     AutoplayRun run("autoplay-coins");

@@ -550,6 +550,51 @@ TEST(LevelCompleteCoins, LandOnTheMoneyLabelThatCountsThemUpDrawnOverTheScreensD
                                             << countingPath << " at " << Describe(*counting);
 }
 
+// The open settings panel dims, and takes the presses of, everything of the start screen outside its
+// card, the level circles the scene adds to the start screen after the panel and the bar and balance
+// that come after it on the canvas included.
+TEST(SettingsPanel, DimsAndTakesThePressesOfTheWholeStartScreenOutsideItsCard) {
+    for (engine::Screen size :
+         {engine::Screen{540, 960}, engine::Screen{2340, 1080}, engine::Screen{1080, 2340}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        PlayedLevel p(size);
+        p.ReachStartScreen();
+        p.Tap(p.CentreOf("StartPanel/SettingsButton"));
+        SceneObject& settings = p.Named("StartPanel/SettingsPanel");
+        ASSERT_TRUE(settings.ActiveInHierarchy()) << "the gear did not open the settings panel";
+        const Rect card =
+            p.Named("StartPanel/SettingsPanel/Panel").GetComponent<engine::RectLayout>()->ScreenRect();
+        const Rect inCard{card.min - Vec2(1), card.max + Vec2(1)};
+
+        engine::RenderFrame frame;
+        engine::FrameBuilder(p.assets).Build(p.E(), frame);
+        const auto tris = Drawn(frame);
+        const engine::Color dim = settings.GetComponent<engine::ImageWidget>()->color;
+        auto firstDim = std::find_if(tris.begin(), tris.end(), [&](const engine::UiVertex& v) {
+            return v.text == 0 && v.color == dim;
+        });
+        ASSERT_NE(firstDim, tris.end()) << "the dimming was not drawn";
+        int over = 0;
+        for (auto v = firstDim + 6; v != tris.end(); ++v)
+            if (!inCard.Contains(v->position) && over++ < 5)
+                ADD_FAILURE() << "drawn over the dimming outside the card at (" << v->position.x << ", "
+                              << v->position.y << ")" << (v->text ? ", a glyph" : "");
+        EXPECT_EQ(over, 0) << "points drawn over the dimming outside the card";
+
+        // A press on any of the start screen's elements outside the card lands on the dimming.
+        const auto* dimming = settings.GetComponent<engine::Button>();
+        for (engine::RectLayout* layout : p.Canvas().GetComponentsInChildren<engine::RectLayout>()) {
+            const SceneObject& o = layout->Object();
+            if (!o.GetComponent<engine::ImageWidget>() && !o.GetComponent<engine::TextWidget>()) continue;
+            if (o.GetTransform().IsChildOf(settings.GetTransform())) continue;
+            const Vec2 centre = layout->ScreenRect().Center();
+            if (inCard.Contains(centre)) continue;
+            EXPECT_EQ(engine::Button::FindAt(p.E(), centre), dimming)
+                << PathOf(o) << " takes a press over the open settings panel";
+        }
+    }
+}
+
 struct LineCase {
     const char* name;
     int scene; // LevelN

@@ -12,6 +12,7 @@
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/ShadowBlob.hpp"
 #include "engine/render/UiPainter.hpp"
+#include "engine/ui/Button.hpp"
 #include "tests/engine/render/RenderScene.hpp"
 
 using namespace engine;
@@ -420,4 +421,39 @@ TEST(FrameBuilder, CanvasImagesDrawInTheRectanglesTheirLayoutsGive) {
             << "depth " << depth << ": " << lo.x << "," << lo.y << " " << hi.x << "," << hi.y << " for "
             << want.min.x << "," << want.min.y << " " << want.max.x << "," << want.max.y;
     }
+}
+
+// Raised elements draw after the rest of their canvas, lowest order first, each with what is below it
+// unless that is raised higher still; a press goes to what is drawn on top.
+TEST(FrameBuilder, RaisedElementsDrawAndTakePressesOverTheRestOfTheirCanvas) {
+    Built b;
+    SceneObject* canvas = b.scene.runner.GetEngine().Find("Canvas");
+    auto add = [&](const std::string& name, int order, float red, SceneObject* parent) -> SceneObject& {
+        SceneObject& o = b.scene.Add(name, {0, 0, 0}, parent);
+        auto* layout = o.AddComponent<RectLayout>();
+        layout->anchorMin = {0, 0};
+        layout->anchorMax = {1, 1};
+        layout->sizeDelta = {0, 0};
+        layout->drawOrder = order;
+        layout->ApplyLayout();
+        o.AddComponent<ImageWidget>()->color = Color(red, 0.5f, 0.5f, 1);
+        o.AddComponent<Button>();
+        return o;
+    };
+    SceneObject& raised = add("Raised", 2, 0.1f, canvas);
+    add("InRaised", 1, 0.2f, &raised);
+    SceneObject& top = add("Top", 3, 0.3f, &raised);
+    add("Mid", 1, 0.4f, canvas);
+    add("Plain", 0, 0.5f, canvas);
+
+    std::vector<float> drawn; // the elements' reds, in drawing order
+    for (const UiBatch& batch : b.Build().ui)
+        for (const UiVertex& v : batch.triangles)
+            if (v.color.g == 0.5f && (drawn.empty() || drawn.back() != v.color.r)) drawn.push_back(v.color.r);
+    EXPECT_EQ(drawn, (std::vector<float>{0.5f, 0.4f, 0.1f, 0.2f, 0.3f}));
+
+    const Vec2 middle(b.frame.screenWidth * 0.5f, b.frame.screenHeight * 0.5f);
+    EXPECT_EQ(Button::FindAt(b.scene.runner.GetEngine(), middle), top.GetComponent<Button>());
+    top.GetComponent<Button>()->interactable = false;
+    EXPECT_EQ(Button::FindAt(b.scene.runner.GetEngine(), middle)->Object().Name(), "InRaised");
 }
