@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -505,7 +504,6 @@ TEST_P(SnakeLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     }
     gatesSeen = static_cast<int>(gates.size());
     RecordProperty("smallestGateDp", std::to_string(smallest));
-    std::printf("smallest gate value %.1f reference px\n", smallest);
     EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
     EXPECT_GT(framesSeen, 300) << "the run ended early";
     EXPECT_GT(finishFrames, 60) << "the finish run was not seen";
