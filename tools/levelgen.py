@@ -26,7 +26,10 @@ def ui(level):
         return {"RectLayout.anchorMin": [at[i - 1], 0.5], "RectLayout.anchorMax": [at[i - 1], 0.5],
                 "RectLayout.sizeDelta": [64, 64], "Number:TextWidget.fontSize": 34}
     line = {"template": "LevelLine", "name": "LevelLine", "overrides": {
-        "RectLayout.anchoredPosition": [0, -380], "RectLayout.sizeDelta": [900, 24],
+        # From the middle, not the top: on a screen taller than the layout's it stays clear of the
+        # gates the start screen shows far up the track.
+        "RectLayout.anchorMin": [0.5, 0.5], "RectLayout.anchorMax": [0.5, 0.5],
+        "RectLayout.anchoredPosition": [0, 580], "RectLayout.sizeDelta": [900, 24],
         "LineLevelProgressBar.fillAmounts": [0] + at,
         **{f"Circle{i}{'/' if ':' in k else ':'}{k}": v for i in range(1, 6) for k, v in circle(i).items()}},
         "children": [{"template": "LevelCircle", "name": f"Circle{i}",
@@ -61,7 +64,7 @@ def scene_head(level, sky):
         {"name": "CameraRig", "components": [{"type": "FollowHead"}], "children": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -8], "rotation": [38, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": sky},
-                            {"type": "CameraPullBack", "partsInView": 2, "pullBackPerPart": [0, 0.9, -1.8], "smoothTime": 0.2}]}]},
+                            {"type": "CameraPullBack", "partsInView": 2, "maxPartsInView": 6, "pullBackPerPart": [0, 0.9, -1.8], "smoothTime": 0.2}]}]},
         {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "DirectionalLight"}]},
         ui(level),
         # The level's outcome beside the player's snake, which reports its start, win and loss to it.

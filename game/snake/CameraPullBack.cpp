@@ -14,6 +14,7 @@ const engine::AutoRegistration CameraPullBack::registration{
 
 void CameraPullBack::Fields(engine::FieldVisitor& v) {
     v.Visit("partsInView", partsInView);
+    v.Visit("maxPartsInView", maxPartsInView);
     v.Visit("pullBackPerPart", pullBackPerPart);
     v.Visit("smoothTime", smoothTime);
     v.Visit("framedParts", framedParts);
@@ -29,7 +30,8 @@ std::optional<float> CameraPullBack::WantedParts() const {
     const SnakeController* player = SnakeController::Player;
     // Won or lost: the snake no longer moves, and the camera ends its glide on what happened.
     if (!player || player->IsDestroyed() || !player->head) return std::nullopt;
-    return static_cast<float>(std::max(partsInView, static_cast<int>(player->segments.size()) + 1));
+    const int parts = static_cast<int>(player->segments.size()) + 1;
+    return static_cast<float>(std::max(partsInView, std::min(parts, maxPartsInView)));
 }
 
 void CameraPullBack::LateUpdate() {

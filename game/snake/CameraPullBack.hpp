@@ -3,7 +3,7 @@
 // and up as the player's snake grows, so that the whole snake stays in view, and
 // eases it in again when the snake shrinks. The authored pose frames
 // partsInView parts; each part over that adds pullBackPerPart to the local
-// position. In the finish run it goes on framing the parts left, so it eases in
+// position, up to maxPartsInView parts. In the finish run it goes on framing the parts left, so it eases in
 // as they are shot and the tail never trails under the banner.
 #include <optional>
 
@@ -16,6 +16,9 @@ namespace game {
 class CameraPullBack : public engine::Component {
 public:
     int partsInView = 3;
+    // The most parts it pulls back for: further back a gate's value would be too small to read,
+    // so a longer snake's tail trails off the bottom of the screen behind the head.
+    int maxPartsInView = 1000;
     engine::Vec3 pullBackPerPart{0, 0.3f, -1.15f}; // local units, along the rig's axes
     // Seconds of the glide to a new framing: by then it has gone 60% of the way, by twice that 90%.
     float smoothTime = 0.35f;

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Autopilot.hpp"
@@ -34,6 +35,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
+#include "game/snake/CameraPullBack.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TempFolder.hpp"
@@ -103,11 +105,12 @@ struct PlayedLevel {
     engine::RenderAssets assets{E().GetResources().ContentDir(), E().GetLog()};
 
     // currentLevel: the stored "Current_Level" the splash chooses the level from; money: the
-    // stored balance.
-    explicit PlayedLevel(engine::Screen s, int currentLevel = 0, int money = 0)
+    // stored balance; length: the stored snake length the level starts with (0: the default).
+    explicit PlayedLevel(engine::Screen s, int currentLevel = 0, int money = 0, int length = 0)
         : session(Options(folder.Path())), screen(s), pilot(session, 1.0f / 60.0f, s), loop(session, pilot) {
         engine::Settings(E()).SetInt("Current_Level", currentLevel);
         engine::Settings(E()).SetInt("Money", money);
+        if (length > 0) engine::Settings(E()).SetInt("Length", length);
         session.Start();
     }
     static app::RunOptions Options(const std::string& data) {
@@ -378,11 +381,36 @@ TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInIts
     EXPECT_NE(p.E().GetScenes().ActiveName(), "Level3") << "RETRY did not reload through the loading scene";
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
+                         ::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
+                                           ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
+                                           ScreenCase{"Tablet_1536x2048", {1536, 2048}},
+                                           ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
+                                           ScreenCase{"Window_1200x700", {1200, 700}},
+                                           ScreenCase{"Window_768x1024", {768, 1024}},
+                                           ScreenCase{"Window_540x960", {540, 960}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The layout's screens with snakes of every length a player meets: the first level's, one the
+// autopilot reaches in ten levels and in sixty, and the length upgrade's top.
+class SnakeLayout : public ::testing::TestWithParam<std::tuple<ScreenCase, int>> {};
+
+// The smallest a gate's value may be drawn for a player to read it: the height of its font, in
+// reference pixels of the layout (a 1080 x 1920 screen), as the HUD's texts are sized.
+constexpr float kReadableGatePixels = 24.0f;
+
+// The parts the follow camera keeps in view: the head and the parts nearest it. A longer tail
+// trails off the bottom of the screen, behind the head.
+size_t PartsKeptInView(engine::Engine& e) {
+    auto cameras = e.FindObjectsOfType<game::CameraPullBack>();
+    return cameras.empty() ? 0 : static_cast<size_t>(cameras.front()->maxPartsInView);
+}
+
 // The first level's start screen seen through the camera while the autopilot buys its upgrades:
 // the snake's parts and its count label lie clear of the screen's plates, its glyphs and the
 // banner, however tall the screen and the snake.
-TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
-    PlayedLevel p(GetParam().screen);
+TEST_P(SnakeLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
+    PlayedLevel p(std::get<0>(GetParam()).screen, 0, 0, std::get<1>(GetParam()));
     p.ReachStartScreen();
     const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
     std::set<std::string> reported;
@@ -400,7 +428,7 @@ TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
         std::vector<engine::SceneObject*> parts{&*player->head};
         for (auto& s : player->segments)
             if (s) parts.push_back(&*s);
-        for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t i = 0; i < std::min(parts.size(), PartsKeptInView(p.E())); ++i) {
             auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
             ASSERT_TRUE(r) << "part " << i << " of the snake is behind the camera";
             expectClear("part " + std::to_string(i) + " of the snake", *r);
@@ -419,8 +447,8 @@ TEST_P(ScreenLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
 // last part is shot, seen through the camera: each gate's value, once all of it is on screen and
 // until the head passes it, and each part of the snake and its count label on screen, lie clear of
 // the HUD and banner.
-TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
-    PlayedLevel p(GetParam().screen);
+TEST_P(SnakeLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
+    PlayedLevel p(std::get<0>(GetParam()).screen, 0, 0, std::get<1>(GetParam()));
     p.ReachStartScreen();
     const Rect whole{{0, 0}, {p.screen.width, p.screen.height}};
     const float k = std::min(p.screen.width / 1080.0f, p.screen.height / 1920.0f);
@@ -433,6 +461,7 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
                               << Describe(cover) << " (frame " << p.E().GetTime().frameCount << ")";
     };
     int gatesSeen = 0, framesSeen = 0, finishFrames = 0;
+    float smallest = 1e9f;
     std::set<const void*> gates;
     for (int frame = 0; frame < 6000; ++frame) {
         game::SnakeController* player = game::SnakeController::Player;
@@ -449,12 +478,19 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
             auto r = p.Projected(at, Vec2(0.3f * size * static_cast<float>(label->text.size()), 0.5f * size));
             if (!r || !(whole.Contains(r->min) && whole.Contains(r->max))) continue;
             gates.insert(gate);
-            expectClear(PathOf(gate->Object()) + " \"" + label->text + "\"", *r, covers);
+            const std::string what = PathOf(gate->Object()) + " \"" + label->text + "\"";
+            expectClear(what, *r, covers);
+            const float height = r->Size().y / k;
+            smallest = std::min(smallest, height);
+            if (height < kReadableGatePixels && reported.insert(what + "small").second)
+                ADD_FAILURE() << what << " is " << height
+                              << " reference pixels high as it comes into view, under " << kReadableGatePixels
+                              << " (frame " << p.E().GetTime().frameCount << ")";
         }
         std::vector<engine::SceneObject*> parts{&*player->head};
         for (auto& s : player->segments)
             if (s) parts.push_back(&*s);
-        for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t i = 0; i < std::min(parts.size(), PartsKeptInView(p.E())); ++i) {
             auto r = p.Projected(parts[i]->GetTransform().Position(), Vec2(0.45f, 0.45f));
             if (r && Overlap(*r, whole))
                 expectClear("part " + std::to_string(i) + " of the snake", *r, covers);
@@ -467,21 +503,27 @@ TEST_P(ScreenLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
         p.PlayUntil([] { return false; }, 1);
     }
     gatesSeen = static_cast<int>(gates.size());
+    RecordProperty("smallestGateDp", std::to_string(smallest));
     EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
     EXPECT_GT(framesSeen, 300) << "the run ended early";
     EXPECT_GT(finishFrames, 60) << "the finish run was not seen";
     EXPECT_EQ(game::SnakeController::Player, nullptr) << "the last part was never shot";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
-                         ::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
-                                           ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
-                                           ScreenCase{"Tablet_1536x2048", {1536, 2048}},
-                                           ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
-                                           ScreenCase{"Window_1200x700", {1200, 700}},
-                                           ScreenCase{"Window_768x1024", {768, 1024}},
-                                           ScreenCase{"Window_540x960", {540, 960}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, SnakeLayout,
+    ::testing::Combine(::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
+                                         ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
+                                         ScreenCase{"Tablet_1536x2048", {1536, 2048}},
+                                         ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
+                                         ScreenCase{"Window_1200x700", {1200, 700}},
+                                         ScreenCase{"Window_768x1024", {768, 1024}},
+                                         ScreenCase{"Window_540x960", {540, 960}}),
+                       ::testing::Values(1, 9, 27, 250)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_Length" +
+               std::to_string(std::get<1>(info.param));
+    });
 
 // The canvas object a widget belongs to: its ancestor that sits right under the canvas.
 SceneObject& GroupOf(SceneObject& o) {

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "game/snake/CameraPullBack.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 namespace {
@@ -25,10 +26,11 @@ constexpr int kSettleFrames = 30; // half a second for the camera's glide after 
 struct Seen {
     int parts = 0;
     float distance = 0;     // from the camera to the head
-    int outside = 0;        // parts whose centres project off the screen, or behind the camera
+    int outside = 0;        // framed parts whose centres project off the screen, or behind the camera
     Vec3 cameraLocal{0};    // the camera's position on its rig
     bool finishRun = false; // driving itself through the finish row
     int settledFor = 0;     // frames the part count has not changed
+    float partStep = 0;     // how far the camera moves for a part more or less
 };
 
 std::vector<Seen> PlayLevel(int level, int length, engine::Screen screen) {
@@ -57,12 +59,17 @@ std::vector<Seen> PlayLevel(int level, int length, engine::Screen screen) {
         const Vec3 head = p->head->GetTransform().Position();
         s.distance = glm::distance(camera->GetTransform().Position(), head);
         std::vector<Vec3> parts{head};
-        for (const engine::SceneObject* seg : p->segments) parts.push_back(seg->GetTransform().Position());
+        // The camera frames the head and the parts nearest it; a longer tail trails off behind.
+        const auto* pullBack = camera->GetComponent<game::CameraPullBack>();
+        for (const engine::SceneObject* seg : p->segments)
+            if (static_cast<int>(parts.size()) < pullBack->maxPartsInView)
+                parts.push_back(seg->GetTransform().Position());
         for (Vec3 part : parts) {
             const Vec3 q = camera->WorldToScreenPoint(part);
             if (q.z <= 0 || q.x < 0 || q.x > screen.width || q.y < 0 || q.y > screen.height) ++s.outside;
         }
         s.cameraLocal = camera->GetTransform().LocalPosition();
+        s.partStep = glm::length(pullBack->pullBackPerPart);
         s.finishRun = p->isMovingForwardAutomatically;
         s.settledFor = !seen.empty() && seen.back().parts == s.parts ? seen.back().settledFor + 1 : 0;
         seen.push_back(s);
@@ -106,27 +113,32 @@ void ExpectWholeSnakeShown(const std::vector<Seen>& run, Vec3 authored) {
     EXPECT_EQ(cropped, 0) << "frames that left parts out; the first: " << first;
     EXPECT_EQ(receded, 0) << "frames of the finish run on which the camera drew back";
     EXPECT_EQ(run[end].parts, 1) << "the finish run ended before its last part";
-    // Nine tenths of the way in; the last glide is still under way as the last part goes.
-    const float from = glm::distance(run[finish].cameraLocal, authored);
-    EXPECT_LT(glm::distance(run[end].cameraLocal, authored), 0.1f * from);
+    // In to within a part of its own pose; the last glide is still under way as the last part goes.
+    EXPECT_LT(glm::distance(run[end].cameraLocal, authored), run[end].partStep);
 }
 
 } // namespace
 
-TEST_P(CameraFraming, PullsBackAsTheSnakeGrowsSoThatALongSnakeStaysWholeOnScreen) {
+// Up to the most parts it frames, the camera keeps the whole snake on screen; past them it stays
+// there, so that the gates stay readable, with the head and the parts nearest it on screen.
+TEST_P(CameraFraming, PullsBackAsTheSnakeGrowsUpToTheMostPartsItFramesAndKeepsThoseOnScreen) {
     const engine::Screen screen = GetParam().screen;
-    float shorter = 0;
+    float shorter = 0, capped = 0;
     Vec3 authored{0}; // a snake of one needs no pulling back
-    for (int length : {1, 10, 20, 40}) {
+    for (int length : {1, 4, 6, 20, 40}) {
         SCOPED_TRACE("Level2 from " + std::to_string(length) + " parts");
         const std::vector<Seen> run = PlayLevel(2, length, screen);
         ASSERT_GT(run.size(), 300u) << "the run never started or stopped at once";
         EXPECT_EQ(run.front().parts, length);
         // Framed from the level's first frame on, not glided into at the start.
-        EXPECT_GT(run.front().distance, shorter + 1.0f) << "no further back than for fewer parts";
-        shorter = run.front().distance;
+        if (length <= 6) {
+            EXPECT_GT(run.front().distance, shorter + 1.0f) << "no further back than for fewer parts";
+            capped = shorter = run.front().distance;
+        } else {
+            EXPECT_NEAR(run.front().distance, capped, 0.01f) << "pulled back past the most parts it frames";
+        }
         if (length == 1) authored = run.front().cameraLocal;
-        if (length >= 20) ExpectWholeSnakeShown(run, authored);
+        if (length >= 6) ExpectWholeSnakeShown(run, authored);
     }
     // Level 7 rides pipes over water and grows past 60 parts; Level 8 swerves round blocks and
     // snakes, so the tail trails furthest to the side.
@@ -142,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(Screens, CameraFraming,
                                          ScreenCase{"Landscape", {2340, 1080}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// One of Level 3's blocks takes most of a long snake's tail: the camera glides in after the cut
+// One of Level 3's blocks takes most of the snake's tail: the camera glides in after the cut
 // and comes to rest where it frames a snake that started the level at the length left.
 TEST(CameraPullBack, EasesBackInAfterTheTailIsCut) {
     const engine::Screen phone{1080, 2340};
-    const std::vector<Seen> run = PlayLevel(3, 40, phone);
+    const std::vector<Seen> run = PlayLevel(3, 6, phone);
     size_t cut = 1;
-    while (cut < run.size() && run[cut].parts > run[cut - 1].parts - 10) ++cut;
-    ASSERT_LT(cut, run.size()) << "no cut of ten parts or more";
+    while (cut < run.size() && run[cut].parts > run[cut - 1].parts - 3) ++cut;
+    ASSERT_LT(cut, run.size()) << "no cut of three parts or more";
     const int left = run[cut].parts;
     size_t end = cut;
     while (end + 1 < run.size() && run[end + 1].parts == left && !run[end + 1].finishRun) ++end;
@@ -157,7 +169,7 @@ TEST(CameraPullBack, EasesBackInAfterTheTailIsCut) {
 
     const float before = run[cut - 1].distance;
     const float rest = PlayLevel(3, left, phone).front().distance;
-    ASSERT_LT(rest, before - 10.0f);
+    ASSERT_LT(rest, before - 1.5f);
     // A glide: no jump on the cut's frame, closer every frame, then at rest.
     EXPECT_GT(run[cut].distance, before - 0.25f * (before - rest));
     for (size_t i = cut; i < end; ++i)
