@@ -553,19 +553,21 @@ TEST(LevelCompleteCoins, LandOnTheMoneyLabelThatCountsThemUpDrawnOverTheScreensD
     for (engine::TextWidget* t : p.Canvas().GetComponentsInChildren<engine::TextWidget>())
         before[t] = std::strtol(t->text.c_str(), nullptr, 10);
     std::map<const game::MoneyImageMoving*, Vec2> landed;
-    std::optional<Rect> counting; // the label group whose number rose
-    std::string countingPath;
-    bool drawOrderChecked = false;
+    // The texts whose numbers rose (the balance row follows the money label), and the money label's group.
+    std::set<std::string> rose;
+    std::optional<Rect> counting;
+    const std::string countingPath = "MoneyLabel/Money";
     while (p.E().GetScenes().ActiveName() == "Level1" && p.E().GetTime().frameCount < 20000) {
         p.PlayUntil([] { return false; }, 1);
         if (p.E().GetScenes().ActiveName() != "Level1") break;
         for (auto* coin : p.Canvas().GetComponentsInChildren<game::MoneyImageMoving>())
             if (!coin->IsDestroyed()) landed[coin] = Vec2(coin->GetTransform().Position());
         for (auto& [text, was] : before) {
-            if (counting || std::strtol(text->text.c_str(), nullptr, 10) <= was) continue;
-            SceneObject& group = GroupOf(text->Object());
-            countingPath = PathOf(text->Object());
-            counting = group.GetComponent<engine::RectLayout>()->ScreenRect();
+            const std::string path = PathOf(text->Object());
+            if (rose.count(path) || std::strtol(text->text.c_str(), nullptr, 10) <= was) continue;
+            rose.insert(path);
+            if (path == countingPath)
+                counting = GroupOf(text->Object()).GetComponent<engine::RectLayout>()->ScreenRect();
 
             // Drawn after the screen's dimming, so it is not dimmed.
             engine::RenderFrame frame;
@@ -579,13 +581,10 @@ TEST(LevelCompleteCoins, LandOnTheMoneyLabelThatCountsThemUpDrawnOverTheScreensD
                 if (!firstLabel && tris[i].text == 1 && ink.Contains(tris[i].position)) firstLabel = i;
             }
             ASSERT_TRUE(lastDim && firstLabel) << "the dimming or the label was not drawn";
-            EXPECT_GT(*firstLabel, *lastDim) << countingPath << " is drawn under the screen's dimming";
-            drawOrderChecked = true;
+            EXPECT_GT(*firstLabel, *lastDim) << path << " is drawn under the screen's dimming";
         }
     }
-    ASSERT_TRUE(counting) << "no number on the canvas counted up while the coins paid in";
-    EXPECT_TRUE(drawOrderChecked);
-    EXPECT_EQ(countingPath, "MoneyLabel/Money");
+    ASSERT_TRUE(counting) << "the money label did not count up while the coins paid in";
     ASSERT_GE(landed.size(), 10u);
     for (const auto& [coin, at] : landed)
         EXPECT_TRUE(counting->Contains(at)) << "a coin landed at (" << at.x << ", " << at.y << "), not on "
