@@ -35,6 +35,19 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
+    // The authored values that place the element, taken or given as one.
+    struct Placement {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    };
+    Placement GetPlacement() const { return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}; }
+    void SetPlacement(const Placement& p) {
+        anchorMin = p.anchorMin;
+        anchorMax = p.anchorMax;
+        pivot = p.pivot;
+        anchoredPosition = p.anchoredPosition;
+        sizeDelta = p.sizeDelta;
+    }
+
     // Width and height in the object's own units.
     Vec2 Size() const;
     // The same inside a parent rectangle already known (LocalRectOf the parent), for a walk down a tree.

@@ -1,7 +1,5 @@
 #include "engine/ui/WideLayout.hpp"
 
-#include "engine/ui/RectLayout.hpp"
-
 namespace engine {
 
 const AutoRegistration WideLayout::registration{
@@ -17,18 +15,13 @@ void WideLayout::Fields(FieldVisitor& v) {
 
 void WideLayout::Choose(RectLayout& layout, bool wide) {
     if (!haveUpright_) {
-        upright_ = {layout.anchorMin, layout.anchorMax, layout.pivot, layout.anchoredPosition,
-                    layout.sizeDelta};
+        upright_ = layout.GetPlacement();
         haveUpright_ = true;
     }
     if (wide == wide_) return;
     wide_ = wide;
-    const Values v = wide ? Values{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta} : upright_;
-    layout.anchorMin = v.anchorMin;
-    layout.anchorMax = v.anchorMax;
-    layout.pivot = v.pivot;
-    layout.anchoredPosition = v.anchoredPosition;
-    layout.sizeDelta = v.sizeDelta;
+    layout.SetPlacement(wide ? RectLayout::Placement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}
+                             : upright_);
 }
 
 } // namespace engine

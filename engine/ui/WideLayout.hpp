@@ -6,10 +6,9 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/ui/RectLayout.hpp"
 
 namespace engine {
-
-class RectLayout;
 
 class WideLayout final : public Component {
 public:
@@ -25,10 +24,7 @@ public:
     void Choose(RectLayout& layout, bool wide);
 
 private:
-    struct Values {
-        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    };
-    Values upright_{};
+    RectLayout::Placement upright_{};
     bool haveUpright_ = false; // taken from the RectLayout the first time, while it still holds them
     bool wide_ = false;
 };

@@ -91,6 +91,14 @@ struct ScreenCase {
     engine::Screen screen;
 };
 
+// The screen shapes the layout is held to: phones and tablets either way up, and desktop windows.
+const ScreenCase kLayoutSizes[] = {
+    {"Phone_1080x2340", {1080, 2340}},  {"PhoneTurned_2340x1080", {2340, 1080}},
+    {"Tablet_1536x2048", {1536, 2048}}, {"TabletTurned_2048x1536", {2048, 1536}},
+    {"Window_1200x700", {1200, 700}},   {"Window_768x1024", {768, 1024}},
+    {"Window_540x960", {540, 960}},
+};
+
 void PrintTo(const ScreenCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -381,14 +389,7 @@ TEST_P(ScreenLayout, TheFailedScreenIsClearOfBothBannersAndRetryTakesAPressInIts
     EXPECT_NE(p.E().GetScenes().ActiveName(), "Level3") << "RETRY did not reload through the loading scene";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
-                         ::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
-                                           ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
-                                           ScreenCase{"Tablet_1536x2048", {1536, 2048}},
-                                           ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
-                                           ScreenCase{"Window_1200x700", {1200, 700}},
-                                           ScreenCase{"Window_768x1024", {768, 1024}},
-                                           ScreenCase{"Window_540x960", {540, 960}}),
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kLayoutSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The layout's screens with snakes of every length a player meets: the first level's, one the
@@ -510,20 +511,13 @@ TEST_P(SnakeLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     EXPECT_EQ(game::SnakeController::Player, nullptr) << "the last part was never shot";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, SnakeLayout,
-    ::testing::Combine(::testing::Values(ScreenCase{"Phone_1080x2340", {1080, 2340}},
-                                         ScreenCase{"PhoneTurned_2340x1080", {2340, 1080}},
-                                         ScreenCase{"Tablet_1536x2048", {1536, 2048}},
-                                         ScreenCase{"TabletTurned_2048x1536", {2048, 1536}},
-                                         ScreenCase{"Window_1200x700", {1200, 700}},
-                                         ScreenCase{"Window_768x1024", {768, 1024}},
-                                         ScreenCase{"Window_540x960", {540, 960}}),
-                       ::testing::Values(1, 9, 27, 250)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_Length" +
-               std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Lengths, SnakeLayout,
+                         ::testing::Combine(::testing::ValuesIn(kLayoutSizes),
+                                            ::testing::Values(1, 9, 27, 250)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Length" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // The canvas object a widget belongs to: its ancestor that sits right under the canvas.
 SceneObject& GroupOf(SceneObject& o) {
