@@ -320,15 +320,17 @@ void FrameBuilder::PaintTree(const SceneObject& o, const Rect& parent, UiPainter
         own = layout->OwnRect(layout->SizeIn(parent));
     for (const Transform* child : children) {
         const auto* childLayout = Own<RectLayout>(child->Object(), types_.layout);
-        if (childLayout && childLayout->drawOrder > order)
-            later.push_back({&child->Object(), own, childLayout->drawOrder});
-        else
+        if (childLayout && childLayout->drawOrder > order) {
+            if (child->Object().ActiveSelf())
+                later.push_back({&child->Object(), own, childLayout->drawOrder});
+        } else
             PaintTree(child->Object(), own, painter, order, later);
     }
 }
 
 void FrameBuilder::PaintCanvas(const SceneObject& canvas, const Rect& parent, UiPainter& painter) {
-    std::vector<Raised> later;
+    std::vector<Raised>& later = raised_;
+    later.clear();
     PaintTree(canvas, parent, painter, 0, later);
     while (!later.empty()) {
         // The lowest order first, and elements of one order in the tree's order.

@@ -89,6 +89,7 @@ private:
     size_t lastOpaque_ = 0;
     std::vector<MeshBatch> spareMeshBatches_;
     std::vector<TextBatch> spareTextBatches_;
+    std::vector<Raised> raised_; // PaintCanvas's, kept so a frame reuses last frame's storage
     // See-through meshes of the frame, to be sorted far to near.
     struct Far {
         float depth;
