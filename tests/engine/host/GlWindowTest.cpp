@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "engine/host/GlWindow.hpp"
@@ -33,6 +34,10 @@ struct RendererCase {
     const char* name;
     const char* lastRenderer;
 };
+
+void PrintTo(const RendererCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GlWindowBuffers : public testing::TestWithParam<RendererCase> {};
 
