@@ -1,8 +1,8 @@
 #pragma once
-// Owns an engine (and the settings store of the run's data folder) and steps it frame
-// by frame: at the run's fixed frame time with injected input for tests and headless
-// runs, or as the run loop drives it under a window. The tests and the executable
-// share it, so what a test sees is what a run does.
+// Owns a session's engine and the settings store of the run's data folder. The run loop steps
+// the engine itself; Step, Run and RunUntil step it at the run's fixed frame time with injected
+// input, for the benchmarks and the tests that play a whole session. Tests of the engine alone
+// have a context of their own (tests/TestContext.hpp).
 #include <cstdint>
 #include <functional>
 #include <memory>

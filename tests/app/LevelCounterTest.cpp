@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/EngineStepper.hpp"
 #include "app/LevelCounter.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "tests/TempFolder.hpp"
+#include "tests/TestContext.hpp"
 
 namespace {
 
@@ -25,9 +25,9 @@ std::string Content(const std::string& folder) {
 
 TEST(LevelCounter, CountsEachLevelLeftForTheLoadingSceneAsWonOrLost) {
     const testing_support::TempFolder content("level-counter-content");
-    app::RunOptions o;
+    testing_support::ContextOptions o;
     o.engine.contentDir = Content(content.Path());
-    app::EngineStepper runner(o);
+    testing_support::TestContext runner(o);
     engine::SceneManager& scenes = runner.GetEngine().GetScenes();
     scenes.LoadBuildList();
     app::LevelCounter counter;

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AdsShowcase.hpp"
-#include "app/EngineStepper.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
@@ -60,6 +59,7 @@
 #include "game/snake/SnakeController.hpp"
 #include "game/snake/SnakeHolder.hpp"
 #include "game/snake/TransparentSensorEnemyStop.hpp"
+#include "tests/TestContext.hpp"
 
 namespace {
 
@@ -142,7 +142,8 @@ std::vector<std::string> OperationsOf(const engine::ComponentType& type) {
 } // namespace
 
 TEST(RegisteredTypes, ASceneNamingEachGameTypeBuildsItWithItsOperationsOnAPlainEngine) {
-    app::EngineStepper runner; // no session: nothing registers the game's types but the types themselves
+    // No session: nothing registers the game's types but the types themselves.
+    testing_support::TestContext runner;
     engine::Engine& e = runner.GetEngine();
     // Authored inactive, so that no hook runs on objects that lack what the components look for.
     nlohmann::json doc = {{"objects", nlohmann::json::array()}};

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/EngineStepper.hpp"
 #include "engine/anim/Animation.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
@@ -32,14 +32,14 @@ float Smooth(float t) {
 }
 
 struct World {
-    static app::RunOptions Options() {
-        app::RunOptions o;
+    static testing_support::ContextOptions Options() {
+        testing_support::ContextOptions o;
         o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
         o.dt = 0.25f;
         return o;
     }
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    app::EngineStepper runner{Options()};
+    testing_support::TestContext runner{Options()};
     SceneObject* root = nullptr;
     SceneObject* child = nullptr;
     Animation* anim = nullptr;

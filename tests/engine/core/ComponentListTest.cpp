@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "tests/TestContext.hpp"
 
 using namespace engine;
 
@@ -30,7 +30,7 @@ std::vector<MeshRenderer*> Expected(Engine& e) {
 // later (they go back to their place, not the end), destruction of components and objects, and
 // the unload of the scene.
 TEST(ComponentList, FollowsEveryWayInAndOutInCreationOrder) {
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     Engine& e = runner.GetEngine();
     // Refs: what is destroyed is freed at the frame's end, and a pick of it then does nothing.
     std::vector<engine::Ref<SceneObject>> objects;

@@ -4,7 +4,6 @@
 #include <ostream>
 #include <string>
 
-#include "app/EngineStepper.hpp"
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/JsonCursor.hpp"
@@ -12,14 +11,15 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "sdk/desktop/SdkBehaviour.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
 
 namespace {
 
-app::RunOptions WithTestContent() {
-    app::RunOptions o;
+testing_support::ContextOptions WithTestContent() {
+    testing_support::ContextOptions o;
     o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
     return o;
 }
@@ -28,7 +28,7 @@ app::RunOptions WithTestContent() {
 enum class Kind { Scene, Template, Material, Clip, Sdk };
 
 std::string ErrorReading(Kind kind, const std::string& text) {
-    app::EngineStepper runner(WithTestContent());
+    testing_support::TestContext runner(WithTestContent());
     Engine& e = runner.GetEngine();
     testing_support::RegisterTestComponents(e);
     try {

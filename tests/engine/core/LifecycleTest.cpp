@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/StateDump.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -17,7 +17,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {

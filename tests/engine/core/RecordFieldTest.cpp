@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/StateDump.hpp"
+#include "tests/TestContext.hpp"
 
 using namespace engine;
 
@@ -34,7 +34,7 @@ public:
 };
 
 struct World {
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     World() { runner.GetEngine().Registry().Register<Holder>("Holder"); }
     Engine& E() { return runner.GetEngine(); }
     void Load(const std::string& text) {

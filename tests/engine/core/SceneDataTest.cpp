@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/ContentError.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
@@ -12,6 +11,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
 #include "tests/TempFolder.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
@@ -24,14 +24,14 @@ std::string TestContent() {
     return std::string(SNAKEDASH_TEST_DATA) + "/content";
 }
 
-app::RunOptions WithContent(const std::string& dir) {
-    app::RunOptions o;
+testing_support::ContextOptions WithContent(const std::string& dir) {
+    testing_support::ContextOptions o;
     o.engine.contentDir = dir;
     return o;
 }
 
 struct World {
-    app::EngineStepper runner{WithContent(TestContent())};
+    testing_support::TestContext runner{WithContent(TestContent())};
     World() {
         testing_support::RegisterTestComponents(E());
         E().GetScenes().LoadBuildList();
@@ -158,7 +158,7 @@ TEST_P(BadContent, NamesTheFileAndThePlace) {
     std::string file = dir + "/scenes/" + GetParam().name + ".json";
     std::ofstream(file) << GetParam().json;
     std::ofstream(dir + "/templates/Loop.json") << R"({"name": "Loop", "components": [{"type": "Linker"}]})";
-    app::EngineStepper r{WithContent(dir)};
+    testing_support::TestContext r{WithContent(dir)};
     testing_support::RegisterTestComponents(r.GetEngine());
     try {
         r.GetEngine().GetScenes().LoadSceneNow(GetParam().name);
@@ -207,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneData, AnOverlayFolderIsSearchedBeforeTheContentFolder) {
-    app::RunOptions o;
+    testing_support::ContextOptions o;
     o.engine.contentOverlay = TestContent(); // over the game's own content
-    app::EngineStepper r{o};
+    testing_support::TestContext r{o};
     testing_support::RegisterTestComponents(r.GetEngine());
     Resources& res = r.GetEngine().GetResources();
     EXPECT_EQ(res.Path("build.json"), TestContent() + "/build.json");

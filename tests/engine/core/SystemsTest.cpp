@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/EngineStepper.hpp"
 #include "engine/anim/AnimationSystem.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -58,7 +58,7 @@ TEST(EngineSystems, EveryEngineHasTheSystemsOfTheFloorsAboveCore) {
 
 TEST(EngineSystems, PhasesRunAtTheirPointsOfTheFrame) {
     Journal journal;
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     Engine& e = runner.GetEngine();
     testing_support::RegisterRecorder(e);
     e.AddPhase(FramePhase::Animation, [&](Engine&) { journal.Add("animation phase"); });

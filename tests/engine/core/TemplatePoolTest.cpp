@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Template.hpp"
 #include "engine/core/TemplatePool.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Linker.hpp"
 
 using namespace engine;
@@ -17,7 +17,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they go
-    app::EngineStepper runner{Options()};
+    testing_support::TestContext runner{Options()};
     const Template* burst = nullptr;
 
     World() {
@@ -28,8 +28,8 @@ struct World {
         // Copies carry the journal of the template's recorder.
         burst->Root().GetComponent<Recorder>()->journal = &journal;
     }
-    static app::RunOptions Options() {
-        app::RunOptions o;
+    static testing_support::ContextOptions Options() {
+        testing_support::ContextOptions o;
         o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
         o.dt = 0.1f;
         return o;

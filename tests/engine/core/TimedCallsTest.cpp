@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -13,13 +13,13 @@ using Lines = std::vector<std::string>;
 namespace {
 
 struct World {
-    static app::RunOptions Options() {
-        app::RunOptions o;
+    static testing_support::ContextOptions Options() {
+        testing_support::ContextOptions o;
         o.dt = 0.1f;
         return o;
     }
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    app::EngineStepper runner{Options()};
+    testing_support::TestContext runner{Options()};
     World() { testing_support::RegisterRecorder(runner.GetEngine()); }
     Engine& E() { return runner.GetEngine(); }
     Recorder& Add(const std::string& label) {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "tests/TestContext.hpp"
 
 using namespace engine;
 
@@ -39,7 +39,7 @@ Composed Compose(const Transform& t) {
 }
 
 struct Chain {
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     SceneObject& top = runner.GetEngine().ActiveScene().CreateObject("top");
     SceneObject& middle = runner.GetEngine().ActiveScene().CreateObject("middle", &top.GetTransform());
     SceneObject& leaf = runner.GetEngine().ActiveScene().CreateObject("leaf", &middle.GetTransform());

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
+#include "tests/TestContext.hpp"
 
 using namespace engine;
 
@@ -23,7 +23,7 @@ public:
 };
 
 struct World {
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     std::vector<std::string> contacts;
     Engine& E() { return runner.GetEngine(); }
 

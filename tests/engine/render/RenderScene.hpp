@@ -4,7 +4,6 @@
 // bottom of the screen filled to one half.
 #include <memory>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -16,6 +15,7 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
+#include "tests/TestContext.hpp"
 
 namespace testing_support {
 
@@ -24,7 +24,7 @@ struct RenderScene {
     static constexpr engine::Color kBar{0.1f, 0.8f, 0.2f, 1};
     static constexpr engine::Color kSky{0.2f, 0.4f, 0.9f, 1};
 
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     engine::MeshRenderer* cube = nullptr;
     engine::ImageWidget* bar = nullptr;
     engine::TextLabel3D* label = nullptr;

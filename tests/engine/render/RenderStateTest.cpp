@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Gradient.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Resources.hpp"
@@ -14,21 +13,22 @@
 #include "engine/render/DirectionalLight.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "tests/TestContext.hpp"
 
 using namespace engine;
 
 namespace {
 
-app::RunOptions TestContent(float dt = 1.0f / 60.0f) {
-    app::RunOptions o;
+testing_support::ContextOptions TestContent(float dt = 1.0f / 60.0f) {
+    testing_support::ContextOptions o;
     o.engine.contentDir = std::string(SNAKEDASH_TEST_DATA) + "/content";
     o.dt = dt;
     return o;
 }
 
 struct World {
-    app::EngineStepper runner;
-    explicit World(app::RunOptions o = TestContent()) : runner(std::move(o)) {}
+    testing_support::TestContext runner;
+    explicit World(testing_support::ContextOptions o = TestContent()) : runner(std::move(o)) {}
     Engine& E() { return runner.GetEngine(); }
     SceneObject& Make(const std::string& name) { return E().ActiveScene().CreateObject(name); }
 };
@@ -248,7 +248,7 @@ TEST(ParticleSystem, LoopsBurstEachCycleAndEffectsThatEndThemselvesAreDestroyed)
 
 TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
     auto positions = [](uint64_t seed) {
-        app::RunOptions o = TestContent();
+        testing_support::ContextOptions o = TestContent();
         o.engine.seed = seed;
         World w(o);
         auto* ps = w.Make("P").AddComponent<ParticleSystem>();

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -15,6 +14,7 @@
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/WideLayout.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
 
 using namespace engine;
@@ -26,7 +26,7 @@ namespace {
 
 struct World {
     Journal journal; // outlives the runner, whose scenes write to it as they unload
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     World() { testing_support::RegisterRecorder(E()); }
     Engine& E() { return runner.GetEngine(); }
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
@@ -22,6 +21,7 @@
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
+#include "tests/TestContext.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 namespace progress_test {
@@ -64,10 +64,10 @@ public:
 
     explicit ProgressWorld(ProgressWorldOptions options = {}) {
         game::FirebaseMngr::isInitialized = false;
-        app::RunOptions ro;
+        testing_support::ContextOptions ro;
         ro.engine.contentOverlay = options.contentOverlay;
         ro.engine.seed = options.seed;
-        runner_ = std::make_unique<app::EngineStepper>(ro);
+        runner_ = std::make_unique<testing_support::TestContext>(ro);
         engine::Engine& e = E();
         sdk::ServiceOverrides overrides;
         overrides.haptics = &haptics;
@@ -134,7 +134,7 @@ private:
         return std::filesystem::temp_directory_path() / ("snakedash-progress-" + std::to_string(::getpid()));
     }
 
-    std::unique_ptr<app::EngineStepper> runner_;
+    std::unique_ptr<testing_support::TestContext> runner_;
     std::unique_ptr<sdk::DesktopServices> services_;
 };
 

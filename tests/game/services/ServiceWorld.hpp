@@ -15,13 +15,13 @@
 
 #include <unistd.h>
 
-#include "app/EngineStepper.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
+#include "tests/TestContext.hpp"
 
 namespace testing_support {
 
@@ -95,9 +95,9 @@ public:
     explicit ServiceWorld(ServiceWorldOptions options = {}) {
         // The ready flag is process-wide by design; each test starts before start-up.
         game::FirebaseMngr::isInitialized = false;
-        app::RunOptions ro;
+        ContextOptions ro;
         ro.dt = options.dt;
-        runner_ = std::make_unique<app::EngineStepper>(ro);
+        runner_ = std::make_unique<TestContext>(ro);
         engine::Engine& e = E();
         services_ = std::make_unique<sdk::DesktopServices>(options.behaviour, dataDir_, e.GetLog(),
                                                            e.GetMainThreadQueue(), options.overrides);
@@ -114,7 +114,7 @@ public:
     }
 
     engine::Engine& E() { return runner_->GetEngine(); }
-    app::EngineStepper& Stepper() { return *runner_; }
+    TestContext& Stepper() { return *runner_; }
     sdk::DesktopServices& Services() { return *services_; }
     sdk::DesktopAds& Ads() { return services_->GetDesktopAds(); }
 
@@ -152,7 +152,7 @@ private:
     // The analytics stand-in writes its events here.
     std::filesystem::path dataDir_ =
         std::filesystem::temp_directory_path() / ("snakedash-services-" + std::to_string(::getpid()));
-    std::unique_ptr<app::EngineStepper> runner_;
+    std::unique_ptr<TestContext> runner_;
     std::unique_ptr<sdk::DesktopServices> services_;
 };
 

@@ -1,7 +1,7 @@
 #include "sdk/desktop/DesktopServices.hpp"
-#include "app/EngineStepper.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThreadQueue.hpp"
+#include "tests/TestContext.hpp"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST_F(DesktopServicesTest, ADoubleReplacesOnlyItsOwnStandIn) {
 TEST_F(DesktopServicesTest, AttachedTheyServeTheGameAndFollowTheNetworkSwitch) {
     behaviour.network = false;
     behaviour.consent.latency = 1;
-    app::EngineStepper runner;
+    testing_support::TestContext runner;
     engine::Engine& e = runner.GetEngine();
     DesktopServices host(behaviour, dataDir, log, e.GetMainThreadQueue());
     AttachServices(e, host);
