@@ -5,33 +5,17 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/StateDump.hpp"
-#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
+#include "tests/engine/core/RecorderWorld.hpp"
 
 using namespace engine;
 using testing_support::Journal;
 using testing_support::Recorder;
+using testing_support::Ticks;
+using World = testing_support::RecorderWorld;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-struct World {
-    Journal journal; // outlives the runner, whose scenes write to it as they unload
-    testing_support::TestContext runner;
-    World() { testing_support::RegisterRecorder(runner.GetEngine()); }
-    Engine& E() { return runner.GetEngine(); }
-    Recorder& Add(const std::string& label, bool active = true, SceneObject* parent = nullptr) {
-        SceneObject& o = E().ActiveScene().CreateObject(label, parent ? &parent->GetTransform() : nullptr);
-        if (!active) o.SetActive(false);
-        auto made = E().Registry().Get<Recorder>().create();
-        auto* r = static_cast<Recorder*>(made.get());
-        r->label = label;
-        r->journal = &journal;
-        o.AddComponent(std::move(made));
-        r->Add("Added"); // hooks before this line ran at AddComponent
-        return *r;
-    }
-};
 
 // References of every kind a component keeps, as fields the visitor knows.
 struct Holder : Component {
@@ -55,13 +39,6 @@ struct Holder : Component {
         return *h;
     }
 };
-
-Routine Ticks(Recorder& r) {
-    for (;;) {
-        r.Add("tick");
-        co_await NextFrame{};
-    }
-}
 
 } // namespace
 

@@ -2,26 +2,21 @@
 
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
+#include "tests/engine/core/RecorderWorld.hpp"
 
 using namespace engine;
 using testing_support::Journal;
 using testing_support::Recorder;
+using testing_support::Ticks;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-struct World {
-    static testing_support::ContextOptions Options() {
-        testing_support::ContextOptions o;
-        o.dt = 0.1f;
-        return o;
-    }
-    Journal journal; // outlives the runner, whose scenes write to it as they unload
-    testing_support::TestContext runner{Options()};
-    World() { testing_support::RegisterRecorder(runner.GetEngine()); }
-    Engine& E() { return runner.GetEngine(); }
+// Its recorders journal only what follows their adding, not the hooks it ran: these tests read the
+// frames after.
+struct World : testing_support::RecorderWorld {
+    World() : RecorderWorld({.dt = 0.1f}) {}
     Recorder& Add(const std::string& label) {
         auto* r = E().ActiveScene().CreateObject(label).AddComponent<Recorder>();
         r->label = label;
@@ -47,13 +42,6 @@ Routine Steps(Recorder& r) {
     r.Add("waited");
     co_await EndOfFrame{};
     r.Add("end-of-frame");
-}
-
-Routine Forever(Recorder& r) {
-    for (;;) {
-        r.Add("tick");
-        co_await NextFrame{};
-    }
 }
 
 } // namespace
@@ -123,14 +111,14 @@ TEST(Routines, EachWaitResumesAtItsPointOfTheFrame) {
 TEST(Routines, StopAllEndsThemAndDestroyEndsThemToo) {
     World w;
     Recorder& a = w.Add("a");
-    a.StartRoutine(Forever(a));
+    a.StartRoutine(Ticks(a));
     w.runner.Step();
     EXPECT_EQ(w.journal.Take(), (Lines{"a.tick", "a.Start", "a.Update", "a.tick", "a.LateUpdate"}));
     a.StopAllRoutines();
     w.runner.Step();
     EXPECT_EQ(w.journal.Take(), (Lines{"a.Update", "a.LateUpdate"}));
 
-    a.StartRoutine(Forever(a));
+    a.StartRoutine(Ticks(a));
     w.E().Destroy(a);
     w.runner.Step();
     w.journal.Take();
@@ -159,7 +147,7 @@ TEST(Routines, RoutineMayStopItselfWhileRunning) {
 TEST(Routines, DeactivatingTheObjectEndsItsRoutines) {
     World w;
     Recorder& a = w.Add("a");
-    a.StartRoutine(Forever(a));
+    a.StartRoutine(Ticks(a));
     a.Object().SetActive(false);
     w.journal.Take();
     a.Object().SetActive(true);

@@ -14,8 +14,8 @@
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/WideLayout.hpp"
-#include "tests/TestContext.hpp"
 #include "tests/engine/core/Recorder.hpp"
+#include "tests/engine/core/RecorderWorld.hpp"
 
 using namespace engine;
 using testing_support::Journal;
@@ -24,12 +24,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct World {
-    Journal journal; // outlives the runner, whose scenes write to it as they unload
-    testing_support::TestContext runner;
-    World() { testing_support::RegisterRecorder(E()); }
-    Engine& E() { return runner.GetEngine(); }
-
+struct World : testing_support::RecorderWorld {
     // Builds an object tree from template JSON and makes a live copy of it, hooks and all.
     SceneObject& Build(const char* text) {
         SceneObject& source =
