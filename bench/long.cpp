@@ -108,7 +108,8 @@ std::optional<Play> PlayLevel(int length) {
         out.levelNs += stepNs;
         out.pilotNs += pilotNs;
         const auto& lines = e.GetLog().Lines();
-        for (; linesRead < lines.size(); ++linesRead) out.won = out.won || lines[linesRead].text.starts_with("WON__");
+        for (; linesRead < lines.size(); ++linesRead)
+            out.won = out.won || lines[linesRead].text.starts_with("WON__");
         if (!running) continue;
         out.parts = static_cast<int>(p->segments.size()) + 1;
         steps.push_back(stepNs);
@@ -219,15 +220,16 @@ int main(int argc, char** argv) {
                 MedianOf(at2000, [](const Sample& s) { return s.play.frameNs / s.play.parts; }));
     std::printf("frame_p90_vs_median_1000: %.2f\n",
                 MedianOf(runs[1000], [](const Sample& s) { return s.play.stepP90Ns / s.play.stepNs; }));
-    std::printf("level_logic_1000_vs_100: %.2f\n", MedianOf(runs[1000], [](const Sample& s) {
-                    return s.play.levelNs;
-                }) / MedianOf(runs[100], [](const Sample& s) { return s.play.levelNs; }));
+    std::printf("level_logic_1000_vs_100: %.2f\n",
+                MedianOf(runs[1000], [](const Sample& s) { return s.play.levelNs; }) /
+                    MedianOf(runs[100], [](const Sample& s) { return s.play.levelNs; }));
     const double perPartKb = (MedianOf(at2000, [](const Sample& s) { return s.peakKb; }) -
                               MedianOf(runs[100], [](const Sample& s) { return s.peakKb; })) /
                              (MedianOf(at2000, [](const Sample& s) { return s.play.parts; }) -
                               MedianOf(runs[100], [](const Sample& s) { return s.play.parts; }));
     std::printf("memory_kb_per_part: %.1f (peak resident at 2,000 over 100)\n", perPartKb);
-    std::printf("autopilot_share_of_headless_2000: %.2f (of the autopilot and the steps, over the level)\n",
-                MedianOf(at2000, [](const Sample& s) { return s.play.pilotNs / (s.play.pilotNs + s.play.levelNs); }));
+    std::printf(
+        "autopilot_share_of_headless_2000: %.2f (of the autopilot and the steps, over the level)\n",
+        MedianOf(at2000, [](const Sample& s) { return s.play.pilotNs / (s.play.pilotNs + s.play.levelNs); }));
     return 0;
 }

@@ -30,7 +30,7 @@ public:
     static constexpr int kMaxLevels = 10'000'000;
     // The player's snake is built part by part and each part costs memory and time every frame, about in
     // proportion: at 2,000 parts (2,000 length levels with the shipped curve) a frame and the memory are
-    // still a small share of a phone's (README, "How long a snake can be").
+    // still a small share of a phone's (README, "Long snakes").
     static constexpr int kMaxLengthLevel = 2000;
     static constexpr int kMaxLength = 2000;
     // Income only adds to the offer (a saturating sum): 100,000 levels of it.
