@@ -107,7 +107,7 @@ engine::Button* Autopilot::ScreenButton() {
     engine::Button* proceed = nullptr;
     engine::Button* upgrade = nullptr;
     int upgradePrice = INT32_MAX;
-    for (engine::Button* b : e.FindObjectsOfType<engine::Button>()) {
+    for (engine::Button* b : e.Lists().Of<engine::Button>().Items()) {
         if (!Visible(*b) || !b->interactable) continue;
         const std::string& op = b->operation;
         if (op == "ClickedMultiplier")
@@ -240,7 +240,7 @@ struct TrackView {
 
 void WeighGates(const TrackView& v, std::vector<Candidate>& out, std::vector<Candidate>& gates) {
     const LaneWeights& w = kWeights;
-    for (game::GateObstacle* g : v.e.FindObjectsOfType<game::GateObstacle>()) {
+    for (game::GateObstacle* g : v.e.Lists().Of<game::GateObstacle>().Items()) {
         const Vec3 p = g->GetTransform().Position();
         if (!v.Ahead(p.z)) continue;
         auto [x0, x1] = XExtent(g->Object());
@@ -255,7 +255,7 @@ void WeighGates(const TrackView& v, std::vector<Candidate>& out, std::vector<Can
 
 void WeighPickups(const TrackView& v, std::vector<Candidate>& out) {
     const LaneWeights& w = kWeights;
-    for (game::PlusBodyPart* p : v.e.FindObjectsOfType<game::PlusBodyPart>()) {
+    for (game::PlusBodyPart* p : v.e.Lists().Of<game::PlusBodyPart>().Items()) {
         auto* c = p->Object().GetComponent<engine::Collider>();
         const Vec3 at = p->GetTransform().Position();
         if (!c || !c->Enabled() || !v.Ahead(at.z)) continue;
@@ -265,7 +265,7 @@ void WeighPickups(const TrackView& v, std::vector<Candidate>& out) {
 
 void WeighSnakes(const TrackView& v, std::vector<Candidate>& out) {
     const LaneWeights& w = kWeights;
-    for (game::SnakeController* c : v.e.FindObjectsOfType<game::SnakeController>()) {
+    for (game::SnakeController* c : v.e.Lists().Of<game::SnakeController>().Items()) {
         if (c == &v.player || !c->head) continue;
         const bool stronger = static_cast<int>(c->segments.size()) > v.mine;
         const float reach = stronger ? w.avoidReach : w.eatReach;
@@ -280,7 +280,7 @@ void WeighSnakes(const TrackView& v, std::vector<Candidate>& out) {
 
 void WeighPipeRides(const TrackView& v, std::vector<Candidate>& out) {
     const LaneWeights& w = kWeights;
-    for (game::SnakeAnimPositioner* p : v.e.FindObjectsOfType<game::SnakeAnimPositioner>()) {
+    for (game::SnakeAnimPositioner* p : v.e.Lists().Of<game::SnakeAnimPositioner>().Items()) {
         const Vec3 at = p->GetTransform().Position();
         if (!v.Ahead(at.z)) continue;
         auto [x0, x1] = XExtent(p->Object());
@@ -293,7 +293,7 @@ void WeighPipeRides(const TrackView& v, std::vector<Candidate>& out) {
 void WeighHazards(const TrackView& v, std::vector<Candidate>& out, std::vector<Candidate>& behind) {
     const LaneWeights& w = kWeights;
     const float bodyLength = static_cast<float>(v.mine) * v.player.segmentDistance;
-    for (engine::Collider* c : v.e.FindObjectsOfType<engine::Collider>()) {
+    for (engine::Collider* c : v.e.Lists().Of<engine::Collider>().Items()) {
         const engine::SceneObject& o = c->Object();
         const bool obstacle = game::names::NameHas(o, game::names::kObstacle);
         const bool water = game::names::NameHas(o, game::names::kWater);

@@ -6,11 +6,7 @@
 // frame at 100 over the one at 25, and the median peak resident memory at 100 over the one at 25.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,12 +18,11 @@
 
 #include "bench/LevelPlay.hpp"
 #include "bench/RunAll.hpp"
+#include "bench/Spawn.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/snake/SnakeController.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -121,31 +116,10 @@ struct Sample {
 // A fresh process plays one case; its level-end frame and its peak resident memory (from wait4, which
 // gives this child's own figures, not the largest of all children so far).
 std::optional<Sample> RunChild(const char* self, int length) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    std::string exe = self, arg = kCaseFlag + std::to_string(length);
-    char* args[] = {exe.data(), arg.data(), nullptr};
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_adddup2(&io, fds[1], 1);
-    posix_spawn_file_actions_addclose(&io, fds[0]);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, self, &io, nullptr, args, environ) == 0;
-    posix_spawn_file_actions_destroy(&io);
-    close(fds[1]);
-    if (!spawned) {
-        close(fds[0]);
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
     rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    const std::optional<std::string> out = bench::RunChild(self, kCaseFlag + std::to_string(length), use);
+    if (!out) return std::nullopt;
+    const std::string& text = *out;
     Sample s;
     if (std::sscanf(text.c_str(), "%lf", &s.worstNs) != 1) return std::nullopt;
     s.peakKb = static_cast<double>(use.ru_maxrss);

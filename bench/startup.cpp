@@ -13,7 +13,8 @@
 //   one's; ..._to_exit the same to exit, as it was measured before the game could say so.
 // - Loading: LoadSceneNow of every scene in content/scenes/ and of the level-like scene of
 //   bench/LevelScene.hpp (100 enemies), in-process: cold (a new session, so every template is read
-//   from disk) and warm (the same session again, templates already read).
+//   from disk; 50 loads a scene, each session made untimed before) and warm (the same session again,
+//   templates already read).
 // - Memory: the peak resident memory of the autopilot playing ten levels from a fresh data folder
 //   (what `/usr/bin/time -v` reports as its maximum resident set size).
 // The last lines printed are the start-up times, the load times of the scene with the most objects
@@ -198,6 +199,8 @@ double TimeLoad(app::Session& session, const std::string& scene) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+constexpr int kColdLoads = 50;
+
 void BM_LoadCold(benchmark::State& state, std::string scene) {
     double total = 0;
     for (auto _ : state) {
@@ -261,8 +264,11 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
     for (const std::string& s : scenes) {
+        // A fixed count: each cold load makes a whole session first, untimed, so a scene that loads in
+        // microseconds would otherwise take thousands of sessions (minutes) to fill the minimum time.
         benchmark::RegisterBenchmark(("BM_LoadCold/" + s).c_str(), BM_LoadCold, s)
             ->UseManualTime()
+            ->Iterations(kColdLoads)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LoadWarm/" + s).c_str(), BM_LoadWarm, s)
             ->UseManualTime()

@@ -1,20 +1,23 @@
-// The game's processor use in a real window: the snakedash executable under xvfb-run (a virtual X
-// server, drawing with Mesa's llvmpipe), the autopilot playing from a fresh data folder in the
-// default 540 x 960 window. After a few seconds for the splash and the first level to come up, the
-// child's user and system time (all its threads, from /proc/PID/stat) over five seconds of wall time:
-// - playing: the window shown, the game drawing every frame (the counter frames_per_s, from the
-//   game's input record, says it kept to the display's rate);
-// - hidden: the window unmapped, as a virtual server with no window manager hides a minimised one;
-//   afterwards it is mapped again and the game must draw on (shown_again_cpu_pct).
-// The last lines printed are both shares of one core, in percent.
+// The game in a real window under xvfb-run (a virtual X server, drawing with Mesa's llvmpipe), the
+// autopilot playing from a fresh data folder in the default 540 x 960 window.
+// - game thread: this program again under xvfb-run (--game-thread), the game in it, its window
+//   drawn every frame. Over five seconds of level 1 (after seven for the splash and the loading
+//   scene), the frame thread's processor time per frame without the GL driver: the step (logic) and
+//   the frame builder, apart from the renderer's draw calls and the swap, and apart from the driver's
+//   rasteriser threads (which a phone's GPU does). The driver's own share of that thread is printed
+//   beside it.
+// - hidden: the snakedash executable with its window unmapped, as a virtual server with no window
+//   manager hides a minimised one: the child's user and system time (all its threads, from
+//   /proc/PID/stat) over five seconds, a share of one core in percent; afterwards it is mapped again
+//   and the game must draw on (shown_again_cpu_pct).
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,7 +28,23 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/Autopilot.hpp"
+#include "app/Display.hpp"
+#include "app/RunLoop.hpp"
+#include "app/ServiceOverlay.hpp"
+#include "app/Session.hpp"
 #include "bench/Spawn.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Resources.hpp"
+#include "engine/core/SceneManager.hpp"
+#include "engine/render/FrameBuilder.hpp"
+#include "engine/render/RenderAssets.hpp"
+#include "engine/render/RenderFrame.hpp"
+
+// Last: X11 defines macros (None, Status) that the headers above would otherwise meet.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -36,7 +55,115 @@ constexpr auto kWarmUp = 7s;  // the splash, the loading scene and the start of 
 constexpr auto kMeasure = 5s; // each figure's span
 constexpr auto kSettle = 1s;  // after hiding, for the game to see it
 
-std::optional<double> g_playingPct, g_hiddenPct;
+std::optional<double> g_hiddenPct;
+
+struct GameThread {
+    double gameUs = 0, driverUs = 0;
+    int frames = 0;
+};
+std::optional<GameThread> g_gameThread;
+
+double ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The child's side, under xvfb-run: the game in a window, its frames timed on this thread. The loop
+// draws through a render hook of this program's: a frame builder of its own times the game's share of
+// the picture, and the display draws it again with the renderer, timed as the driver's.
+int RunGameThread() {
+    const fs::path data =
+        fs::temp_directory_path() / ("snakedash-bench-game-thread-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    app::RunOptions options;
+    options.dataDir = data.string();
+    options.engine.seed = 7;
+    options.engine.echoLog = false;
+    std::optional<GameThread> out;
+    {
+        app::Session session(options);
+        engine::Engine& e = session.GetEngine();
+        app::Display display(e, false);
+        app::Autopilot pilot(session, options.dt, {540, 960});
+        app::RunLoop loop(session, pilot);
+        app::ServiceOverlay overlay(session.StandIns());
+        engine::RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
+        assets.Fonts().Get("");
+        engine::FrameBuilder builder(assets);
+        engine::RenderFrame picture;
+        double buildNs = 0, drawNs = 0;
+        e.SetRenderHook([&] {
+            const double a = ThreadCpuNs();
+            builder.Build(e, picture);
+            const double b = ThreadCpuNs();
+            display.Draw(e, &overlay, e.GetTime().frameCount);
+            buildNs = b - a;
+            drawNs = ThreadCpuNs() - b;
+        });
+        session.Start();
+        const uint64_t warmUp = 7 * 60, measured = 5 * 60;
+        std::vector<double> game, driver;
+        for (uint64_t f = 1; f <= warmUp + measured; ++f) {
+            std::optional<app::FrameSample> sample = pilot.Next(f);
+            if (!sample) break;
+            buildNs = drawNs = 0;
+            const double a = ThreadCpuNs();
+            loop.Frame(*sample);
+            const double b = ThreadCpuNs();
+            display.Present();
+            const double presentNs = ThreadCpuNs() - b;
+            if (f <= warmUp) continue;
+            // The display's draw builds the picture again: the builder's time counts once, as the game's.
+            game.push_back(b - a - drawNs);
+            driver.push_back(drawNs - buildNs + presentNs);
+        }
+        e.SetRenderHook(nullptr);
+        const bool inLevel = e.GetScenes().ActiveName() == "Level1";
+        if (inLevel && !game.empty())
+            out = GameThread{Median(game) / 1e3, Median(driver) / 1e3, static_cast<int>(game.size())};
+    }
+    fs::remove_all(data);
+    if (!out) return 1;
+    std::printf("game_thread %.1f %.1f %d\n", out->gameUs, out->driverUs, out->frames);
+    return 0;
+}
+
+// Runs RunGameThread in a child under its own virtual X server.
+std::optional<GameThread> GameThreadUnderXvfb() {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x1024x24' '" + self + "' --game-thread 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return std::nullopt;
+    GameThread t;
+    bool read = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, child))
+        read = read || std::sscanf(line, "game_thread %lf %lf %d", &t.gameUs, &t.driverUs, &t.frames) == 3;
+    if (pclose(child) != 0 || !read) return std::nullopt;
+    return t;
+}
+
+void BM_WindowGameThread(benchmark::State& state) {
+    for (auto _ : state) {
+        std::optional<GameThread> t = GameThreadUnderXvfb();
+        if (!t) {
+            state.SkipWithError("the game did not play level 1 in a window under xvfb-run");
+            return;
+        }
+        g_gameThread = t;
+        state.SetIterationTime(t->gameUs / 1e6);
+        state.counters["driver_us"] = t->driverUs;
+        state.counters["frames"] = t->frames;
+    }
+}
 
 // The game under its own X server: what the shell started by xvfb-run wrote before becoming the game.
 class WindowedGame {
@@ -179,53 +306,53 @@ private:
     Window window_ = 0;
 };
 
-// The game playing, its window shown, or hidden after the warm-up (and shown again at the end, when it
-// must play on).
-void BM_WindowCpu(benchmark::State& state, bool hidden) {
+// The game hidden after the warm-up, then shown again: it must play on.
+void BM_WindowHidden(benchmark::State& state) {
     for (auto _ : state) {
-        WindowedGame game(hidden ? "hidden" : "playing");
+        WindowedGame game("hidden");
         if (std::string problem = game.Problem(); !problem.empty()) {
             state.SkipWithError(problem.c_str());
             return;
         }
         std::this_thread::sleep_for(kWarmUp);
-        if (hidden) {
-            game.Hide();
-            std::this_thread::sleep_for(kSettle);
-        }
+        game.Hide();
+        std::this_thread::sleep_for(kSettle);
         std::optional<double> pct = game.CpuPercentOver(kMeasure);
-        if (hidden) {
-            game.Show();
-            // Drawing again costs far more than a paused loop.
-            if (std::optional<double> shown = game.CpuPercentOver(1s))
-                state.counters["shown_again_cpu_pct"] = *shown;
-        }
+        game.Show();
+        // Drawing again costs far more than a paused loop.
+        if (std::optional<double> shown = game.CpuPercentOver(1s))
+            state.counters["shown_again_cpu_pct"] = *shown;
         if (!pct || !game.Running()) {
             state.SkipWithError("the game stopped");
             return;
         }
-        (hidden ? g_hiddenPct : g_playingPct) = pct;
+        g_hiddenPct = pct;
         state.SetIterationTime(std::chrono::duration<double>(kMeasure).count());
         state.counters["cpu_pct"] = *pct;
-        // Start-up included: a little under the display's rate.
-        if (std::optional<double> fps = game.Stop(); fps && !hidden) state.counters["frames_per_s"] = *fps;
     }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    for (bool hidden : {false, true})
-        benchmark::RegisterBenchmark(hidden ? "BM_WindowHidden" : "BM_WindowPlaying", BM_WindowCpu, hidden)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+    if (argc == 2 && std::strcmp(argv[1], "--game-thread") == 0) return RunGameThread();
+    benchmark::RegisterBenchmark("BM_WindowGameThread", BM_WindowGameThread)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_WindowHidden", BM_WindowHidden)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::fflush(stdout);
-    if (g_playingPct) std::printf("window_cpu_pct_playing: %.1f\n", *g_playingPct);
+    if (g_gameThread)
+        std::printf("window_game_thread_us_per_frame: %.1f (the GL driver's calls on that thread: %.1f us, "
+                    "median over %d frames of level 1)\n",
+                    g_gameThread->gameUs, g_gameThread->driverUs, g_gameThread->frames);
     if (g_hiddenPct) std::printf("hidden_window_cpu_pct: %.1f\n", *g_hiddenPct);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/core/Component.hpp"
 
+#include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Engine.hpp"
 
 #include "engine/core/Scene.hpp"
@@ -48,12 +49,18 @@ void Component::SetEnabled(bool enabled) {
     if (!object_ || !object_->ActiveInHierarchy()) return;
     if (enabled && !enableCalled_) {
         enableCalled_ = true;
+        JoinTypeList(true);
         OnEnable();
         if (!started_) GetEngine().WakeForStart(*this);
     } else if (!enabled && enableCalled_) {
         enableCalled_ = false;
+        JoinTypeList(false);
         OnDisable();
     }
+}
+
+void Component::JoinTypeList(bool join) {
+    if (type_ && type_->listed) type_->listed(*this, join);
 }
 
 bool Component::IsActiveAndEnabled() const {

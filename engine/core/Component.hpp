@@ -96,6 +96,8 @@ private:
     friend class SceneObject;
     friend class Engine;
     friend class ComponentRegistry;
+    // Into or out of its type's ComponentList, for a type registered Listed; beside OnEnable and OnDisable.
+    void JoinTypeList(bool join);
 
     SceneObject* object_ = nullptr;
     const ComponentType* type_ = nullptr;

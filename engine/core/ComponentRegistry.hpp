@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentList.hpp"
 #include "engine/core/Registration.hpp"
 
 namespace engine {
@@ -28,6 +29,9 @@ public:
     std::function<std::unique_ptr<Component>(const Component&)> clone;
     bool hasUpdate = false;
     bool hasLateUpdate = false;
+    // Set by TypeBuilder::Listed: the engine keeps the type's ComponentList as its components are
+    // enabled on active objects and leave again.
+    void (*listed)(Component&, bool join) = nullptr;
     std::map<std::string, Operation, std::less<>> operations;
 
     const Operation* FindOperation(std::string_view op) const {
@@ -46,6 +50,18 @@ public:
     TypeBuilder& Op(std::string name, void (T::*fn)(int)) {
         type_.operations[std::move(name)] = {[fn](Component& c, int a) { (static_cast<T&>(c).*fn)(a); },
                                              true};
+        return *this;
+    }
+    // Keeps the enabled components of this type on active objects in the engine's ComponentList<T>, for
+    // those that look them up often: walking it costs what is live, not every component there is.
+    TypeBuilder& Listed() {
+        type_.listed = [](Component& c, bool join) {
+            auto& list = ListsOf(c).template Of<T>();
+            if (join)
+                list.Join(static_cast<T&>(c));
+            else
+                list.Leave(static_cast<T&>(c));
+        };
         return *this;
     }
 

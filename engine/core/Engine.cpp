@@ -287,6 +287,7 @@ void Engine::DestroyNow(Component& c) {
     if (c.destroyed_) return;
     if (c.enableCalled_) {
         c.enableCalled_ = false;
+        c.JoinTypeList(false);
         c.OnDisable();
     }
     c.destroyed_ = true;

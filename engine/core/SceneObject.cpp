@@ -68,12 +68,14 @@ void SceneObject::ApplyActivation(const std::vector<SceneObject*>& objects) {
                 }
                 if (o->activeInHierarchy_ && c->enabled_ && !c->enableCalled_ && !c->destroyed_) {
                     c->enableCalled_ = true;
+                    c->JoinTypeList(true);
                     c->OnEnable();
                     if (!c->started_) o->GetEngine().WakeForStart(*c);
                 }
             } else if (c->enableCalled_) {
                 c->enableCalled_ = false;
                 c->StopAllRoutines();
+                c->JoinTypeList(false);
                 c->OnDisable();
             }
         }

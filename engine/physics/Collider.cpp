@@ -21,9 +21,11 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::OnEnable() {
     Physics(GetEngine()).Add(*this);
+    JoinList(*this);
 }
 void Collider::OnDisable() {
     Physics(GetEngine()).Remove(*this);
+    LeaveList(*this);
 }
 
 void Collider::Moved() {

@@ -63,8 +63,8 @@ Ray Camera::ScreenPointToRay(Vec2 point) const {
 }
 
 Camera* Camera::Main(Engine& engine) {
-    for (Camera* c : engine.FindObjectsOfType<Camera>())
-        if (c->Enabled() && c->Object().CompareTag("MainCamera")) return c;
+    for (Camera* c : engine.Lists().Of<Camera>().Items())
+        if (c->Object().CompareTag("MainCamera")) return c;
     return nullptr;
 }
 

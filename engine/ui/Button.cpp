@@ -10,7 +10,8 @@
 
 namespace engine {
 
-const AutoRegistration Button::registration{[](ComponentRegistry& r) { r.Register<Button>("Button"); }};
+const AutoRegistration Button::registration{
+    [](ComponentRegistry& r) { r.Register<Button>("Button").Listed(); }};
 
 void Button::Fields(FieldVisitor& v) {
     v.Visit("target", target);
@@ -52,7 +53,7 @@ Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
     // Drawn on top: the canvas's sorting order, then the element's draw order, then the later element.
     Button* hit = nullptr;
     std::pair<int, int> top;
-    for (Button* b : engine.FindObjectsOfType<Button>()) {
+    for (Button* b : engine.Lists().Of<Button>().Items()) {
         if (!b->Holds(screenPoint)) continue;
         const Canvas* canvas = b->Object().GetComponentInParent<Canvas>();
         std::pair<int, int> order{canvas ? canvas->sortingOrder : 0, RectLayout::DrawOrderOf(b->Object())};
@@ -62,7 +63,7 @@ Button* Button::FindAt(Engine& engine, Vec2 screenPoint) {
 }
 
 bool Button::SurfaceAt(Engine& engine, Vec2 screenPoint) {
-    for (Button* b : engine.FindObjectsOfType<Button>())
+    for (Button* b : engine.Lists().Of<Button>().Items())
         if (b->IsSurface() && b->Holds(screenPoint)) return true;
     return false;
 }

@@ -1,5 +1,7 @@
 #include "game/level/FinishLine.hpp"
 
+#include <optional>
+
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
@@ -40,11 +42,38 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
         // the level would never finish.
         if (count == 0 || !IsLastPiece()) return;
         tempHoldeIndex = 0;
+        if (shotsLeftOnceFull == 0) shotsLeftOnceFull = kShotsOnceFull;
     }
-    engine::Transform* hole = holes->Child(static_cast<size_t>(tempHoldeIndex));
-    const bool last = tempHoldeIndex + 1 >= count;
-    ++tempHoldeIndex;
-    SnakeController::Player->ShootHead(hole, last);
+    int parts = 1;
+    if (shotsLeftOnceFull > 0) {
+        // A snake of thousands of parts would otherwise take minutes here, a part every seven frames.
+        const int left = static_cast<int>(SnakeController::Player->segments.size()) + 1;
+        parts = (left + shotsLeftOnceFull - 1) / shotsLeftOnceFull;
+        if (shotsLeftOnceFull > 1) --shotsLeftOnceFull;
+    }
+    Shoot(parts);
+}
+
+void FinishLine::Shoot(int parts) {
+    SnakeController& player = *SnakeController::Player;
+    const int count = static_cast<int>(holes->ChildCount());
+    const engine::Vec3 line = player.head->GetTransform().Position();
+    const std::optional<engine::Vec3> firstSegment =
+        player.segments.empty() ? std::nullopt
+                                : std::optional(player.segments.front()->GetTransform().Position());
+    for (int k = 0; k < parts; ++k) {
+        if (tempHoldeIndex >= count) tempHoldeIndex = 0;
+        // Each part of a volley leaves from the line, where the first met it, not from far down the chain.
+        if (k > 0) player.head->GetTransform().SetPosition(line);
+        const bool lastPart = player.segments.empty();
+        engine::Transform* hole = holes->Child(static_cast<size_t>(tempHoldeIndex));
+        const bool last = tempHoldeIndex + 1 >= count;
+        ++tempHoldeIndex;
+        player.ShootHead(hole, last);
+        if (lastPart) return;
+    }
+    // The chain closes up behind the volley: the next shot comes at the pace of a single one.
+    if (parts > 1 && firstSegment) player.head->GetTransform().SetPosition(*firstSegment);
 }
 
 int FinishLine::MultiplierOfHole(const engine::Transform& hole) {

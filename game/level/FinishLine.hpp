@@ -1,7 +1,7 @@
 #pragma once
 // On each level-end piece: the player's head passing plays the piece's
 // multiplier label and is shot into the piece's next hole; the last piece of the
-// row takes every part that is left.
+// row takes every part that is left, several a shot once the whole row is full.
 #include <string>
 
 #include "engine/core/Component.hpp"
@@ -27,12 +27,22 @@ public:
     // The multiplier a level-end piece's label stands for ("X7" is 7, "X10" is 10).
     static int MultiplierOfLabel(const std::string& label);
 
+    // Once the whole row is full, the last piece takes what is left of a long snake in at most this many
+    // more shots, as many parts a shot as that needs: at the finish run's pace of a part every seven
+    // frames, under four seconds at any length. A snake that fills the row plus this many parts or fewer
+    // goes one part a shot to the end, as a short one does.
+    static constexpr int kShotsOnceFull = 32;
+
 private:
     bool IsLastPiece() const;
+    // Shoots the head and then, one by one from where it was, the next parts - 1 parts into the next
+    // holes; with more than one, the part left at the front moves up to where the first segment was.
+    void Shoot(int parts);
 
     engine::Ref<engine::Animation> textAnim;
     engine::Ref<engine::Transform> holes;
     int tempHoldeIndex = 0;
+    int shotsLeftOnceFull = 0; // counts down from kShotsOnceFull once the row is full; 0 before
 };
 
 } // namespace game

@@ -13,7 +13,7 @@
 namespace game {
 
 const engine::AutoRegistration GateObstacle::registration{
-    [](engine::ComponentRegistry& r) { r.Register<GateObstacle>("GateObstacle"); }};
+    [](engine::ComponentRegistry& r) { r.Register<GateObstacle>("GateObstacle").Listed(); }};
 
 void GateObstacle::Fields(engine::FieldVisitor& v) {
     v.Visit("valueText", valueText);

@@ -14,7 +14,7 @@
 namespace game {
 
 const engine::AutoRegistration PlusBodyPart::registration{
-    [](engine::ComponentRegistry& r) { r.Register<PlusBodyPart>("PlusBodyPart"); }};
+    [](engine::ComponentRegistry& r) { r.Register<PlusBodyPart>("PlusBodyPart").Listed(); }};
 
 void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     auto* taker = other.Object().GetComponent<HeadOfSnake>();

@@ -7,7 +7,7 @@
 namespace game {
 
 const engine::AutoRegistration SnakeAnimPositioner::registration{
-    [](engine::ComponentRegistry& r) { r.Register<SnakeAnimPositioner>("SnakeAnimPositioner"); }};
+    [](engine::ComponentRegistry& r) { r.Register<SnakeAnimPositioner>("SnakeAnimPositioner").Listed(); }};
 
 void SnakeAnimPositioner::OnTriggerEnter(engine::Collider& other) {
     if (!names::IsPlayerHead(other.Object())) return;

@@ -28,10 +28,11 @@ public:
 
     // A level a minute for nineteen years; + 1 and the offer's sums stay far inside 32 bits.
     static constexpr int kMaxLevels = 10'000'000;
-    // The player's snake is built part by part and each part costs memory and time every frame: 250 length
-    // levels (250 parts with the shipped curve, three times what 300 levels of autoplay buy) and a margin.
-    static constexpr int kMaxLengthLevel = 250;
-    static constexpr int kMaxLength = 300;
+    // The player's snake is built part by part and each part costs memory and time every frame, about in
+    // proportion: at 2,000 parts (2,000 length levels with the shipped curve) a frame and the memory are
+    // still a small share of a phone's (README, "Long snakes").
+    static constexpr int kMaxLengthLevel = 2000;
+    static constexpr int kMaxLength = 2000;
     // Income only adds to the offer (a saturating sum): 100,000 levels of it.
     static constexpr int kMaxIncomeLevel = 100'000;
 

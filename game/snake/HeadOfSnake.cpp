@@ -27,7 +27,7 @@ float RestHeight(float groundY, const engine::Transform& t) {
 } // namespace
 
 const engine::AutoRegistration HeadOfSnake::registration{[](engine::ComponentRegistry& r) {
-    r.Register<HeadOfSnake>("HeadOfSnake").Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
+    r.Register<HeadOfSnake>("HeadOfSnake").Listed().Op("MoveBackDown", &HeadOfSnake::MoveBackDown);
 }};
 
 void HeadOfSnake::Fields(engine::FieldVisitor& v) {

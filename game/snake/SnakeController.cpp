@@ -33,6 +33,7 @@ std::shared_ptr<SnakeRemains> SnakeController::PlayerRemains;
 
 const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
     r.Register<SnakeController>("SnakeController")
+        .Listed()
         .Op("StopEnemy", &SnakeController::StopEnemy)
         .Op("ColorEnemies", &SnakeController::ColorEnemies)
         .Op("Grow", &SnakeController::Grow)
@@ -165,7 +166,7 @@ void SnakeController::Start() {
     Invoke("ColorEnemies", 0.5f);
     // Drawn in their colours from the first frame, each snake built by now against the player's
     // start; what blocks and what may be eaten waits for the call above.
-    for (SnakeController* c : e.FindObjectsOfType<SnakeController>())
+    for (SnakeController* c : e.Lists().Of<SnakeController>().Items())
         if (const std::optional<bool> stronger = c->StrongerThanPlayer()) c->Paint(*stronger);
 }
 
@@ -200,7 +201,7 @@ bool SnakeController::StartRun(float step) {
     if (std::abs(step) <= 0.01f) return false;
     canMove = true;
     if (LevelOutcome* outcome = Outcome()) outcome->RunStarted();
-    for (HeadOfSnake* h : GetEngine().FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
+    for (HeadOfSnake* h : GetEngine().Lists().Of<HeadOfSnake>().Items()) h->canMove = true;
     return true;
 }
 
@@ -402,7 +403,7 @@ void SnakeController::ColorEnemies() {
 }
 
 void SnakeController::ColorEnemiesOf(engine::Engine& e) {
-    for (SnakeController* c : e.FindObjectsOfType<SnakeController>()) c->ColorEnemy();
+    for (SnakeController* c : e.Lists().Of<SnakeController>().Items()) c->ColorEnemy();
 }
 
 namespace {

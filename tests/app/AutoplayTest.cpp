@@ -349,6 +349,51 @@ TEST(Autoplay, ALevelFreesWhatItDestroysAtTheEndOfTheFrameItGoesInAndEveryHitEff
     EXPECT_EQ(l.hitEffects, l.hitEffectsKept) << "effects that neither ended nor were kept for the next hit";
 }
 
+// Level 1 played with a snake far longer than the finish row's 64 holes: the row fills at the pace of
+// a short snake's finish, then the last piece takes the rest several parts a shot, so that it is done
+// within eight seconds of the first part it takes at any length; every part lands, and the win pays
+// the last piece's multiplier, where the last part landed.
+TEST(Autoplay, ALongSnakesFinishEndsSoonAfterTheRowFillsAndLandsEveryPart) {
+    constexpr int kLength = 2000;
+    constexpr int kRowHoles = 64, kHolesBeforeTheLastPiece = 34;
+    AutoplayRun run("autoplay-long-finish",
+                    [](engine::SettingsStore& store) { store.SetInt("Length", kLength); });
+    engine::Engine& e = run.E();
+    auto landings = [&] {
+        const auto& played = e.GetAudio().Played();
+        auto it = played.find(game::sounds::kFinishShot);
+        return it == played.end() ? 0 : it->second;
+    };
+    int partsAtFinish = 0;
+    double lastPiece = -1, rowFull = -1, won = -1;
+    const bool left = run.PlayUntil(
+        [&] {
+            if (run.Levels().size() > 1) return true;
+            const double now = e.GetTime().time;
+            if (const game::SnakeController* p = game::SnakeController::Player) {
+                const int parts = static_cast<int>(p->segments.size()) + 1;
+                if (p->isMovingForwardAutomatically && !p->isShootingHead) partsAtFinish = parts;
+                const int shot = p->isShootingHead ? partsAtFinish - parts : 0;
+                if (shot > kHolesBeforeTheLastPiece && lastPiece < 0) lastPiece = now;
+                if (shot >= kRowHoles && rowFull < 0) rowFull = now;
+            }
+            if (!run.WinLines().empty() && won < 0) won = now;
+            return false;
+        },
+        60 * 400);
+    ASSERT_TRUE(left) << "the level never ended";
+    ASSERT_GE(partsAtFinish, kLength) << "the snake lost parts on the way";
+    ASSERT_GE(won, 0) << "no win";
+    ASSERT_GE(lastPiece, 0);
+    EXPECT_LE(won - lastPiece, 8.0) << "the last piece took its first part at " << lastPiece
+                                    << " s, the win came at " << won << " s";
+    EXPECT_LE(won - rowFull, 4.0) << "the row was full at " << rowFull << " s, the win came at " << won
+                                  << " s";
+    EXPECT_EQ(landings(), partsAtFinish) << "parts that never landed";
+    EXPECT_EQ(run.WinLines(), (std::vector<std::string>{"WON__10"}));
+    EXPECT_EQ(run.Levels()[0].ground, 10);
+}
+
 TEST(Autoplay, TwelveLevelsInARowAdvanceBothCountersPayInAndLogEachStartAndWin) {
     // At 30 frames a second, as on a slow phone: half the frames of the runs above.
     AutoplayRun run("autoplay-twelve", {}, 1.0f / 30.0f);

@@ -134,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LevelsWonText", "Current_Level", "'three'", 0, "holds the text \"three\", not a number",
              "Level1", 1},
         // The starting length: parts without end ran out of memory.
-        Case{"LengthHighest", "Length", "2147483647", StoredProgress::kMaxLength, "outside 1 to 300",
+        Case{"LengthHighest", "Length", "2147483647", StoredProgress::kMaxLength, "outside 1 to 2000",
              "Level1", StoredProgress::kMaxLength},
-        Case{"LengthSixHundred", "Length", "600", StoredProgress::kMaxLength, "holds 600", "Level1",
+        Case{"LengthThreeThousand", "Length", "3000", StoredProgress::kMaxLength, "holds 3000", "Level1",
              StoredProgress::kMaxLength},
         Case{"LengthZero", "Length", "0", 1, "holds 0, outside 1 to", "Level1", 1},
         Case{"LengthBlob", "Length", "x'0102'", 1, "holds a blob of 2 bytes", "Level1", 1},
-        Case{"LengthLevelNegative", "LengthLevel", "-7", 1, "holds -7, outside 1 to 250", "Level1", 1},
+        Case{"LengthLevelNegative", "LengthLevel", "-7", 1, "holds -7, outside 1 to 2000", "Level1", 1},
         Case{"IncomeLevelHighest", "IncomeLevel", "2147483647", StoredProgress::kMaxIncomeLevel, "outside",
              "Level1", 1},
         // The settings panel's switches: anything but 0 or 1 is no state the panel shows.
