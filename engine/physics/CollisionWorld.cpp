@@ -1,15 +1,17 @@
 // Pair finding is incremental. Every proxy that was added, moved, re-enabled or changed flags since the
 // last call first re-tests the pairs it is in, dropping those that separated, then tests the proxies
-// near it for pairs it has begun. Two shapes can only overlap while their fat boxes do, and fat boxes
-// change only when the tree re-inserts a proxy (every few steps of a steady motion), so each proxy
-// keeps the list of those whose fat boxes overlap its own, refreshed from the tree after a re-insert.
-// Proxies that did not change cannot have begun or ended a pair among themselves, so a frame costs a
-// few tests per moved proxy and a tree query per re-insert, not a pass over the world.
+// near it for pairs it has begun. Two shapes can only overlap while their fat boxes do, and a proxy gets a
+// new fat box only when it leaves its old one (every few steps of a steady motion, at different steps for
+// parts moving together), so each proxy keeps the list of those whose fat boxes overlap its own, refreshed
+// from the trees after it got a new one. Proxies that did not change cannot have begun or ended a pair
+// among themselves, so a frame costs a few tests per moved proxy and a tree query per new fat box, not a
+// pass over the world.
 //
 // The broadphase is two trees. Proxies go into an incremental tree; those unchanged for a while settle,
 // every so often, into a tree built over all of them at once (flat, four-wide, boxes fitted close), and
 // leave it again when they move or go; it is built anew when enough have settled or left. A ray walks the
-// settled tree first, then the moving one within the nearest hit so far. Neither tree's shape shows in
+// settled tree first, then the moving one within the nearest hit so far, past the subtrees of what its
+// filter does not see. Neither tree's shape shows in
 // the answers: pairs are reported in queue order and by the other's id, ray ties go to the lowest id.
 #include "engine/physics/CollisionWorld.hpp"
 

@@ -43,8 +43,8 @@ public:
         bool operator==(const Pair&) const = default;
     };
 
-    // `fatMargin`: how far the broadphase boxes reach past the shapes; larger means fewer re-inserts of
-    // moving proxies and more candidates per query.
+    // `fatMargin`: how far the broadphase boxes reach past the shapes; larger means fewer new fat boxes
+    // for moving proxies and more candidates per query.
     explicit CollisionWorld(float fatMargin = 0.1f);
 
     // The id stays valid until Remove and may then be reused.

@@ -181,7 +181,7 @@ TEST(AabbTree, StaysShallowWhenProxiesArriveInOrder) {
     EXPECT_GE(tree.Height(), 13);
 }
 
-TEST(AabbTree, MovesReinsertOnlyWhenLeavingTheFatBox) {
+TEST(AabbTree, AMoveGetsANewFatBoxOnlyWhenLeavingTheOldOne) {
     AabbTree tree(0.5f);
     const auto id = tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, 7);
     tree.CreateProxy({glm::vec3(10), glm::vec3(11)}, 8);
