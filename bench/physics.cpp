@@ -1,5 +1,8 @@
-// One frame of a runner's physics: colliders strewn along a track, one in fifty moving each frame, the
-// overlapping pairs found, 1,000 ray casts. Three sides step the same frames on their own copy of the world:
+// One frame of a runner's physics, in two shapes. Strewn: colliders strewn along a track, one in fifty moving
+// each frame, the overlapping pairs found, 1,000 ray casts. Game: the game's own frame, a long snake of
+// sphere triggers on bodies running down a weaving track together, about 150 still colliders (ground
+// pieces, solid obstacles, trigger gates) and one downward ray per part that skips triggers, as a shadow's
+// does. Three sides step the same frames on their own copy of the world:
 //   ours       CollisionWorld (its two trees, one for what moves and one built over what has stayed put
 //              a while, its incremental pairs, the exact tests of ShapeQueries);
 //   Bullet     btCollisionWorld on a btDbvtBroadphase, as is: Bullet's broadphase, its contact manifolds
@@ -16,8 +19,8 @@
 // are timed in alternating blocks of identical frames, the order of the sides turning each round, each
 // frame's pair phase (moving the movers, finding the pairs) and ray phase timed apart, in the thread's
 // processor time. Each round gives the ratio of a side's block to ours; the lines give the median ratio over
-// the rounds and its spread (the middle half and the whole range). The last two lines are the speedups at
-// 10,000 colliders.
+// the rounds and its spread (the middle half and the whole range). The last lines are the speedups at
+// 10,000 strewn colliders and with a snake of 2,000 parts.
 #include "bench/RunAll.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/ShapeQueries.hpp"
@@ -69,16 +72,53 @@ struct Ray {
     glm::vec3 origin, direction;
 };
 
-// Half the rays look ahead down the track, as the game's do; half go any way.
+struct Role {
+    int layer = 0;
+    bool trigger = false, body = false;
+};
+
+enum class Shape { Strewn, Game };
+
 struct Scene {
     std::vector<LocalShape> shapes;
     std::vector<Pose> poses;
+    std::vector<Role> roles;
+    std::vector<char> moves; // by collider
     std::vector<int> movers;
     std::vector<float> phases;
     std::vector<Ray> rays;
+    int raysPerFrame = kRaysPerFrame, raySets = kRaySets;
+    float rayLength = kRayLength;
+    bool raysSeeTriggers = true;
     float length = 0.0f;
+    Shape shape;
 
-    explicit Scene(int count) {
+    Scene(Shape kind, int count) : shape(kind) {
+        if (kind == Shape::Strewn)
+            Strew(count);
+        else
+            Snake(count);
+    }
+
+    bool Moves(std::size_t i) const { return moves[i] != 0; }
+
+    Pose MoverPose(int mover, int frame) const {
+        return shape == Shape::Strewn ? StrewnPose(mover, frame) : PartPose(mover, frame);
+    }
+
+    const Ray* FrameRays(int frame) const { return &rays[std::size_t(frame % raySets * raysPerFrame)]; }
+
+private:
+    void Add(const LocalShape& s, const Pose& pose, Role role, bool moving) {
+        shapes.push_back(s);
+        poses.push_back(pose);
+        roles.push_back(role);
+        moves.push_back(moving);
+        if (moving) movers.push_back(int(shapes.size() - 1));
+    }
+
+    // Half the rays look ahead down the track, as the game's do; half go any way.
+    void Strew(int count) {
         std::mt19937 rng(1234);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         length = count * 0.4f;
@@ -89,16 +129,14 @@ struct Scene {
             s.radius = uniform(0.15f, 0.6f);
             s.height = uniform(0.5f, 2.0f);
             s.axis = i % 7 % 3;
-            shapes.push_back(s);
             const glm::quat rotation = glm::angleAxis(
                 uniform(0, 6.28f), glm::normalize(glm::vec3(uniform(-1, 1), 1, uniform(-1, 1))));
-            poses.push_back({{uniform(-0.5f, 0.5f) * kTrackWidth, uniform(0, 1.5f), uniform(0, length)},
-                             rotation,
-                             glm::vec3(uniform(0.7f, 1.5f), uniform(0.7f, 1.5f), uniform(0.7f, 1.5f))});
-            if (Moves(i)) {
-                movers.push_back(i);
-                phases.push_back(uniform(0, 6.28f));
-            }
+            const Pose pose{{uniform(-0.5f, 0.5f) * kTrackWidth, uniform(0, 1.5f), uniform(0, length)},
+                            rotation,
+                            glm::vec3(uniform(0.7f, 1.5f), uniform(0.7f, 1.5f), uniform(0.7f, 1.5f))};
+            const bool moving = i % 50 == 0;
+            Add(s, pose, {i % 4, true, moving}, moving);
+            if (moving) phases.push_back(uniform(0, 6.28f));
         }
         // No ray starts inside a still shape; the few in a moving one are left out of the comparison.
         engine::CollisionWorld still;
@@ -114,19 +152,70 @@ struct Scene {
         }
     }
 
-    static bool Moves(std::size_t i) { return i % 50 == 0; }
-
     // Movers run down the track, weaving and spinning, and wrap round at its end.
-    Pose MoverPose(int mover, int frame) const {
-        Pose p = poses[movers[mover]];
-        const float phase = phases[mover];
+    Pose StrewnPose(int mover, int frame) const {
+        Pose p = poses[std::size_t(movers[std::size_t(mover)])];
+        const float phase = phases[std::size_t(mover)];
         p.position.z = std::fmod(p.position.z + 0.15f * frame, length);
         p.position.x = std::sin(phase + 0.05f * frame) * 0.4f * kTrackWidth;
         p.rotation = glm::angleAxis(phase + 0.1f * frame, glm::vec3(0, 1, 0)) * p.rotation;
         return p;
     }
 
-    const Ray* FrameRays(int frame) const { return &rays[(frame % kRaySets) * kRaysPerFrame]; }
+    // The game's segment: a sphere of radius 0.5 at scale 0.9, kSpacing behind the one before along the
+    // head's weaving path; the head runs kSpeed a frame.
+    static constexpr float kSpacing = 0.8f, kSpeed = 0.15f, kPartScale = 0.9f;
+    static glm::vec3 PathAt(float s) { return {2.5f * std::sin(0.2f * s), 0.5f, s}; }
+
+    void Snake(int parts) {
+        std::mt19937 rng(4321);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        // The track reaches from behind the tail to past where the head gets to.
+        const float back = -kSpacing * float(parts) - 20.0f, front = 100.0f;
+        length = front - back;
+        constexpr int kStill = 150;
+        const int pieces = int(std::ceil(length / 40.0f));
+        LocalShape ground;
+        ground.type = ShapeType::Box;
+        ground.size = {12.0f, 1.0f, 40.0f};
+        for (int k = 0; k < pieces; ++k)
+            Add(ground, {{0, -0.5f, back + 20.0f + 40.0f * float(k)}, glm::quat(1, 0, 0, 0), glm::vec3(1)},
+                {}, false);
+        // Obstacles lower than the rays' starts (they start just above each part), and taller gates.
+        for (int k = pieces; k < kStill; ++k) {
+            LocalShape s;
+            const bool gate = k % 3 == 0;
+            s.type = gate ? ShapeType::Box : static_cast<ShapeType>(k % 2 ? 0 : 2);
+            s.size = gate ? glm::vec3(3.0f, 2.5f, 0.3f)
+                          : glm::vec3(uniform(0.4f, 1.2f), 0.8f, uniform(0.4f, 1.2f));
+            s.radius = 0.35f;
+            s.height = 1.4f;
+            s.axis = 0;
+            const glm::vec3 at(uniform(-4, 4), gate ? 1.25f : 0.4f, uniform(back, front));
+            Add(s, {at, glm::angleAxis(uniform(-0.5f, 0.5f), glm::vec3(0, 1, 0)), glm::vec3(1)},
+                {2, gate, false}, false);
+        }
+        LocalShape part;
+        part.type = ShapeType::Sphere;
+        part.radius = 0.5f;
+        for (int i = 0; i < parts; ++i) Add(part, PartPose(i, 0), {10, true, true}, true);
+        raysPerFrame = parts;
+        raySets = kComparedFrames + kRounds * kFramesPerBlock;
+        rayLength = 30.0f;
+        raysSeeTriggers = false;
+        for (int frame = 0; frame < raySets; ++frame)
+            for (int i = 0; i < parts; ++i) {
+                const glm::vec3 at = PartPose(i, frame).position;
+                rays.push_back({at + glm::vec3(0, 0.5f * kPartScale + 0.05f, 0), glm::vec3(0, -1, 0)});
+            }
+    }
+
+    static Pose PartPose(int part, int frame) {
+        const float s = kSpeed * float(frame) - kSpacing * float(part);
+        const glm::vec3 ahead = PathAt(s + 0.1f) - PathAt(s - 0.1f);
+        return {PathAt(s), glm::angleAxis(std::atan2(ahead.x, ahead.z), glm::vec3(0, 1, 0)),
+                glm::vec3(kPartScale)};
+    }
 };
 
 // What a side answers for a frame. Pairs are collider indices, lower first; a ray's hit is the collider
@@ -148,8 +237,9 @@ class OurSide {
 public:
     explicit OurSide(const Scene& scene) : scene_(scene) {
         for (std::size_t i = 0; i < scene.shapes.size(); ++i)
-            ids_.push_back(world_.Add(engine::PoseShape(scene.shapes[i], scene.poses[i]),
-                                      {static_cast<int>(i % 4), true, Scene::Moves(i), true}, i));
+            ids_.push_back(
+                world_.Add(engine::PoseShape(scene.shapes[i], scene.poses[i]),
+                           {scene.roles[i].layer, scene.roles[i].trigger, scene.roles[i].body, true}, i));
     }
 
     void StepPairs(int frame) {
@@ -168,8 +258,9 @@ public:
 
     void CastRays(int frame, std::vector<RayAnswer>* out) {
         const Ray* rays = scene_.FrameRays(frame);
-        for (int r = 0; r < kRaysPerFrame; ++r) {
-            const auto hit = world_.Raycast(rays[r].origin, rays[r].direction, kRayLength);
+        for (int r = 0; r < scene_.raysPerFrame; ++r) {
+            const auto hit = world_.Raycast(rays[r].origin, rays[r].direction, scene_.rayLength,
+                                            {.triggers = scene_.raysSeeTriggers});
             if (hit) ++hits_;
             if (out) out->push_back(hit ? RayAnswer{int(hit->userData), hit->distance} : RayAnswer{});
         }
@@ -189,6 +280,19 @@ private:
     PairList current_;
 };
 
+// Bullet's closest hit, skipping triggers unless asked to see them.
+struct ClosestSeen : btCollisionWorld::ClosestRayResultCallback {
+    ClosestSeen(const btVector3& from, const btVector3& to, bool seeTriggers)
+        : ClosestRayResultCallback(from, to), seeTriggers_(seeTriggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!seeTriggers_ && (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return false;
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    bool seeTriggers_;
+};
+
 // Still colliders are static and asleep, so Bullet neither refreshes their boxes nor pairs them with each
 // other; movers never deactivate.
 class BulletSide {
@@ -202,12 +306,16 @@ public:
             object->setCollisionShape(shape.get());
             object->setWorldTransform(engine::test::BulletTransform(scene.shapes[i], scene.poses[i]));
             object->setUserIndex(static_cast<int>(i));
-            if (Scene::Moves(i)) {
+            // Bullet's mark of a trigger: it takes part in pairs and contacts, and these rays skip it.
+            if (scene.roles[i].trigger)
+                object->setCollisionFlags(object->getCollisionFlags() |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            if (scene.Moves(i)) {
                 object->setActivationState(DISABLE_DEACTIVATION);
                 world_.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter,
                                           btBroadphaseProxy::AllFilter);
             } else {
-                object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
                 object->setActivationState(ISLAND_SLEEPING);
                 world_.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -235,17 +343,18 @@ public:
 
     void CastRays(int frame, std::vector<RayAnswer>* out) {
         const Ray* rays = scene_.FrameRays(frame);
-        for (int r = 0; r < kRaysPerFrame; ++r) {
+        const float length = scene_.rayLength;
+        for (int r = 0; r < scene_.raysPerFrame; ++r) {
             const btVector3 from = engine::test::ToBullet(rays[r].origin),
-                            to = engine::test::ToBullet(rays[r].origin + rays[r].direction * kRayLength);
-            btCollisionWorld::ClosestRayResultCallback result(from, to);
+                            to = engine::test::ToBullet(rays[r].origin + rays[r].direction * length);
+            ClosestSeen result(from, to, scene_.raysSeeTriggers);
             // Bullet's default sub-simplex cast lands tenths off on boxes: its answers would not be ours.
             result.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
             world_.rayTest(from, to, result);
             if (result.hasHit()) ++hits_;
             if (out)
                 out->push_back(result.hasHit() ? RayAnswer{result.m_collisionObject->getUserIndex(),
-                                                           result.m_closestHitFraction * kRayLength}
+                                                           result.m_closestHitFraction * length}
                                                : RayAnswer{});
         }
     }
@@ -299,7 +408,7 @@ public:
         for (std::size_t i = 0; i < scene.shapes.size(); ++i) {
             shapes_.push_back(engine::PoseShape(scene.shapes[i], scene.poses[i]));
             const engine::Aabb box = engine::ComputeAabb(shapes_.back());
-            const bool moves = Scene::Moves(i);
+            const bool moves = scene.Moves(i);
             proxies_.push_back(broadphase_.createProxy(
                 engine::test::ToBullet(box.min), engine::test::ToBullet(box.max), SPHERE_SHAPE_PROXYTYPE,
                 reinterpret_cast<void*>(static_cast<std::intptr_t>(i)),
@@ -333,10 +442,10 @@ public:
 
     void CastRays(int frame, std::vector<RayAnswer>* out) {
         const Ray* rays = scene_.FrameRays(frame);
-        for (int r = 0; r < kRaysPerFrame; ++r) {
+        for (int r = 0; r < scene_.raysPerFrame; ++r) {
             NearestHit nearest(*this, rays[r]);
             broadphase_.rayTest(engine::test::ToBullet(rays[r].origin),
-                                engine::test::ToBullet(rays[r].origin + rays[r].direction * kRayLength),
+                                engine::test::ToBullet(rays[r].origin + rays[r].direction * scene_.rayLength),
                                 nearest);
             if (nearest.best.collider >= 0) ++hits_;
             if (out) out->push_back(nearest.best);
@@ -370,12 +479,13 @@ private:
                 m_rayDirectionInverse[k] = unit_[k] == 0.0f ? BT_LARGE_FLOAT : 1.0f / unit_[k];
                 m_signs[k] = m_rayDirectionInverse[k] < 0.0f;
             }
-            m_lambda_max = kRayLength;
+            m_lambda_max = side.scene_.rayLength;
         }
         bool process(const btBroadphaseProxy* proxy) override {
             const int i = Index(proxy);
+            if (!side_.scene_.raysSeeTriggers && side_.scene_.roles[std::size_t(i)].trigger) return true;
             const WorldShape& shape = side_.shapes_[i];
-            const float cutoff = best.collider >= 0 ? best.distance : kRayLength;
+            const float cutoff = best.collider >= 0 ? best.distance : side_.scene_.rayLength;
             const auto hit = engine::Raycast(shape, origin_, unit_, cutoff);
             if (!hit || (best.collider >= 0 && hit->distance >= best.distance)) return true;
             best = {i, hit->distance};
@@ -460,7 +570,7 @@ void CompareFrame(const Scene& scene, int frame, OurSide& ours, BulletSide& bull
     ours.CastRays(frame, &ourRays);
     bullet.CastRays(frame, &bulletRays);
     same.CastRays(frame, &sameRays);
-    for (int r = 0; r < kRaysPerFrame; ++r) {
+    for (int r = 0; r < scene.raysPerFrame; ++r) {
         const RayAnswer& o = ourRays[r];
         const bool startsInside = same.StartsInside(frameRays[r]);
         const std::string ray = at + "ray " + std::to_string(r) + ": ";
@@ -542,12 +652,13 @@ struct Result {
     long ourHits = 0, bulletHits = 0, sameHits = 0, frames = 0;
 };
 
-std::map<int, Result> g_results;
+// By shape and count: colliders strewn, or parts of the snake.
+std::map<std::pair<Shape, int>, Result> g_results;
 
-void BM_AlternatingBlocks(benchmark::State& state) {
+void AlternatingBlocks(benchmark::State& state, Shape shape) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Scene scene(count);
+        const Scene scene(shape, count);
         OurSide ours(scene);
         BulletSide bullet(scene);
         SameWorkSide same(scene);
@@ -598,19 +709,31 @@ void BM_AlternatingBlocks(benchmark::State& state) {
         state.counters["bullet_us"] = SpreadOf(result.bulletUs).median;
         state.counters["same_work_us"] = SpreadOf(result.sameUs).median;
         state.counters["overlapping"] = bullet.overlapping_;
-        g_results[count] = std::move(result);
+        g_results[{shape, count}] = std::move(result);
     }
 }
 
-BENCHMARK(BM_AlternatingBlocks)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_AlternatingBlocks(benchmark::State& state) {
+    AlternatingBlocks(state, Shape::Strewn);
+}
+void BM_GameShape(benchmark::State& state) {
+    AlternatingBlocks(state, Shape::Game);
+}
 
-void PrintAgreement(int count, const char* name, const Disagreements& d) {
+BENCHMARK(BM_AlternatingBlocks)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameShape)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::string Label(Shape shape, int count) {
+    return std::to_string(count) + (shape == Shape::Strewn ? " colliders" : " snake parts");
+}
+
+void PrintAgreement(const std::string& label, const char* name, const Disagreements& d) {
     std::printf(
-        "%d colliders, ours against %s over %ld frames: %ld pairs, %ld differ (%ld more at touching); "
+        "%s, ours against %s over %ld frames: %ld pairs, %ld differ (%ld more at touching); "
         "%ld rays, %ld hits on ours; hit on ours alone %ld, on theirs alone %ld, on another collider %ld; "
         "same collider further than %g apart %ld (at most %.4f); from inside a shape, left out, %ld\n",
-        count, name, d.frames, d.pairs, d.pairsDiffering, d.pairsAtTouching, d.rays, d.hits, d.oursAlone,
-        d.theirsAlone, d.otherCollider, kDistanceTolerance, d.raysOffInDistance, d.farthestApart,
+        label.c_str(), name, d.frames, d.pairs, d.pairsDiffering, d.pairsAtTouching, d.rays, d.hits,
+        d.oursAlone, d.theirsAlone, d.otherCollider, kDistanceTolerance, d.raysOffInDistance, d.farthestApart,
         d.raysFromInside);
     if (!d.firstDifference.empty()) std::printf("  first difference: %s\n", d.firstDifference.c_str());
 }
@@ -626,18 +749,18 @@ void PrintRatio(const char* what, const std::vector<double>& ratios) {
 int main(int argc, char** argv) {
     if (!bench::RunAll(argc, argv)) return 1;
     bool agree = true;
-    for (const auto& [count, r] : g_results) {
-        PrintAgreement(count, "same work", r.vsSame);
-        PrintAgreement(count, "Bullet", r.vsBullet);
+    for (const auto& [key, r] : g_results) {
+        const std::string label = Label(key.first, key.second);
+        PrintAgreement(label, "same work", r.vsSame);
+        PrintAgreement(label, "Bullet", r.vsBullet);
         agree = agree && r.vsSame.pairsDiffering == 0 && r.vsSame.RaysDiffering() == 0 &&
                 r.vsSame.farthestApart == 0;
-        std::printf(
-            "%d colliders, %d rounds of %d frames, us per frame (median): ours %.1f (pairs %.1f, rays "
-            "%.1f), Bullet %.1f (pairs %.1f, rays %.1f), same work %.1f (pairs %.1f, rays %.1f)\n",
-            count, kRounds, kFramesPerBlock, SpreadOf(r.ourUs).median, SpreadOf(r.ourPairUs).median,
-            SpreadOf(r.ourRayUs).median, SpreadOf(r.bulletUs).median, SpreadOf(r.bulletPairUs).median,
-            SpreadOf(r.bulletRayUs).median, SpreadOf(r.sameUs).median, SpreadOf(r.samePairUs).median,
-            SpreadOf(r.sameRayUs).median);
+        std::printf("%s, %d rounds of %d frames, us per frame (median): ours %.1f (pairs %.1f, rays "
+                    "%.1f), Bullet %.1f (pairs %.1f, rays %.1f), same work %.1f (pairs %.1f, rays %.1f)\n",
+                    label.c_str(), kRounds, kFramesPerBlock, SpreadOf(r.ourUs).median,
+                    SpreadOf(r.ourPairUs).median, SpreadOf(r.ourRayUs).median, SpreadOf(r.bulletUs).median,
+                    SpreadOf(r.bulletPairUs).median, SpreadOf(r.bulletRayUs).median,
+                    SpreadOf(r.sameUs).median, SpreadOf(r.samePairUs).median, SpreadOf(r.sameRayUs).median);
         std::printf("  ray hits while timed: ours %ld, Bullet %ld, same work %ld\n", r.ourHits, r.bulletHits,
                     r.sameHits);
         PrintRatio("Bullet over ours", r.bulletRatio);
@@ -647,16 +770,27 @@ int main(int argc, char** argv) {
         PrintRatio("same work over ours, pair phase", r.samePairRatio);
         PrintRatio("same work over ours, ray phase", r.sameRayRatio);
     }
-    const auto found = g_results.find(10000);
-    if (found == g_results.end()) {
-        std::fprintf(stderr, "the 10000-collider run is needed for the speedups\n");
-        return 1;
-    }
     if (!agree) {
         std::fprintf(stderr, "ours and the same-work side disagree: the speedups would compare other work\n");
         return 1;
     }
-    std::printf("physics_vs_bullet_same_work_speedup: %.2f\n", SpreadOf(found->second.sameRatio).median);
-    std::printf("physics_vs_bullet_speedup: %.2f\n", SpreadOf(found->second.bulletRatio).median);
+    // Each figure from the run it needs, when the filter left it in.
+    bool any = false;
+    if (const auto found = g_results.find({Shape::Strewn, 10000}); found != g_results.end()) {
+        std::printf("physics_vs_bullet_same_work_speedup: %.2f\n", SpreadOf(found->second.sameRatio).median);
+        std::printf("physics_vs_bullet_speedup: %.2f\n", SpreadOf(found->second.bulletRatio).median);
+        any = true;
+    }
+    if (const auto found = g_results.find({Shape::Game, 2000}); found != g_results.end()) {
+        std::printf("physics_vs_bullet_game_shape_same_work_speedup: %.2f\n",
+                    SpreadOf(found->second.sameRatio).median);
+        std::printf("physics_vs_bullet_game_shape_speedup: %.2f\n",
+                    SpreadOf(found->second.bulletRatio).median);
+        any = true;
+    }
+    if (!any) {
+        std::fprintf(stderr, "the 10000-collider or the 2000-part run is needed for the speedups\n");
+        return 1;
+    }
     return 0;
 }

@@ -2,9 +2,16 @@
 // box is what a random ray or box query pays to enter it), by a best-first search over the tree, then
 // walks back up refitting boxes and rotating any node whose subtrees differ in height by more than one,
 // so the height stays logarithmic whatever order proxies arrive and move in.
+//
+// Moving proxies keep their place. A proxy that leaves its fat box gets a new one and, while that stays
+// beside its sibling (the next part of a chain moving with it), only the boxes above it are refitted;
+// one that has moved off from its sibling is re-inserted where it now is. How far a new fat box reaches
+// ahead of the motion varies from box to box: parts moving at one speed would otherwise leave their
+// boxes in the same step, every few steps, and the owner's work for new boxes come in waves.
 #include "engine/physics/AabbTree.hpp"
 
 #include <cassert>
+#include <glm/vector_relational.hpp>
 #include <utility>
 
 namespace engine {
@@ -28,20 +35,36 @@ void AabbTree::FreeNode(std::int32_t id) {
     freeList_ = id;
 }
 
-Aabb AabbTree::FatBox(const Aabb& aabb, const glm::vec3& displacement) const {
-    // Stretch ahead of the motion, so a proxy moving steadily re-inserts every few steps, not every step.
-    constexpr float kLookAhead = 4.0f;
+namespace {
+
+// How many steps of its motion a leaf's next fat box reaches ahead: 2 to 6, 4 on average, picked by a hash
+// of the leaf's user data and how many boxes it has had, so the same run makes the same tree.
+constexpr float kLeastLookAhead = 2.0f, kMostLookAhead = 6.0f;
+float LookAhead(std::uint64_t userData, std::uint32_t boxes) {
+    // splitmix64's finaliser: each box's pick unrelated to the last one's.
+    std::uint64_t h = userData * 0x9e3779b97f4a7c15ull + boxes;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    h ^= h >> 31;
+    return kLeastLookAhead + (kMostLookAhead - kLeastLookAhead) * float(h >> 40) * (1.0f / 16777216.0f);
+}
+
+} // namespace
+
+Aabb AabbTree::FatBox(const Aabb& aabb, const glm::vec3& displacement, float lookAhead) const {
+    // Stretch ahead of the motion, so a proxy moving steadily re-fattens every few steps, not every step.
     Aabb fat = aabb.Expanded(margin_);
-    const glm::vec3 ahead = displacement * kLookAhead;
+    const glm::vec3 ahead = displacement * lookAhead;
     fat.min += glm::min(ahead, glm::vec3(0.0f));
     fat.max += glm::max(ahead, glm::vec3(0.0f));
     return fat;
 }
 
-AabbTree::ProxyId AabbTree::CreateProxy(const Aabb& aabb, std::uint64_t userData) {
+AabbTree::ProxyId AabbTree::CreateProxy(const Aabb& aabb, std::uint64_t userData, SeenLayers seen) {
     const std::int32_t id = AllocateNode();
-    nodes_[id].box = FatBox(aabb, glm::vec3(0.0f));
+    nodes_[id].box = FatBox(aabb, glm::vec3(0.0f), 0.0f);
     nodes_[id].userData = userData;
+    nodes_[id].seen = seen;
     InsertLeaf(id);
     ++proxyCount_;
     return id;
@@ -55,16 +78,80 @@ void AabbTree::DestroyProxy(ProxyId id) {
     --proxyCount_;
 }
 
-bool AabbTree::MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement) {
-    const Aabb fat = FatBox(aabb, displacement);
-    const Aabb& current = nodes_[id].box;
-    // Still inside the fat box: nothing to do, unless that box has grown far larger than the proxy needs
-    // (it moved fast and then slowed down), where it would make every query pass through it.
-    if (current.Contains(aabb) && fat.Expanded(4.0f * margin_).Contains(current)) return false;
+AabbTree::Move AabbTree::MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement) {
+    Node& leaf = nodes_[id];
+    // Still inside the fat box: nothing to do, unless that box has grown far larger than any new one would
+    // be (it moved fast and then slowed down), where it would make every query pass through it. Its size
+    // is what counts: the side it moves away from falls behind, as far as the side ahead had reached.
+    const Aabb largest = FatBox(aabb, displacement, kMostLookAhead);
+    const glm::vec3 room = largest.max - largest.min + glm::vec3(4.0f * margin_);
+    if (leaf.box.Contains(aabb) && glm::all(glm::lessThanEqual(leaf.box.max - leaf.box.min, room)))
+        return Move::Kept;
+    const Aabb fat = FatBox(aabb, displacement, LookAhead(leaf.userData, leaf.boxes++));
+    if (StaysBySibling(id, fat)) {
+        leaf.box = fat;
+        RefitInPlace(leaf.parent);
+        return Move::Refitted;
+    }
     RemoveLeaf(id);
     nodes_[id].box = fat;
     InsertLeaf(id);
-    return true;
+    return Move::Reinserted;
+}
+
+// Beside its sibling while the two together cover little more than each alone: a box that has moved
+// away would make its parent's box, and every walk through it, larger.
+bool AabbTree::StaysBySibling(std::int32_t leaf, const Aabb& fat) const {
+    const std::int32_t parent = nodes_[leaf].parent;
+    if (parent == NullProxy) return true;
+    const Node& p = nodes_[parent];
+    const Aabb& sibling = nodes_[p.child1 == leaf ? p.child2 : p.child1].box;
+    return Aabb::Union(fat, sibling).SurfaceArea() <= 2.0f * (fat.SurfaceArea() + sibling.SurfaceArea());
+}
+
+void AabbTree::SetSeen(ProxyId id, SeenLayers seen) {
+    nodes_[id].seen = seen;
+    for (std::int32_t index = nodes_[id].parent; index != NullProxy; index = nodes_[index].parent)
+        Fit(nodes_[index]);
+}
+
+void AabbTree::Fit(Node& node) const {
+    const Node &a = nodes_[node.child1], &b = nodes_[node.child2];
+    node.box = Aabb::Union(a.box, b.box);
+    node.height = 1 + std::max(a.height, b.height);
+    node.seen = {a.seen.layers | b.seen.layers, a.seen.solidLayers | b.seen.solidLayers};
+}
+
+void AabbTree::RefitInPlace(std::int32_t from) {
+    for (std::int32_t index = from; index != NullProxy; index = nodes_[index].parent) {
+        Node& node = nodes_[index];
+        const Aabb before = node.box;
+        Fit(node);
+        if (node.box == before) return;
+    }
+}
+
+bool AabbTree::IsConsistent() const {
+    if (root_ == NullProxy) return proxyCount_ == 0;
+    int leaves = 0;
+    std::vector<std::int32_t> stack{root_};
+    while (!stack.empty()) {
+        const Node& n = nodes_[stack.back()];
+        stack.pop_back();
+        if (n.IsLeaf()) {
+            ++leaves;
+            continue;
+        }
+        const Node &a = nodes_[n.child1], &b = nodes_[n.child2];
+        if (n.box != Aabb::Union(a.box, b.box) || n.seen.layers != (a.seen.layers | b.seen.layers) ||
+            n.seen.solidLayers != (a.seen.solidLayers | b.seen.solidLayers) ||
+            n.height != 1 + std::max(a.height, b.height))
+            return false;
+        if (&nodes_[a.parent] != &n || &nodes_[b.parent] != &n) return false;
+        stack.push_back(n.child1);
+        stack.push_back(n.child2);
+    }
+    return leaves == proxyCount_;
 }
 
 bool AabbTree::Compact(std::vector<ProxyId>& outNewIds) {
@@ -139,10 +226,9 @@ void AabbTree::InsertLeaf(std::int32_t leaf) {
     const std::int32_t oldParent = nodes_[sibling].parent;
     const std::int32_t parent = AllocateNode();
     nodes_[parent].parent = oldParent;
-    nodes_[parent].box = Aabb::Union(leafBox, nodes_[sibling].box);
-    nodes_[parent].height = nodes_[sibling].height + 1;
     nodes_[parent].child1 = sibling;
     nodes_[parent].child2 = leaf;
+    Fit(nodes_[parent]);
     nodes_[sibling].parent = parent;
     nodes_[leaf].parent = parent;
     if (oldParent == NullProxy) {
@@ -181,9 +267,7 @@ void AabbTree::RemoveLeaf(std::int32_t leaf) {
 void AabbTree::Refit(std::int32_t from) {
     for (std::int32_t index = from; index != NullProxy; index = nodes_[index].parent) {
         index = Balance(index);
-        Node& node = nodes_[index];
-        node.box = Aabb::Union(nodes_[node.child1].box, nodes_[node.child2].box);
-        node.height = 1 + std::max(nodes_[node.child1].height, nodes_[node.child2].height);
+        Fit(nodes_[index]);
     }
 }
 
@@ -196,7 +280,6 @@ std::int32_t AabbTree::Balance(std::int32_t id) {
     if (balance >= -1 && balance <= 1) return id;
 
     std::int32_t& tallSlot = balance > 1 ? a.child2 : a.child1;
-    const std::int32_t shortChild = balance > 1 ? a.child1 : a.child2;
     const std::int32_t tall = tallSlot;
     Node& t = nodes_[tall];
     const bool firstTaller = nodes_[t.child1].height > nodes_[t.child2].height;
@@ -217,10 +300,8 @@ std::int32_t AabbTree::Balance(std::int32_t id) {
     tallSlot = shortGrand;
     nodes_[shortGrand].parent = id;
 
-    a.box = Aabb::Union(nodes_[shortChild].box, nodes_[shortGrand].box);
-    a.height = 1 + std::max(nodes_[shortChild].height, nodes_[shortGrand].height);
-    t.box = Aabb::Union(a.box, nodes_[tallGrand].box);
-    t.height = 1 + std::max(a.height, nodes_[tallGrand].height);
+    Fit(a);
+    Fit(t);
     return tall;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // Dynamic bounding volume tree over fattened boxes: the broadphase. Leaves are proxies with a user
-// integer; a proxy that moves is only re-inserted when it leaves its fat box.
+// integer; a proxy that moves gets a new fat box only when it leaves its old one, and is then refitted
+// where it is while it stays by its neighbour in the tree (parts of a chain moving together), re-inserted
+// otherwise. Every node knows the layers of what it holds and of its solids, so a ray that sees neither
+// skips the whole subtree.
 #include "engine/physics/Aabb.hpp"
+#include "engine/physics/QueryFilter.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +21,24 @@ public:
     using ProxyId = std::int32_t;
     static constexpr ProxyId NullProxy = -1;
 
+    // What MoveProxy did.
+    enum class Move {
+        Kept,       // the proxy is still inside its fat box
+        Refitted,   // a new fat box, in the same place in the tree
+        Reinserted, // a new fat box, inserted anew
+    };
+
     // `margin` is how far a fat box reaches past its proxy's box on every side.
     explicit AabbTree(float margin = 0.1f);
 
     // Adds a proxy for `aabb`; the id stays valid until DestroyProxy and may then be reused.
-    ProxyId CreateProxy(const Aabb& aabb, std::uint64_t userData);
+    ProxyId CreateProxy(const Aabb& aabb, std::uint64_t userData, SeenLayers seen = {});
     void DestroyProxy(ProxyId id);
     // Gives the proxy its new box; `displacement` (its motion this step) stretches a new fat box ahead
-    // of it. Returns true when it had to be re-inserted.
-    bool MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement);
+    // of it, further for some proxies than for others, so that many moving together do not all leave
+    // their boxes in the same step.
+    Move MoveProxy(ProxyId id, const Aabb& aabb, const glm::vec3& displacement);
+    void SetSeen(ProxyId id, SeenLayers seen);
 
     // Renumbers the nodes in the order a walk from the root meets them, packed at the front of the array,
     // when more than half of it lies free: a tree that has lost most of its proxies is walked out of a
@@ -42,12 +55,22 @@ public:
     // Calls visit(id) for every proxy whose fat box overlaps `aabb`; visit returns false to stop.
     template <class Visit> void Query(const Aabb& aabb, Visit&& visit) const;
 
-    // Walks the proxies whose fat box the ray meets within maxDistance, nearer subtrees first, calling
-    // visit(id, cutoff). visit returns the cut-off for the rest of the walk: the distance of a hit to skip
-    // everything beyond it, `cutoff` to go on, or a negative value to stop. `direction` need not be unit;
-    // distances are in multiples of it.
+    // Walks the proxies the filter sees whose fat box the ray meets within maxDistance, nearer subtrees
+    // first, calling visit(id, cutoff); subtrees holding nothing the filter sees are not entered. visit
+    // returns the cut-off for the rest of the walk: the distance of a hit to skip everything beyond it,
+    // `cutoff` to go on, or a negative value to stop. `direction` need not be unit; distances are in
+    // multiples of it.
     template <class Visit>
-    void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, Visit&& visit) const;
+    void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 const QueryFilter& filter, Visit&& visit) const;
+    template <class Visit>
+    void Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 Visit&& visit) const {
+        Raycast(origin, direction, maxDistance, QueryFilter{}, visit);
+    }
+
+    // Whether every node's box holds its children's and its layers are theirs; for tests.
+    bool IsConsistent() const;
 
 private:
     struct Node {
@@ -57,6 +80,8 @@ private:
         std::int32_t child1 = NullProxy;
         std::int32_t child2 = NullProxy;
         std::int32_t height = 0; // 0 for a leaf, -1 when free
+        SeenLayers seen;         // of a leaf its own; of a node the union of its children's
+        std::uint32_t boxes = 0; // fat boxes a leaf has had: picks how far the next reaches ahead
         bool IsLeaf() const { return child1 == NullProxy; }
     };
 
@@ -92,8 +117,14 @@ private:
     void InsertLeaf(std::int32_t leaf);
     void RemoveLeaf(std::int32_t leaf);
     void Refit(std::int32_t from);
+    // Boxes and layers of `from` and its ancestors from their children, with no rotations, up to where
+    // nothing changes.
+    void RefitInPlace(std::int32_t from);
+    void Fit(Node& node) const;
     std::int32_t Balance(std::int32_t id);
-    Aabb FatBox(const Aabb& aabb, const glm::vec3& displacement) const;
+    Aabb FatBox(const Aabb& aabb, const glm::vec3& displacement, float lookAhead) const;
+    // Whether a leaf with this new fat box still belongs beside its sibling.
+    bool StaysBySibling(std::int32_t leaf, const Aabb& fat) const;
 
     struct Candidate {
         std::int32_t node;
@@ -126,7 +157,7 @@ template <class Visit> void AabbTree::Query(const Aabb& aabb, Visit&& visit) con
 
 template <class Visit>
 void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                       Visit&& visit) const {
+                       const QueryFilter& filter, Visit&& visit) const {
     if (root_ == NullProxy || !(maxDistance >= 0.0f)) return;
     const glm::vec3 inverse = InverseDirection(direction);
     struct Entry {
@@ -135,7 +166,11 @@ void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, floa
     };
     float cutoff = maxDistance;
     float entry = 0.0f;
-    if (!RayMeetsBox(nodes_[root_].box, origin, inverse, cutoff, entry)) return;
+    const auto meets = [&](std::int32_t id, float& outEntry) {
+        const Node& n = nodes_[id];
+        return filter.AcceptsAnyOf(n.seen) && RayMeetsBox(n.box, origin, inverse, cutoff, outEntry);
+    };
+    if (!meets(root_, entry)) return;
     WalkStack<Entry> stack;
     stack.Push({root_, entry});
     while (!stack.Empty()) {
@@ -150,8 +185,8 @@ void AabbTree::Raycast(const glm::vec3& origin, const glm::vec3& direction, floa
             continue;
         }
         float entry1 = 0.0f, entry2 = 0.0f;
-        const bool meets1 = RayMeetsBox(nodes_[node.child1].box, origin, inverse, cutoff, entry1);
-        const bool meets2 = RayMeetsBox(nodes_[node.child2].box, origin, inverse, cutoff, entry2);
+        const bool meets1 = meets(node.child1, entry1);
+        const bool meets2 = meets(node.child2, entry2);
         // Push the farther child first so the nearer one is walked first and tightens the cut-off.
         if (meets1 && meets2) {
             if (entry1 <= entry2) {

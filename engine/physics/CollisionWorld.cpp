@@ -1,15 +1,17 @@
 // Pair finding is incremental. Every proxy that was added, moved, re-enabled or changed flags since the
 // last call first re-tests the pairs it is in, dropping those that separated, then tests the proxies
-// near it for pairs it has begun. Two shapes can only overlap while their fat boxes do, and fat boxes
-// change only when the tree re-inserts a proxy (every few steps of a steady motion), so each proxy
-// keeps the list of those whose fat boxes overlap its own, refreshed from the tree after a re-insert.
-// Proxies that did not change cannot have begun or ended a pair among themselves, so a frame costs a
-// few tests per moved proxy and a tree query per re-insert, not a pass over the world.
+// near it for pairs it has begun. Two shapes can only overlap while their fat boxes do, and a proxy gets a
+// new fat box only when it leaves its old one (every few steps of a steady motion, at different steps for
+// parts moving together), so each proxy keeps the list of those whose fat boxes overlap its own, refreshed
+// from the trees after it got a new one. Proxies that did not change cannot have begun or ended a pair
+// among themselves, so a frame costs a few tests per moved proxy and a tree query per new fat box, not a
+// pass over the world.
 //
 // The broadphase is two trees. Proxies go into an incremental tree; those unchanged for a while settle,
 // every so often, into a tree built over all of them at once (flat, four-wide, boxes fitted close), and
 // leave it again when they move or go; it is built anew when enough have settled or left. A ray walks the
-// settled tree first, then the moving one within the nearest hit so far. Neither tree's shape shows in
+// settled tree first, then the moving one within the nearest hit so far, past the subtrees of what its
+// filter does not see. Neither tree's shape shows in
 // the answers: pairs are reported in queue order and by the other's id, ray ties go to the lowest id.
 #include "engine/physics/CollisionWorld.hpp"
 
@@ -55,7 +57,7 @@ void CollisionWorld::MarkStale(ProxyId id) {
 
 void CollisionWorld::InsertMoving(ProxyId id) {
     Proxy& p = proxies_[id];
-    p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id));
+    p.treeId = tree_.CreateProxy(p.aabb, static_cast<std::uint64_t>(id), SeenOf(p.flags));
     MarkStale(id);
     p.dynamicAt = static_cast<std::int32_t>(dynamic_.size());
     dynamic_.push_back(id);
@@ -111,7 +113,8 @@ void CollisionWorld::SetShape(ProxyId id, const WorldShape& shape) {
     if (p.settled) {
         Unsettle(id);
         InsertMoving(id);
-    } else if (p.treeId != AabbTree::NullProxy && tree_.MoveProxy(p.treeId, aabb, motion)) {
+    } else if (p.treeId != AabbTree::NullProxy &&
+               tree_.MoveProxy(p.treeId, aabb, motion) != AabbTree::Move::Kept) {
         MarkStale(id);
     }
     p.changedAt = calls_;
@@ -136,6 +139,7 @@ void CollisionWorld::SetFlags(ProxyId id, const ProxyFlags& flags) {
     // A settled proxy whose layer or role changed stays where it is: its box and near list still hold.
     p.flags = flags;
     if (p.settled) stillFilters_[static_cast<std::size_t>(p.stillSlot)] = FilterOf(p);
+    if (p.treeId != AabbTree::NullProxy) tree_.SetSeen(p.treeId, SeenOf(flags));
     p.changedAt = calls_;
     Queue(id);
 }
@@ -144,23 +148,25 @@ bool CollisionWorld::Contains(ProxyId id) const {
     return id >= 0 && id < static_cast<ProxyId>(proxies_.size()) && proxies_[id].alive;
 }
 
-std::optional<CollisionWorld::RaycastHit>
-CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                        std::uint32_t layerMask, bool includeTriggers, bool hitFromInside) const {
+std::optional<RaycastHit> CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                  float maxDistance, const QueryFilter& filter,
+                                                  RayFromInside fromInside) const {
     const float length = std::sqrt(glm::dot(direction, direction));
     if (!(length > 0.0f) || !(maxDistance >= 0.0f)) return std::nullopt;
     const glm::vec3 unit = direction / length;
     std::optional<RaycastHit> best;
-    const auto cast = [&](const StillFilter& filter, const WorldShape& shape, ProxyId id, float cutoff) {
-        if ((filter.trigger && !includeTriggers) || !(layerMask & filter.layerBit)) return cutoff;
+    const auto cast = [&](const StillFilter& seen, const WorldShape& shape, ProxyId id, float cutoff) {
+        if (!filter.Accepts(seen.layerBit, seen.trigger)) return cutoff;
         const auto hit = engine::Raycast(shape, origin, unit, cutoff);
         // Of two hits at the same distance the lower proxy id wins, whichever the walk met first.
         if (!hit || (best && (hit->distance > best->distance ||
                               (hit->distance == best->distance && id > best->proxy))))
             return cutoff;
         // A hit at the origin means the shape holds it; seen past unless the ray enters from its surface.
-        if (!hitFromInside && hit->distance <= 0.0f && !EntersFromSurface(shape, origin, unit)) return cutoff;
-        best = RaycastHit{hit->point, hit->distance, id, filter.userData};
+        if (fromInside == RayFromInside::SeesPast && hit->distance <= 0.0f &&
+            !EntersFromSurface(shape, origin, unit))
+            return cutoff;
+        best = RaycastHit{hit->point, hit->distance, id, seen.userData};
         return hit->distance;
     };
     // The still proxies first: most of the world, and a hit among them cuts the walk of the moving ones.
@@ -168,7 +174,9 @@ CollisionWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, flo
         const auto at = static_cast<std::size_t>(slot);
         return cast(stillFilters_[at], stillShapes_[at].shape, still_.Id(slot), cutoff);
     });
-    tree_.Raycast(origin, unit, best ? best->distance : maxDistance,
+    // Subtrees of only what the filter does not see (the snake's own trigger parts, to a shadow's ray)
+    // are not entered.
+    tree_.Raycast(origin, unit, best ? best->distance : maxDistance, filter,
                   [&](AabbTree::ProxyId leaf, float cutoff) {
                       const auto id = static_cast<ProxyId>(tree_.UserData(leaf));
                       const Proxy& p = proxies_[id];

@@ -2,6 +2,8 @@
 // World shapes in a broadphase, for ray casts and for finding the pairs that begin to overlap. The
 // collider components own one and map proxies back through their user data.
 #include "engine/physics/AabbTree.hpp"
+#include "engine/physics/QueryFilter.hpp"
+#include "engine/physics/RaycastHit.hpp"
 #include "engine/physics/ShapeQueries.hpp"
 #include "engine/physics/StaticTree.hpp"
 #include "engine/physics/WorldShape.hpp"
@@ -27,13 +29,11 @@ struct ProxyFlags {
 class CollisionWorld {
 public:
     using ProxyId = std::int32_t;
-    static constexpr std::uint32_t AllLayers = 0xffffffffu;
 
-    struct RaycastHit {
-        glm::vec3 point{0.0f};
-        float distance = 0.0f;
-        ProxyId proxy = -1;
-        std::uint64_t userData = 0;
+    // What a ray does with a shape that holds its origin.
+    enum class RayFromInside {
+        Hits,     // hits it at distance 0
+        SeesPast, // sees past it, unless the origin lies on its surface and the ray points into it
     };
 
     // Two proxies that began to overlap, a < b; user data is copied so the pair outlives the proxies.
@@ -43,8 +43,8 @@ public:
         bool operator==(const Pair&) const = default;
     };
 
-    // `fatMargin`: how far the broadphase boxes reach past the shapes; larger means fewer re-inserts of
-    // moving proxies and more candidates per query.
+    // `fatMargin`: how far the broadphase boxes reach past the shapes; larger means fewer new fat boxes
+    // for moving proxies and more candidates per query.
     explicit CollisionWorld(float fatMargin = 0.1f);
 
     // The id stays valid until Remove and may then be reused.
@@ -63,16 +63,16 @@ public:
     // Pairs overlapping as of the last FindNewPairs.
     int PairCount() const { return pairCount_; }
 
-    // Nearest enabled proxy on the ray within maxDistance whose layer is in layerMask, triggers only when
-    // includeTriggers; nothing when there is none or `direction` is zero. `direction` need not be unit:
-    // the distance is along its unit vector. A ray starting inside a shape hits it at distance 0; with
-    // hitFromInside false such a shape is seen past, unless the origin lies on its surface and the ray
-    // points into it: a ray cast down from a point on the ground's top face hits the ground at 0. Of hits at
-    // the same distance, the one with the lowest proxy id.
+    // Nearest enabled proxy on the ray within maxDistance that the filter sees; nothing when there is none
+    // or `direction` is zero. `direction` need not be unit: the distance is along its unit vector. A ray
+    // starting inside a shape hits it at distance 0, or with SeesPast sees past it unless the origin lies on
+    // its surface and the ray points into it: a ray cast down from a point on the ground's top face hits the
+    // ground at 0. Of hits at the same distance, the one with the lowest proxy id. The hit's collider is
+    // null.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
-                                      std::uint32_t layerMask = AllLayers, bool includeTriggers = true,
-                                      bool hitFromInside = true) const;
+                                      const QueryFilter& filter = {},
+                                      RayFromInside fromInside = RayFromInside::Hits) const;
 
     // The point of the proxy's shape nearest to `point`; `point` itself when it is inside.
     glm::vec3 ClosestPoint(ProxyId id, const glm::vec3& point) const;
@@ -146,6 +146,7 @@ private:
         std::uint32_t layerBit = 0; // 0 once the proxy has left still_
         bool trigger = false;
     };
+    static SeenLayers SeenOf(const ProxyFlags& f) { return SeenLayers::Of(f.layer, f.trigger); }
     static StillFilter FilterOf(const Proxy& p) {
         return {p.userData, 1u << (p.flags.layer & 31), p.flags.trigger};
     }

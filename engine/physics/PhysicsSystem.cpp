@@ -153,12 +153,13 @@ void PhysicsSystem::SceneUnloading(Scene& scene) {
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                                 uint32_t layerMask, bool includeTriggers) {
+                                                 const QueryFilter& filter) {
     float len = glm::length(direction);
     if (len <= 0 || maxDistance < 0) return std::nullopt;
-    auto hit = world_.Raycast(origin, direction / len, maxDistance, layerMask, includeTriggers, false);
-    if (!hit) return std::nullopt;
-    return RaycastHit{hit->point, hit->distance, FromUser(hit->userData)};
+    auto hit =
+        world_.Raycast(origin, direction / len, maxDistance, filter, CollisionWorld::RayFromInside::SeesPast);
+    if (hit) hit->collider = FromUser(hit->userData);
+    return hit;
 }
 
 Vec3 PhysicsSystem::ClosestPoint(const Collider& c, Vec3 point) {

@@ -21,27 +21,21 @@ namespace engine {
 
 class Collider;
 
-struct RaycastHit {
-    Vec3 point{0, 0, 0};
-    float distance = 0;
-    Collider* collider = nullptr;
-};
-
 class PhysicsSystem final {
 public:
     static const SystemRegistration registration; // adopted by every engine, stepped at FramePhase::Physics
-    static constexpr uint32_t kAllLayers = 0xffffffffu;
 
     PhysicsSystem();
     ~PhysicsSystem();
 
-    // Nearest hit within maxDistance along direction (normalised here); nothing when none.
+    // Nearest hit within maxDistance along direction (normalised here) of a collider the filter sees
+    // (by default every one); nothing when none.
     // A collider whose inside holds the origin is not hit: a ray cast from inside an
     // object sees what is around it, not the object itself. An origin on a collider's
     // surface hits it at distance 0 when the ray points into it (a head resting on the
     // ground's top face finds the ground), and not when it points away or along it.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance,
-                                      uint32_t layerMask = kAllLayers, bool includeTriggers = true);
+                                      const QueryFilter& filter = {});
     Vec3 ClosestPoint(const Collider& collider, Vec3 point);
     // Whether the two are a contact pair that still overlapped at the last physics step: true from
     // the step that reported it until the step that finds them apart; false when either is absent.

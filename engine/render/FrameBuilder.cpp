@@ -234,7 +234,7 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         if (fresh || ray.origin != origin || ray.solidVersion != solid) {
             ray.origin = origin;
             ray.solidVersion = solid;
-            auto hit = physics.Raycast(origin, Vec3(0, -1, 0), 30.0f, PhysicsSystem::kAllLayers, false);
+            auto hit = physics.Raycast(origin, Vec3(0, -1, 0), 30.0f, {.triggers = false});
             ray.ground = hit ? hit->point.y : std::numeric_limits<float>::quiet_NaN();
         }
         float ground = std::isnan(ray.ground) ? bottom : ray.ground;

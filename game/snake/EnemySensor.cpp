@@ -29,7 +29,8 @@ void EnemySensor::LateUpdate() {
     for (const Vec3& offset : offsets) {
         // Read afresh: a re-choice moves the later rays with the sensor.
         ray = engine::Ray{t.Position() + offset, t.Forward()};
-        hitInfo = engine::Physics(GetEngine()).Raycast(ray.origin, ray.direction, rayLength, mask.bits, true);
+        hitInfo = engine::Physics(GetEngine())
+                      .Raycast(ray.origin, ray.direction, rayLength, {.layerMask = mask.bits});
         if (hitInfo) ChooseRandomPosOnX();
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <string>
 
 namespace engine {
 namespace {
@@ -180,12 +181,12 @@ TEST(AabbTree, StaysShallowWhenProxiesArriveInOrder) {
     EXPECT_GE(tree.Height(), 13);
 }
 
-TEST(AabbTree, MovesReinsertOnlyWhenLeavingTheFatBox) {
+TEST(AabbTree, AMoveGetsANewFatBoxOnlyWhenLeavingTheOldOne) {
     AabbTree tree(0.5f);
     const auto id = tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, 7);
     tree.CreateProxy({glm::vec3(10), glm::vec3(11)}, 8);
-    EXPECT_FALSE(tree.MoveProxy(id, {glm::vec3(0.3f), glm::vec3(1.3f)}, glm::vec3(0.3f)));
-    EXPECT_TRUE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(4.7f)));
+    EXPECT_EQ(tree.MoveProxy(id, {glm::vec3(0.3f), glm::vec3(1.3f)}, glm::vec3(0.3f)), AabbTree::Move::Kept);
+    EXPECT_NE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(4.7f)), AabbTree::Move::Kept);
     const auto found = [&](const Aabb& where) {
         std::vector<std::uint64_t> out;
         tree.Query(where, [&](AabbTree::ProxyId p) {
@@ -199,8 +200,156 @@ TEST(AabbTree, MovesReinsertOnlyWhenLeavingTheFatBox) {
     // The fat box reaches ahead of the motion...
     EXPECT_GT(tree.FatAabb(id).max.x, 6 + 0.5f + 4.7f);
     // ...and is rebuilt once the proxy stops, rather than staying stretched.
-    EXPECT_TRUE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(0)));
+    EXPECT_NE(tree.MoveProxy(id, {glm::vec3(5), glm::vec3(6)}, glm::vec3(0)), AabbTree::Move::Kept);
     EXPECT_FLOAT_EQ(tree.FatAabb(id).max.x, 6.5f);
+}
+
+// A snake's parts along a weaving track, `spacing` apart behind the head at `travelled`.
+glm::vec3 ChainPoint(float travelled, int part, float spacing = 0.8f) {
+    const float s = travelled - float(part) * spacing;
+    return {2.0f * std::sin(0.3f * s), 0.5f, s};
+}
+
+// A long chain running down a track among still boxes, from a standstill: after the start, when every
+// part leaves its first box at once, the parts get new fat boxes a few at a time, each where it is in the
+// tree, and every query and ray still meets exactly the fat boxes on it.
+TEST(AabbTree, AChainMovingTogetherIsRefittedInPlaceAndNotInWaves) {
+    constexpr int kParts = 300;
+    AabbTree tree(0.1f);
+    std::mt19937 rng(17);
+    std::map<AabbTree::ProxyId, Aabb> boxes;
+    std::vector<AabbTree::ProxyId> parts;
+    const auto partBox = [](glm::vec3 c) { return Aabb{c - glm::vec3(0.45f), c + glm::vec3(0.45f)}; };
+    for (int i = 0; i < kParts; ++i) {
+        const Aabb box = partBox(ChainPoint(0, i));
+        parts.push_back(tree.CreateProxy(box, std::uint64_t(i)));
+        boxes[parts.back()] = box;
+    }
+    for (int i = 0; i < 100; ++i) {
+        const glm::vec3 c(Uniform(rng, -4, 4), 0.5f, Uniform(rng, -250, 100));
+        const Aabb box{c - glm::vec3(0.5f), c + glm::vec3(0.5f)};
+        boxes[tree.CreateProxy(box, 1000 + i)] = box;
+    }
+    int reinserted = 0, busiest = 0, total = 0;
+    for (int frame = 1; frame <= 150; ++frame) {
+        int refattened = 0;
+        for (int i = 0; i < kParts; ++i) {
+            const Aabb box = partBox(ChainPoint(0.15f * float(frame), i));
+            const glm::vec3 step = box.Center() - boxes[parts[i]].Center();
+            const AabbTree::Move move = tree.MoveProxy(parts[i], box, step);
+            refattened += move != AabbTree::Move::Kept;
+            reinserted += move == AabbTree::Move::Reinserted;
+            boxes[parts[i]] = box;
+        }
+        if (frame == 1) {
+            EXPECT_EQ(refattened, kParts) << "the first step leaves every standing box";
+        }
+        if (frame > 15) busiest = std::max(busiest, refattened);
+        total += refattened;
+        ASSERT_TRUE(tree.IsConsistent()) << frame;
+        for (const auto& [id, box] : boxes) ASSERT_TRUE(tree.FatAabb(id).Contains(box)) << frame;
+        if (frame % 10) continue;
+        const glm::vec3 head = ChainPoint(0.15f * float(frame), 0);
+        for (int q = 0; q < 20; ++q) {
+            const glm::vec3 c(Uniform(rng, -4, 4), Uniform(rng, 0, 1), head.z - Uniform(rng, 0, 240));
+            const Aabb query{c - glm::vec3(0.6f), c + glm::vec3(0.6f)};
+            const glm::vec3 o(c.x, 5, c.z), down(0, -1, 0);
+            std::set<AabbTree::ProxyId> visited, met, overlapping, onRay;
+            tree.Query(query, [&](AabbTree::ProxyId id) { return visited.insert(id).second; });
+            tree.Raycast(o, down, 10, [&](AabbTree::ProxyId id, float cutoff) {
+                met.insert(id);
+                return cutoff;
+            });
+            for (const auto& [id, box] : boxes) {
+                if (tree.FatAabb(id).Overlaps(query)) overlapping.insert(id);
+                if (RayEntry(tree.FatAabb(id), o, down, 10)) onRay.insert(id);
+            }
+            EXPECT_EQ(visited, overlapping) << frame;
+            EXPECT_EQ(met, onRay) << frame;
+        }
+    }
+    // The parts stay by their neighbours in the tree: only those first put beside a still box, which they
+    // leave behind, are inserted anew.
+    EXPECT_LT(reinserted, total / 50);
+    // About one part in five gets a new box each step; all of them together did every few steps.
+    EXPECT_LE(busiest, kParts / 3);
+}
+
+// A box that jumps away from its neighbour is inserted where it lands.
+TEST(AabbTree, ABoxThatMovesOffFromItsNeighbourIsReinserted) {
+    AabbTree tree(0.1f);
+    const auto a = tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, 1);
+    tree.CreateProxy({glm::vec3(1.2f, 0, 0), glm::vec3(2.2f, 1, 1)}, 2);
+    tree.CreateProxy({glm::vec3(50, 0, 0), glm::vec3(51, 1, 1)}, 3);
+    EXPECT_EQ(tree.MoveProxy(a, {glm::vec3(0, 0, 0.3f), glm::vec3(1, 1, 1.3f)}, glm::vec3(0, 0, 0.3f)),
+              AabbTree::Move::Refitted);
+    EXPECT_EQ(tree.MoveProxy(a, {glm::vec3(49, 2, 0), glm::vec3(50, 3, 1)}, glm::vec3(0)),
+              AabbTree::Move::Reinserted);
+    EXPECT_TRUE(tree.IsConsistent());
+    std::vector<std::uint64_t> found;
+    tree.Query({glm::vec3(49.5f, 2.5f, 0.5f), glm::vec3(49.6f, 2.6f, 0.6f)}, [&](AabbTree::ProxyId id) {
+        found.push_back(tree.UserData(id));
+        return true;
+    });
+    EXPECT_EQ(found, std::vector<std::uint64_t>{1});
+}
+
+// Triggers on one layer in a crowd, solids on two others: a ray's filter walks only what it may see, and
+// meets exactly those of them whose fat box is on the ray, through layer and role changes.
+TEST(AabbTree, ARayFilterEntersNoSubtreeOfWhatItDoesNotSee) {
+    AabbTree tree(0.1f);
+    std::mt19937 rng(23);
+    struct Entry {
+        Aabb box;
+        int layer;
+        bool trigger;
+    };
+    std::map<AabbTree::ProxyId, Entry> entries;
+    const auto add = [&](float spread, int layer, bool trigger) {
+        const Aabb box = RandomBox(rng, spread);
+        entries[tree.CreateProxy(box, entries.size(), SeenLayers::Of(layer, trigger))] = {box, layer,
+                                                                                          trigger};
+    };
+    // The triggers bunched like a snake's parts, the solids spread around them.
+    for (int i = 0; i < 400; ++i) add(4, 10, true);
+    for (int i = 0; i < 40; ++i) add(12, i % 2 ? 0 : 3, false);
+    struct Case {
+        const char* name;
+        QueryFilter filter;
+    };
+    const Case cases[] = {
+        {"the default sees everything", {}},
+        {"no triggers", {.triggers = false}},
+        {"layer 3", {.layerMask = 1u << 3}},
+        {"layer 10, no triggers", {.layerMask = 1u << 10, .triggers = false}},
+        {"layers 0 and 10", {.layerMask = 1u | (1u << 10)}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (round ? ", after changes" : ""));
+            for (int r = 0; r < 60; ++r) {
+                const glm::vec3 o(Uniform(rng, -6, 6), Uniform(rng, -6, 6), -14);
+                const glm::vec3 d =
+                    glm::normalize(glm::vec3(Uniform(rng, -0.3f, 0.3f), Uniform(rng, -0.3f, 0.3f), 1));
+                std::set<AabbTree::ProxyId> met, expected;
+                tree.Raycast(o, d, 30, c.filter, [&](AabbTree::ProxyId id, float cutoff) {
+                    met.insert(id);
+                    return cutoff;
+                });
+                for (const auto& [id, e] : entries)
+                    if (c.filter.Accepts(1u << e.layer, e.trigger) && RayEntry(tree.FatAabb(id), o, d, 30))
+                        expected.insert(id);
+                ASSERT_EQ(met, expected) << r;
+            }
+        }
+        // Some triggers become solids and some solids move to layer 10.
+        for (auto& [id, e] : entries) {
+            if (Uniform(rng, 0, 1) < 0.05f) e.trigger = !e.trigger;
+            if (!e.trigger && Uniform(rng, 0, 1) < 0.2f) e.layer = 10;
+            tree.SetSeen(id, SeenLayers::Of(e.layer, e.trigger));
+        }
+        ASSERT_TRUE(tree.IsConsistent());
+    }
 }
 
 TEST(AabbTree, QueryStopsWhenTheVisitorSaysSo) {

@@ -29,32 +29,33 @@ TEST(CollisionWorldRaycast, FiltersByLayerMaskAndTriggers) {
 
     struct Case {
         const char* name;
-        std::uint32_t mask;
-        bool triggers;
+        QueryFilter filter;
         float maxDistance;
         std::uint64_t expected; // 0: no hit
         float distance;
     };
     const Case cases[] = {
-        {"everything", CollisionWorld::AllLayers, true, 100, 1, 1.5f},
-        {"no triggers", CollisionWorld::AllLayers, false, 100, 2, 3.5f},
-        {"layer 3", 1u << 3, true, 100, 1, 1.5f},
-        {"layer 3, no triggers", 1u << 3, false, 100, 3, 5.5f},
-        {"layers 3 and 5, no triggers", (1u << 3) | (1u << 5), false, 100, 2, 3.5f},
-        {"an empty layer", 1u << 7, true, 100, 0, 0},
-        {"out of reach", CollisionWorld::AllLayers, true, 1.4f, 0, 0},
-        {"unbounded", CollisionWorld::AllLayers, false, std::numeric_limits<float>::infinity(), 2, 3.5f},
+        {"the default sees everything", {}, 100, 1, 1.5f},
+        {"no triggers", {.triggers = false}, 100, 2, 3.5f},
+        {"layer 3", {.layerMask = 1u << 3}, 100, 1, 1.5f},
+        {"layer 3, no triggers", {1u << 3, false}, 100, 3, 5.5f},
+        {"layers 3 and 5, no triggers", {(1u << 3) | (1u << 5), false}, 100, 2, 3.5f},
+        {"an empty layer", {.layerMask = 1u << 7}, 100, 0, 0},
+        {"no layer", {.layerMask = 0}, 100, 0, 0},
+        {"out of reach", {}, 1.4f, 0, 0},
+        {"unbounded", {.triggers = false}, std::numeric_limits<float>::infinity(), 2, 3.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The direction is scaled: distances are along its unit vector.
-        const auto hit = world.Raycast({0, 0, 0}, {3, 0, 0}, c.maxDistance, c.mask, c.triggers);
+        const auto hit = world.Raycast({0, 0, 0}, {3, 0, 0}, c.maxDistance, c.filter);
         ASSERT_EQ(hit.has_value(), c.expected != 0);
         if (!hit) continue;
         EXPECT_EQ(hit->userData, c.expected);
         EXPECT_EQ(world.UserData(hit->proxy), c.expected);
         EXPECT_FLOAT_EQ(hit->distance, c.distance);
         EXPECT_FLOAT_EQ(hit->point.x, c.distance);
+        EXPECT_EQ(hit->collider, nullptr);
     }
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 100));
 }
@@ -100,7 +101,8 @@ TEST(CollisionWorldRaycast, SeeingPastTheOriginSkipsOnlyAShapeThatHoldsItStrictl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto hit = world.Raycast(c.origin, c.direction, 10, CollisionWorld::AllLayers, true, false);
+        const auto hit =
+            world.Raycast(c.origin, c.direction, 10, {}, CollisionWorld::RayFromInside::SeesPast);
         ASSERT_EQ(hit.has_value(), c.expected != 0);
         if (!hit) continue;
         EXPECT_EQ(hit->userData, c.expected);
@@ -155,16 +157,16 @@ TEST(CollisionWorldRaycast, SeeingPastTheOriginAgreesOnEveryPosedSurface) {
         CollisionWorld world;
         world.Add(shape, Flags(0, false), 1);
         const glm::vec3 into = aimed(-1);
-        const auto in = world.Raycast(point, into, 10, CollisionWorld::AllLayers, true, false);
+        const auto in = world.Raycast(point, into, 10, {}, CollisionWorld::RayFromInside::SeesPast);
         ASSERT_TRUE(in);
         EXPECT_NEAR(in->distance, 0, 1e-4f);
         const auto plain = Raycast(shape, point, into, 10);
         ASSERT_TRUE(plain);
         EXPECT_NEAR(plain->distance, 0, 1e-4f);
-        EXPECT_FALSE(world.Raycast(point, aimed(1), 10, CollisionWorld::AllLayers, true, false));
+        EXPECT_FALSE(world.Raycast(point, aimed(1), 10, {}, CollisionWorld::RayFromInside::SeesPast));
         const glm::vec3 inside = point - normal * 0.01f;
-        EXPECT_FALSE(world.Raycast(inside, aimed(-1), 10, CollisionWorld::AllLayers, true, false));
-        EXPECT_FALSE(world.Raycast(inside, aimed(1), 10, CollisionWorld::AllLayers, true, false));
+        EXPECT_FALSE(world.Raycast(inside, aimed(-1), 10, {}, CollisionWorld::RayFromInside::SeesPast));
+        EXPECT_FALSE(world.Raycast(inside, aimed(1), 10, {}, CollisionWorld::RayFromInside::SeesPast));
     }
 }
 
@@ -182,7 +184,7 @@ TEST(CollisionWorldRaycast, MatchesTheNearestHitOverAllShapes) {
                           test::Uniform(rng, -14, 14));
         const glm::vec3 d = glm::normalize(
             glm::vec3(test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1)));
-        const std::uint32_t mask = r % 2 ? CollisionWorld::AllLayers : 0b0101u;
+        const std::uint32_t mask = r % 2 ? kAllLayers : 0b0101u;
         const bool triggers = r % 3 != 0;
         std::optional<float> nearest;
         for (const auto id : ids) {
@@ -191,7 +193,7 @@ TEST(CollisionWorldRaycast, MatchesTheNearestHitOverAllShapes) {
             if (auto hit = Raycast(world.Shape(id), o, d, 20); hit && (!nearest || hit->distance < *nearest))
                 nearest = hit->distance;
         }
-        const auto hit = world.Raycast(o, d, 20, mask, triggers);
+        const auto hit = world.Raycast(o, d, 20, {mask, triggers});
         ASSERT_EQ(hit.has_value(), nearest.has_value()) << r;
         if (!hit) continue;
         // The world normalises the direction again; a last-bit change moves a grazing hit a little.
@@ -372,14 +374,13 @@ namespace order {
 
 // The nearest hit by brute force over every enabled proxy, as CollisionWorld::Raycast defines it: of hits at
 // one distance, the lowest id.
-std::optional<CollisionWorld::RaycastHit> NearestHit(const CollisionWorld& world,
-                                                     const std::vector<CollisionWorld::ProxyId>& ids,
-                                                     const glm::vec3& origin, const glm::vec3& direction,
-                                                     float maxDistance, std::uint32_t mask, bool triggers,
-                                                     bool fromInside) {
+std::optional<RaycastHit> NearestHit(const CollisionWorld& world,
+                                     const std::vector<CollisionWorld::ProxyId>& ids, const glm::vec3& origin,
+                                     const glm::vec3& direction, float maxDistance, std::uint32_t mask,
+                                     bool triggers, bool fromInside) {
     // The world's own unit vector, to the last bit.
     const glm::vec3 unit = direction / std::sqrt(glm::dot(direction, direction));
-    std::optional<CollisionWorld::RaycastHit> best;
+    std::optional<RaycastHit> best;
     for (const auto id : ids) {
         const ProxyFlags& f = world.Flags(id);
         if (!f.enabled || (f.trigger && !triggers) || !(mask & (1u << f.layer))) continue;
@@ -387,7 +388,7 @@ std::optional<CollisionWorld::RaycastHit> NearestHit(const CollisionWorld& world
         if (!hit || (!fromInside && hit->distance <= 0 && !EntersFromSurface(world.Shape(id), origin, unit)))
             continue;
         if (!best || hit->distance < best->distance || (hit->distance == best->distance && id < best->proxy))
-            best = CollisionWorld::RaycastHit{hit->point, hit->distance, id, world.UserData(id)};
+            best = RaycastHit{hit->point, hit->distance, id, world.UserData(id)};
     }
     return best;
 }
@@ -574,11 +575,13 @@ TEST(CollisionWorld, ABigMixedWorldAnswersAsBruteForceThroughChurn) {
                                    test::Uniform(rng, -14, 14));
             const glm::vec3 direction(test::Uniform(rng, -1, 1), test::Uniform(rng, -1, 1),
                                       test::Uniform(rng, -1, 1));
-            const std::uint32_t mask = r % 3 ? CollisionWorld::AllLayers : 0b1010u;
+            const std::uint32_t mask = r % 3 ? kAllLayers : 0b1010u;
             const bool triggers = r % 4 != 0, fromInside = r % 5 != 0;
             const auto want =
                 order::NearestHit(world, all, origin, direction, 15, mask, triggers, fromInside);
-            const auto hit = world.Raycast(origin, direction, 15, mask, triggers, fromInside);
+            const auto hit = world.Raycast(origin, direction, 15, {mask, triggers},
+                                           fromInside ? CollisionWorld::RayFromInside::Hits
+                                                      : CollisionWorld::RayFromInside::SeesPast);
             ASSERT_EQ(hit.has_value(), want.has_value()) << "frame " << frame << " ray " << r;
             if (!hit) continue;
             ++rayHits;
@@ -590,6 +593,83 @@ TEST(CollisionWorld, ABigMixedWorldAnswersAsBruteForceThroughChurn) {
     // Enough happened for the comparison to mean something.
     EXPECT_GT(reported, 300);
     EXPECT_GT(rayHits, 1000);
+}
+
+// A long snake of body triggers running down a weaving track over a ground slab, among still solid
+// obstacles and still trigger gates, from a standstill (every part leaving its first box at once), then
+// jumping together to a new spot: each step's new pairs are those a pass over all pairs finds, in the
+// promised order, and a downward ray from every part (a shadow's, skipping triggers; the head's, seeing
+// them) hits what a pass over all shapes hits, to the bit.
+TEST(CollisionWorld, ASnakeMovingTogetherAnswersAsBruteForce) {
+    constexpr int kParts = 200;
+    std::mt19937 rng(31);
+    CollisionWorld world;
+    std::vector<CollisionWorld::ProxyId> all, parts;
+    const OrientedBox ground{
+        {0, -0.5f, -100}, {glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)}, {6, 0.5f, 200}};
+    all.push_back(world.Add(ground, Flags(0, false), 0));
+    for (int i = 0; i < 120; ++i) {
+        const glm::vec3 at(test::Uniform(rng, -4, 4), 0.5f, test::Uniform(rng, -280, 90));
+        const bool gate = i % 3 == 0;
+        all.push_back(world.Add(gate ? WorldShape(Cube(at, 0.6f)) : WorldShape(Sphere{at, 0.4f}),
+                                Flags(gate ? 2 : 0, gate), 1 + all.size()));
+    }
+    const auto partAt = [](float travelled, int part) {
+        const float s = travelled - 0.8f * float(part);
+        return Sphere{{2.0f * std::sin(0.3f * s), 0.45f, s}, 0.45f};
+    };
+    for (int i = 0; i < kParts; ++i) {
+        parts.push_back(world.Add(partAt(0, i), Flags(10, true, true), 1000 + i));
+        all.push_back(parts.back());
+    }
+    std::set<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> before;
+    int reported = 0, shadowHits = 0, headHits = 0;
+    for (int frame = 0; frame < 160; ++frame) {
+        // Standing for the first steps, so the still proxies settle; a jump of the whole snake at 100.
+        const float travelled = frame < 40 ? 0.0f : 0.15f * float(frame - 40) + (frame >= 100 ? 30.0f : 0.0f);
+        std::map<CollisionWorld::ProxyId, int> place; // queue places: the adds', at the first step
+        if (frame == 0)
+            for (const auto id : all) place.emplace(id, int(place.size()));
+        for (int i = 0; i < kParts; ++i) {
+            const Sphere s = partAt(travelled, i);
+            if (world.Shape(parts[i]) == WorldShape(s)) continue;
+            world.SetShape(parts[i], s);
+            place.emplace(parts[i], int(place.size()));
+        }
+        std::set<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> now;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const ProxyFlags &f = world.Flags(all[i]), &g = world.Flags(all[j]);
+                if ((f.body || g.body) && (f.trigger || g.trigger) &&
+                    Overlap(world.Shape(all[i]), world.Shape(all[j])))
+                    now.insert(std::minmax(all[i], all[j]));
+            }
+        std::vector<std::pair<CollisionWorld::ProxyId, CollisionWorld::ProxyId>> expected, found;
+        for (const auto& p : now)
+            if (!before.count(p)) expected.push_back(p);
+        for (const auto& p : world.FindNewPairs()) found.push_back({p.a, p.b});
+        ASSERT_EQ(found, order::InQueueOrder(expected, place)) << "frame " << frame;
+        reported += int(found.size());
+        before = now;
+
+        for (int i = 0; i < kParts; ++i) {
+            const glm::vec3 top = partAt(travelled, i).center + glm::vec3(0, 0.5f, 0);
+            for (const QueryFilter filter : {QueryFilter{.triggers = false}, QueryFilter{}}) {
+                const auto want = order::NearestHit(world, all, top, {0, -1, 0}, 30, filter.layerMask,
+                                                    filter.triggers, false);
+                const auto hit =
+                    world.Raycast(top, {0, -1, 0}, 30, filter, CollisionWorld::RayFromInside::SeesPast);
+                ASSERT_EQ(hit.has_value(), want.has_value()) << "frame " << frame << " part " << i;
+                if (!hit) continue;
+                EXPECT_EQ(hit->proxy, want->proxy) << "frame " << frame << " part " << i;
+                EXPECT_EQ(hit->distance, want->distance) << "frame " << frame << " part " << i;
+                (filter.triggers ? headHits : shadowHits) += 1;
+            }
+        }
+    }
+    EXPECT_GT(reported, 100);
+    EXPECT_EQ(shadowHits, 160 * kParts) << "every shadow finds the ground or an obstacle";
+    EXPECT_GT(headHits, 0);
 }
 
 } // namespace

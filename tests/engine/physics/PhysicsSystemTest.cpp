@@ -164,10 +164,10 @@ TEST(PhysicsQueries, RaycastFindsTheNearestWithMasksAndTriggerChoice) {
     EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
     EXPECT_NEAR(hit->point.z, 2.5f, 1e-5f);
 
-    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, PhysicsSystem::kAllLayers, false);
+    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, {.triggers = false});
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->Object(), &far);
-    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, ~(1u << 4));
+    hit = physics.Raycast(Vec3(0), Vec3(0, 0, 1), 10, {.layerMask = ~(1u << 4)});
     ASSERT_TRUE(hit);
     EXPECT_EQ(&hit->collider->Object(), &far);
     EXPECT_FALSE(physics.Raycast(Vec3(0), Vec3(0, 0, 1), 2.4f));
@@ -298,7 +298,9 @@ TEST(PhysicsQueries, ALayerChangeOfAStillColliderCountsFromTheNextStep) {
     SceneObject& box = w.Box("box", Vec3(0, 0, 5), false, false);
     for (int i = 0; i < 3; ++i) w.runner.Step();
     auto hits = [&](int layer) {
-        return engine::Physics(w.E()).Raycast(Vec3(0), Vec3(0, 0, 1), 10, 1u << layer).has_value();
+        return engine::Physics(w.E())
+            .Raycast(Vec3(0), Vec3(0, 0, 1), 10, {.layerMask = 1u << layer})
+            .has_value();
     };
     EXPECT_TRUE(hits(0));
     box.SetLayer(5);
