@@ -50,15 +50,22 @@ struct MouseCase {
 
 class WindowMouse : public testing::TestWithParam<MouseCase> {};
 
+// An offscreen window kWidth points wide; null, with SDL's reason in why, where none can be made.
+std::unique_ptr<GlWindow> TestWindow(std::string& why) {
+    try {
+        return std::make_unique<GlWindow>(WindowOptions{kWidth, 960, true, false, "test"});
+    } catch (const HostError& e) {
+        why = e.what();
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TEST_P(WindowMouse, SteersOnlyWithMovementWhileTheButtonIsHeld) {
-    std::unique_ptr<GlWindow> window;
-    try {
-        window = std::make_unique<GlWindow>(WindowOptions{kWidth, 960, true, false, "test"});
-    } catch (const HostError& e) {
-        GTEST_SKIP() << "no window can be made here: " << e.what();
-    }
+    std::string why;
+    std::unique_ptr<GlWindow> window = TestWindow(why);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << why;
     ASSERT_EQ(window->Width(), kWidth);
     WindowInput input(*window);
     input.Poll(); // whatever the window queued as it opened
@@ -122,12 +129,9 @@ void PushWindow(Uint8 event) {
 // The first finger steers and points, in drawable pixels from the bottom left; the keys count once
 // each, not while held; the window's trips away and back are told once each, and its close.
 TEST(WindowInput, FingersKeysAndTheWindowsTripsReachTheFrame) {
-    std::unique_ptr<GlWindow> window;
-    try {
-        window = std::make_unique<GlWindow>(WindowOptions{kWidth, 960, true, false, "test"});
-    } catch (const HostError& e) {
-        GTEST_SKIP() << "no window can be made here: " << e.what();
-    }
+    std::string why;
+    std::unique_ptr<GlWindow> window = TestWindow(why);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << why;
     WindowInput input(*window);
     input.Poll();
     const float w = static_cast<float>(window->DrawableWidth()),
