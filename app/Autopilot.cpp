@@ -74,7 +74,7 @@ FrameSample Autopilot::Press(Vec2 point) {
 
 std::optional<Vec2> Autopilot::OverlayControl() {
     sdk::DesktopServices& services = session_.StandIns();
-    std::string wanted;
+    std::string_view wanted; // the label of the control to press
     if (sdk::DesktopConsent& consent = services.GetDesktopConsent(); consent.DialogOpen()) {
         // Answered as the behaviour file says for this showing, by its control on screen.
         const sdk::ConsentAnswer answer = consent.ScriptedAnswer();

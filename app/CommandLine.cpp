@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/core/CharConv.hpp"
 #include "engine/core/Excerpt.hpp"
@@ -34,6 +35,99 @@ bool ParseScreen(const std::string& s, engine::Screen& out) {
     return true;
 }
 
+// An option without a value: it sets a flag.
+struct Switch {
+    std::string_view name;
+    bool RunOptions::*flag;
+};
+
+constexpr Switch kSwitches[] = {{"--headless", &RunOptions::headless},
+                                {"--autoplay", &RunOptions::autoplay},
+                                {"--verbose", &RunOptions::verbose},
+                                {"--help", &RunOptions::help},
+                                {"-h", &RunOptions::help}};
+
+// An option with a value: take stores it and says whether it was one; an error says what the option
+// needs, whether its value is missing or no good.
+struct ValueOption {
+    std::string_view name;
+    const char* needs;
+    bool (*take)(const std::string& value, RunOptions& o);
+};
+
+// Any text but an empty one.
+template <std::string RunOptions::*field> bool TakeText(const std::string& v, RunOptions& o) {
+    if (v.empty()) return false;
+    o.*field = v;
+    return true;
+}
+
+// A whole number from least up.
+template <class T, T least, auto field> bool TakeWhole(const std::string& v, RunOptions& o) {
+    T n = 0;
+    if (!ParseNumber(v, n) || n < least) return false;
+    o.*field = n;
+    return true;
+}
+
+constexpr ValueOption kValueOptions[] = {
+    {"--data-dir", "a value", TakeText<&RunOptions::dataDir>},
+    {"--sdk", "a value", TakeText<&RunOptions::sdkFile>},
+    {"--scene", "a value", TakeText<&RunOptions::scene>},
+    {"--record", "a value", TakeText<&RunOptions::recordFile>},
+    {"--replay", "a value", TakeText<&RunOptions::replayFile>},
+    {"--out", "a value", TakeText<&RunOptions::outDir>},
+    {"--dump-state", "a value", TakeText<&RunOptions::dumpStateFile>},
+    {"--content", "a value",
+     [](const std::string& v, RunOptions& o) {
+         if (v.empty()) return false;
+         o.engine.contentDir = v;
+         return true;
+     }},
+    {"--frames", "a whole number above 0", TakeWhole<uint64_t, 1, &RunOptions::frames>},
+    {"--levels", "a whole number above 0", TakeWhole<int, 1, &RunOptions::levels>},
+    {"--seed", "a whole number",
+     [](const std::string& v, RunOptions& o) {
+         uint64_t n = 0;
+         if (!ParseNumber(v, n)) return false;
+         o.engine.seed = n;
+         o.seedGiven = true;
+         return true;
+     }},
+    {"--screenshot-every", "a whole number above 0", TakeWhole<int, 1, &RunOptions::screenshotEvery>},
+    {"--first-frame-fd", "a file descriptor, a whole number from 0",
+     TakeWhole<int, 0, &RunOptions::firstFrameFd>},
+    {"--screen", "a size WxH in pixels, each side from 16 to 8192 (e.g. 1080x2340)",
+     [](const std::string& v, RunOptions& o) {
+         engine::Screen screen;
+         if (!ParseScreen(v, screen)) return false;
+         o.screen = screen;
+         return true;
+     }},
+    {"--dt", "seconds from 0.001 to 0.1 (a thousandth to a tenth of a second)",
+     [](const std::string& v, RunOptions& o) {
+         float s = 0;
+         if (!ParseNumber(v, s) || !(s >= kMinDt && s <= kMaxDt)) return false;
+         o.dt = s;
+         return true;
+     }},
+};
+
+template <class Option, size_t N> const Option* Find(const Option (&options)[N], std::string_view name) {
+    for (const Option& option : options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// Options that cannot go together, or one without what it needs; "" when there is none.
+std::string Clash(const RunOptions& o) {
+    if (!o.recordFile.empty() && !o.replayFile.empty()) return "--record and --replay cannot go together";
+    if (o.screen && !o.replayFile.empty()) return "--screen and --replay cannot go together";
+    if (o.screen && !o.headless) return "--screen needs --headless";
+    if (o.screenshotEvery > 0 && o.outDir.empty()) return "--screenshot-every needs --out DIR";
+    return "";
+}
+
 } // namespace
 
 const char* Usage() {
@@ -64,91 +158,17 @@ const char* Usage() {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
-    RunOptions& o = r.options;
-    auto fail = [&](std::string msg) {
-        r.error = std::move(msg);
-        return r;
-    };
-    for (size_t i = 0; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--data-dir" || a == "--sdk" || a == "--scene" || a == "--record" ||
-                   a == "--replay" || a == "--out" || a == "--dump-state" || a == "--content") {
-            if (!value(v) || v.empty()) return fail(a + " needs a value");
-            if (a == "--data-dir")
-                o.dataDir = v;
-            else if (a == "--sdk")
-                o.sdkFile = v;
-            else if (a == "--scene")
-                o.scene = v;
-            else if (a == "--record")
-                o.recordFile = v;
-            else if (a == "--replay")
-                o.replayFile = v;
-            else if (a == "--out")
-                o.outDir = v;
-            else if (a == "--dump-state")
-                o.dumpStateFile = v;
-            else
-                o.engine.contentDir = v;
-        } else if (a == "--frames") {
-            uint64_t n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n == 0)
-                return fail("--frames needs a whole number above 0");
-            o.frames = n;
-        } else if (a == "--levels") {
-            int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n <= 0)
-                return fail("--levels needs a whole number above 0");
-            o.levels = n;
-        } else if (a == "--seed") {
-            uint64_t n = 0;
-            if (!value(v) || !ParseNumber(v, n)) return fail("--seed needs a whole number");
-            o.engine.seed = n;
-            o.seedGiven = true;
-        } else if (a == "--screenshot-every") {
-            int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n <= 0)
-                return fail("--screenshot-every needs a whole number above 0");
-            o.screenshotEvery = n;
-        } else if (a == "--first-frame-fd") {
-            int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0)
-                return fail("--first-frame-fd needs a file descriptor, a whole number from 0");
-            o.firstFrameFd = n;
-        } else if (a == "--screen") {
-            engine::Screen screen;
-            if (!value(v) || !ParseScreen(v, screen))
-                return fail(
-                    "--screen needs a size WxH in pixels, each side from 16 to 8192 (e.g. 1080x2340)");
-            o.screen = screen;
-        } else if (a == "--dt") {
-            float s = 0;
-            if (!value(v) || !ParseNumber(v, s) || !(s >= kMinDt && s <= kMaxDt))
-                return fail("--dt needs seconds from 0.001 to 0.1 (a thousandth to a tenth of a second)");
-            o.dt = s;
+        if (const Switch* s = Find(kSwitches, a)) {
+            r.options.*(s->flag) = true;
+        } else if (const ValueOption* v = Find(kValueOptions, a)) {
+            if (i + 1 >= args.size() || !v->take(args[++i], r.options)) r.error = a + " needs " + v->needs;
         } else {
-            return fail("unknown option " + engine::Excerpt(a));
+            r.error = "unknown option " + engine::Excerpt(a);
         }
     }
-    if (!o.recordFile.empty() && !o.replayFile.empty())
-        return fail("--record and --replay cannot go together");
-    if (o.screen && !o.replayFile.empty()) return fail("--screen and --replay cannot go together");
-    if (o.screen && !o.headless) return fail("--screen needs --headless");
-    if (o.screenshotEvery > 0 && o.outDir.empty()) return fail("--screenshot-every needs --out DIR");
+    if (r.error.empty()) r.error = Clash(r.options);
     return r;
 }
 

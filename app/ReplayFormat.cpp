@@ -87,7 +87,7 @@ std::string FormatFrame(const FrameSample& s) {
     std::string keys;
     for (engine::Key k : s.input.keysDown)
         for (auto [key, name] : kKeys)
-            if (key == k) keys += (keys.empty() ? "" : ",") + std::string(name);
+            if (key == k) keys.append(keys.empty() ? "" : ",").append(name);
     const char* event = s.event == engine::AppLifecycle::Background   ? "background"
                         : s.event == engine::AppLifecycle::Foreground ? "foreground"
                                                                       : "-";

@@ -14,8 +14,8 @@ inline std::string FreshDir(const std::string& name) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string unique = name + "-" + std::to_string(getpid());
     if (info)
-        unique += "-" + std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
-                                                                info->name()));
+        unique.append("-").append(std::to_string(
+            std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name())));
     auto dir = std::filesystem::path(testing::TempDir()) / ("snakedash-" + unique);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -1,7 +1,7 @@
 #pragma once
 // Where the mix goes: an output pulls Mixer::Mix from its own thread or callback
-// from when it is made until it is destroyed. The desktop's is SDL's audio
-// (engine/host/SdlAudioOutput); a browser host would feed Web Audio the same way.
+// from when it is made until it is destroyed. Each platform host gives one (engine/host/Host.hpp):
+// SDL's audio on the desktop (engine/host/SdlAudioOutput), Web Audio in the browser.
 #include <string>
 
 namespace engine {

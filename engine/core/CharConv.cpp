@@ -58,7 +58,8 @@ template <class T> Digits Shortest(T value) {
 
 std::string ExponentForm(const Digits& d) {
     std::string s = d.digits.substr(0, 1);
-    if (d.digits.size() > 1) s += "." + d.digits.substr(1);
+    // Appended, not "." + a temporary: GCC 12 at -O3 takes that for overlapping copies (-Wrestrict).
+    if (d.digits.size() > 1) s.append(".").append(d.digits, 1);
     const int e = std::abs(d.exponent);
     s += d.exponent < 0 ? "e-" : "e+";
     if (e < 10) s += '0';

@@ -12,7 +12,7 @@
 //  6. delayed calls that are due; routines waiting on seconds or the next frame
 //     resume; then the Animation phase: animations are evaluated
 //  7. LateUpdate
-//  8. rendering (host only)
+//  8. rendering (the render hook: the app's Display, where there is one)
 //  9. end-of-frame routines resume
 // 10. the destruction queue; then what it destroyed is freed; then a requested scene load
 //

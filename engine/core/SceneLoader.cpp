@@ -32,7 +32,7 @@ constexpr size_t kMaxObjects = 100'000;
 
 // An outside text quoted in a message: bad content may hold megabytes where a name belongs.
 std::string Quoted(std::string_view text) {
-    return "\"" + Excerpt(text) + "\"";
+    return std::string("\"").append(Excerpt(text)).append("\"");
 }
 
 Vec3 ReadVec3(const JsonCursor& c) {

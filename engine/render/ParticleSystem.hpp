@@ -45,7 +45,7 @@ public:
     // pool (TemplatePool::End), anything else is destroyed.
     bool destroyWhenDone = false;
     // Drawn over the world and the game's screens, with no depth test (a celebration), under the
-    // overlays the host adds (ads).
+    // overlays the app adds (ads).
     bool drawOnTop = false;
 
     void Fields(FieldVisitor& v) override;

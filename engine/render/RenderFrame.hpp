@@ -1,6 +1,6 @@
 #pragma once
 // Everything one frame draws, as plain data: built on the CPU from the scenes
-// (FrameBuilder, plus any overlay the host adds) and drawn by a GPU renderer.
+// (FrameBuilder, plus any overlay the app adds) and drawn by a GPU renderer.
 // Batches are already merged: one draw per batch, but for a UI batch's turns between images and text.
 #include <string>
 #include <vector>
@@ -77,7 +77,7 @@ struct RenderFrame {
     std::vector<QuadVertex> particles; // uv -1..1 across each quad
     std::vector<UiBatch> ui;           // in drawing order
     // Particles drawn with no depth test after the first topParticlesAfterUi batches of ui (the
-    // game's widgets), so over the screens but under what the host adds after them.
+    // game's widgets), so over the screens but under what the app adds after them.
     std::vector<QuadVertex> topParticles;
     size_t topParticlesAfterUi = 0;
 

@@ -25,7 +25,7 @@ void GateObstacle::Fields(engine::FieldVisitor& v) {
 }
 
 void GateObstacle::Start() {
-    if (valueText) valueText->text = (value > 0 ? "+" : "") + engine::FormatInt(value);
+    if (valueText) valueText->text = std::string(value > 0 ? "+" : "").append(engine::FormatInt(value));
     const engine::MaterialRef& m = value < 0 ? gateBadMat : gateGoodMat;
     if (gateMesh2) gateMesh2->SetSharedMaterial(m);
     if (gateMesh) gateMesh->SetSharedMaterial(m);

@@ -35,7 +35,7 @@ void LevelEndSpawner::Start() {
         engine::Transform& pt = piece.GetTransform();
         if (engine::Transform* label = pt.Find(names::kMultiplierText))
             if (auto* text = label->Object().GetComponent<engine::TextLabel3D>())
-                text->text = "X" + engine::FormatInt(i + 1);
+                text->text = std::string("X").append(engine::FormatInt(i + 1));
         if (i > 0) {
             if (engine::Transform* g = pt.Find(names::kFinishLineGround)) g->Object().SetActive(false);
             if (engine::Transform* c = pt.Find(names::kMakePlayerMoveToCenter)) c->Object().SetActive(false);

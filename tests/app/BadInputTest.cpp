@@ -244,8 +244,11 @@ TEST(BadInput, ContentThatWouldExhaustTheStackOrTheMemoryExitsTwoNamingFileAndPl
         std::ofstream(content / "build.json") << R"(["Deep"])";
         std::ofstream(content / "scenes" / "Deep.json")
             << R"({"objects": [{"template": ")" << c.first << "\"}]}";
-        for (int i = 0; i < c.templates; ++i)
-            std::ofstream(content / "templates" / ("T" + std::to_string(i) + ".json")) << c.make(i);
+        for (int i = 0; i < c.templates; ++i) {
+            std::string name = "T";
+            name += std::to_string(i) + ".json";
+            std::ofstream(content / "templates" / name) << c.make(i);
+        }
         StoreMoney(data);
 
         Result r = RunGame(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,9 +56,10 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 std::string Describe(const Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.min.x)) + ", " +
-           std::to_string(static_cast<int>(r.min.y)) + ")-(" + std::to_string(static_cast<int>(r.max.x)) +
-           ", " + std::to_string(static_cast<int>(r.max.y)) + ")";
+    auto at = [](float v) { return static_cast<int>(v); };
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d, %d)-(%d, %d)", at(r.min.x), at(r.min.y), at(r.max.x), at(r.max.y));
+    return text;
 }
 
 // An object's path below the canvas, for messages.

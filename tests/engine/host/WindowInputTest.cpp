@@ -1,6 +1,6 @@
 // The window's mouse as the run loop gets it, fed the events SDL queues: only
 // movement while the left button is held is the axis "Mouse X", whatever else
-// comes in the same frame.
+// comes in the same frame; and its fingers, keys and trips away.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -50,15 +50,22 @@ struct MouseCase {
 
 class WindowMouse : public testing::TestWithParam<MouseCase> {};
 
+// An offscreen window kWidth points wide; null, with SDL's reason in why, where none can be made.
+std::unique_ptr<GlWindow> TestWindow(std::string& why) {
+    try {
+        return std::make_unique<GlWindow>(WindowOptions{kWidth, 960, true, false, "test"});
+    } catch (const HostError& e) {
+        why = e.what();
+        return nullptr;
+    }
+}
+
 } // namespace
 
 TEST_P(WindowMouse, SteersOnlyWithMovementWhileTheButtonIsHeld) {
-    std::unique_ptr<GlWindow> window;
-    try {
-        window = std::make_unique<GlWindow>(WindowOptions{kWidth, 960, true, false, "test"});
-    } catch (const HostError& e) {
-        GTEST_SKIP() << "no window can be made here: " << e.what();
-    }
+    std::string why;
+    std::unique_ptr<GlWindow> window = TestWindow(why);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << why;
     ASSERT_EQ(window->Width(), kWidth);
     WindowInput input(*window);
     input.Poll(); // whatever the window queued as it opened
@@ -89,3 +96,91 @@ INSTANTIATE_TEST_SUITE_P(
                    {{M::Move, 9}}},
                   {0, 25, 7, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+void PushFinger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.dx = dx;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void PushKey(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void PushWindow(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+} // namespace
+
+// The first finger steers and points, in drawable pixels from the bottom left; the keys count once
+// each, not while held; the window's trips away and back are told once each, and its close.
+TEST(WindowInput, FingersKeysAndTheWindowsTripsReachTheFrame) {
+    std::string why;
+    std::unique_ptr<GlWindow> window = TestWindow(why);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << why;
+    WindowInput input(*window);
+    input.Poll();
+    const float w = static_cast<float>(window->DrawableWidth()),
+                h = static_cast<float>(window->DrawableHeight());
+
+    PushFinger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    PushFinger(SDL_FINGERDOWN, 9, 0.1f, 0.9f);         // a second finger: ignored
+    PushFinger(SDL_FINGERMOTION, 9, 0.2f, 0.9f, 0.1f); // and its moves
+    PushFinger(SDL_FINGERMOTION, 7, 0.6f, 0.25f, 0.1f);
+    SDL_Event touchMouse{}; // what SDL makes of a finger for the mouse
+    touchMouse.type = SDL_MOUSEMOTION;
+    touchMouse.motion.which = SDL_TOUCH_MOUSEID;
+    touchMouse.motion.x = 10;
+    touchMouse.motion.xrel = 200;
+    ASSERT_EQ(SDL_PushEvent(&touchMouse), 1);
+    PushKey(SDLK_r);
+    PushKey(SDLK_m, true);
+    PushKey(SDLK_q);
+    PushKey(SDLK_RETURN);
+    WindowFrame f = input.Poll();
+    EXPECT_TRUE(f.input.pointerHeld);
+    EXPECT_FLOAT_EQ(f.input.mouseX, 0.1f * WindowInput::kSensitivity);
+    EXPECT_FLOAT_EQ(f.input.pointer.x, 0.6f * w);
+    EXPECT_FLOAT_EQ(f.input.pointer.y, 0.75f * h);
+    EXPECT_EQ(f.input.keysDown, (std::vector<Key>{Key::R, Key::Return}));
+    EXPECT_EQ(f.event, AppLifecycle::None);
+
+    PushFinger(SDL_FINGERUP, 9, 0.2f, 0.9f);
+    EXPECT_TRUE(input.Poll().input.pointerHeld) << "the steering finger is still down";
+    PushFinger(SDL_FINGERUP, 7, 0.6f, 0.25f);
+    EXPECT_FALSE(input.Poll().input.pointerHeld);
+    PushFinger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    PushFinger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+    EXPECT_TRUE(input.Poll().input.pointerHeld) << "a tap shorter than a frame shows for one";
+    EXPECT_FALSE(input.Poll().input.pointerHeld);
+
+    PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(input.Poll().event, AppLifecycle::Background);
+    PushWindow(SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_EQ(input.Poll().event, AppLifecycle::None) << "already away";
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    PushWindow(SDL_WINDOWEVENT_SHOWN);
+    f = input.Poll();
+    EXPECT_EQ(f.event, AppLifecycle::Foreground);
+    EXPECT_FALSE(f.quit);
+    PushWindow(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_TRUE(input.Poll().quit);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_TRUE(input.Poll().quit);
+}

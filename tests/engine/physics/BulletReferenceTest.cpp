@@ -132,7 +132,9 @@ double Separation(const WorldShape& a, const WorldShape& b) {
     if (boxB) return Separation(b, a);
     const auto [p, q] = CoreSegment(b);
     if (boxA) {
-        return MinimizeConvex([&](double t) { return BoxSignedDistance(*boxA, p + (q - p) * t); }, 0, 1) -
+        // Copies into the lambda: clang 14 cannot capture a structured binding.
+        return MinimizeConvex(
+                   [&, p = p, q = q](double t) { return BoxSignedDistance(*boxA, p + (q - p) * t); }, 0, 1) -
                Radius(b);
     }
     const auto [r, s] = CoreSegment(a);

@@ -873,7 +873,7 @@ TEST_P(SettingsWriterTest, WritesLandInTheirOrderOneCommitPerActionAndNoneIsLost
         // any write done out of order, or dropped, leaves the file other than the game left it.
         int actions = 0;
         for (int i = 0; i < 60; ++i) {
-            const std::string key = "k" + std::to_string(i % 7);
+            const std::string key = std::string("k").append(std::to_string(i % 7));
             if (i % 5 == 4) {
                 SettingsStore::Transaction purchase(store);
                 store.SetInt("Money", model["Money"] -= 3);

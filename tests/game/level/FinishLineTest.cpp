@@ -64,7 +64,7 @@ TEST(LevelEndSpawner, LaysOutLabelledPiecesAtTheGroundsEnd) {
     ASSERT_EQ(spawner.ChildCount(), 10u);
     for (int i = 0; i < 10; ++i) {
         engine::Transform& p = Piece(w, i);
-        EXPECT_EQ(LabelOf(p), "X" + std::to_string(i + 1));
+        EXPECT_EQ(LabelOf(p), std::string("X").append(std::to_string(i + 1)));
         EXPECT_NEAR(p.LocalPosition().z, 8.0f * static_cast<float>(i), 1e-5f);
         EXPECT_EQ(p.Find("FinishLineGround")->Object().ActiveSelf(), i == 0);
         EXPECT_EQ(p.Find("MakePlayerMoveToCenter")->Object().ActiveSelf(), i == 0);

@@ -48,7 +48,7 @@ TEST_P(Gate, PassingTheHeadGrowsOrCutsByItsValue) {
     w.Step();
     engine::SceneObject& group = w.Named("Gates");
     engine::SceneObject& gate = group.GetTransform().Find("GateLeft")->Object();
-    EXPECT_EQ(Text(gate), c.value > 0 ? "+" + std::to_string(c.value) : std::to_string(c.value));
+    EXPECT_EQ(Text(gate), std::string(c.value > 0 ? "+" : "").append(std::to_string(c.value)));
     engine::Ref<engine::SceneObject> groupRef = &group; // a consumed group is freed at its frame's end
     w.Head().SetPosition(gate.GetTransform().Position());
     w.Steps(4); // the contact, then the dropped obstacle's contact with its segment

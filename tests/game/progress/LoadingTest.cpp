@@ -18,7 +18,7 @@ std::string TenLevelsOverlay(const std::string& dir) {
     std::filesystem::create_directories(dir + "/scenes");
     json build = {"Splash", "2-Loading"};
     for (int n = 1; n <= 10; ++n) {
-        const std::string name = "L" + std::to_string(n);
+        const std::string name = std::string("L").append(std::to_string(n));
         build.push_back(name);
         std::ofstream(dir + "/scenes/" + name + ".json") << json{{"objects", json::array()}}.dump();
     }
