@@ -13,12 +13,12 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Names.hpp"
 #include "game/level/GateObstacle.hpp"
 #include "game/level/PlusBodyPart.hpp"
 #include "game/level/SnakeAnimPositioner.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 

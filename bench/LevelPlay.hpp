@@ -6,8 +6,8 @@
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Keys.hpp"
 
 namespace bench {
 

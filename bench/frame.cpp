@@ -34,7 +34,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
+#include "game/shared/Keys.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace {

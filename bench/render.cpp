@@ -41,8 +41,8 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Keys.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Keys.hpp"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "fuzz/Fault.hpp"
-#include "game/GameSounds.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace {
 

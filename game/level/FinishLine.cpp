@@ -5,7 +5,7 @@
 #include "engine/core/Format.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {

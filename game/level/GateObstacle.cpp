@@ -6,8 +6,8 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {

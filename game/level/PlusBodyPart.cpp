@@ -5,9 +5,9 @@
 #include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
 #include "game/level/PlusTextsManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 

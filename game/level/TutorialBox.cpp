@@ -2,7 +2,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 

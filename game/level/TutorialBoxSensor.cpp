@@ -3,7 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 

@@ -5,12 +5,12 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/LoadingController.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
 #include "game/progress/MoneyManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 

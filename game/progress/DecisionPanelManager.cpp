@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Random.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/MoneyManager.hpp"
+#include "game/shared/GameSounds.hpp"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Format.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Names.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/Names.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {

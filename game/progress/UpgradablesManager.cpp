@@ -7,11 +7,11 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/MoneyManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {

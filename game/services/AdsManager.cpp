@@ -12,10 +12,10 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/GDPRScript.hpp"
 #include "game/services/WeakHandler.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {

@@ -3,8 +3,8 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 

@@ -17,8 +17,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 

@@ -19,8 +19,8 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 

@@ -11,9 +11,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/SettingsPanel.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "tests/app/StartScreen.hpp"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "game/GameSounds.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 
 namespace testing_support {
