@@ -5,6 +5,7 @@
 #include "engine/core/Format.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/TextLabel3D.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
@@ -32,7 +33,7 @@ void FinishLine::Start() {
 void FinishLine::OnTriggerEnter(engine::Collider& other) {
     if (!names::IsPlayerHead(other.Object())) return;
     if (textAnim && !textAnim->IsPlaying()) textAnim->Play();
-    if (!holes || !SnakeController::Player) return;
+    if (!holes || !links::Player) return;
     const int count = static_cast<int>(holes->ChildCount());
     if (tempHoldeIndex >= count) {
         // A full piece lets the snake run on to the next one. The last piece takes every part
@@ -44,7 +45,7 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
     engine::Transform* hole = holes->Child(static_cast<size_t>(tempHoldeIndex));
     const bool last = tempHoldeIndex + 1 >= count;
     ++tempHoldeIndex;
-    SnakeController::Player->ShootHead(hole, last);
+    links::Player->ShootHead(hole, last);
 }
 
 int FinishLine::MultiplierOfHole(const engine::Transform& hole) {

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
@@ -32,7 +33,7 @@ void GateObstacle::Start() {
 }
 
 void GateObstacle::OnTriggerEnter(engine::Collider& other) {
-    SnakeController* player = SnakeController::Player;
+    SnakeController* player = links::Player;
     if (!names::IsPlayerHead(other.Object()) || !player) return;
     engine::Engine& e = GetEngine();
     if (value >= 1) {

@@ -22,7 +22,6 @@ namespace game {
 class CompletedPanelManager : public engine::Component {
 public:
     // The screen on show; the coins reach it to load the next scene.
-    static CompletedPanelManager* Instance;
 
     engine::Ref<engine::SceneObject> moneySpawnerUI; // inactive holder of the coins
     engine::Ref<engine::TextWidget> tempMoneyText; // the balance shown: before the payout, then coin by coin
@@ -42,7 +41,6 @@ public:
     void OnEnable() override;
     void Start() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
     // The multiplier button: asks for a rewarded ad; nothing changes until it is earned.
     void ClickedMultiplier();

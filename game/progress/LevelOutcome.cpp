@@ -8,6 +8,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -49,7 +50,7 @@ void LevelOutcome::Won(int multiplier, Vec3 head) {
         e.Instantiate(e.GetResources().Load(names::kConfetti), head + Vec3(0, 0, 2), engine::IdentityQuat());
     e.Destroy(confetti, 7.0f);
     if (completedPanel) completedPanel->SetActive(true);
-    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
+    if (links::Ads) links::Ads->ShowInterstitialAd();
     // The complete screen stores the win on its first frame: the stored level is still the last one won.
     LevelEvent("Level_Completed_",
                StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));

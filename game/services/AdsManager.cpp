@@ -15,12 +15,12 @@
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/GDPRScript.hpp"
 #include "game/services/WeakHandler.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
 
-AdsManager* AdsManager::instance = nullptr;
 AdsManager::RewardUserDelegate AdsManager::NotifyReward;
 bool AdsManager::isFirstOpen = true;
 
@@ -67,22 +67,21 @@ void AdsManager::Fields(engine::FieldVisitor& v) {
 }
 
 void AdsManager::OnCreate() {
-    if (instance) {
+    if (links::Ads) {
         GetEngine().Destroy(*this);
         return;
     }
-    instance = this;
+    links::Ads = this;
     GetScenes().DontDestroyOnLoad(Object());
 }
 
 void AdsManager::OnDestroy() {
-    if (instance != this) return;
+    if (links::Ads != this) return;
     if (consentListener_) GDPRScript::RemoveStepListener(*consentListener_);
     consentListener_.reset();
     if (appStateListener_)
         if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
     appStateListener_.reset();
-    instance = nullptr;
     // The next manager subscribes again on its first app-open load.
     isFirstOpen = true;
     NotifyReward = {};
@@ -90,7 +89,7 @@ void AdsManager::OnDestroy() {
 
 void AdsManager::Start() {
     // A duplicate waits here for its removal at the end of the frame.
-    if (instance != this) return;
+    if (links::Ads != this) return;
     consentListener_ =
         GDPRScript::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
     // A choice stored on an earlier launch lets ads go at once.
@@ -126,7 +125,7 @@ void AdsManager::SetUp() {
 }
 
 void AdsManager::Update() {
-    if (instance != this) return;
+    if (links::Ads != this) return;
     // Offline at first: the set-up runs once the network is back.
     if (adsAllowed_ && !setUp_) SetUp();
     const double now = GetTime().time;
@@ -175,7 +174,7 @@ AdsManager::TimePoint AdsManager::Now() const {
 }
 
 void AdsManager::Event(std::string_view name) {
-    if (AnalyticsImp::Instance) AnalyticsImp::Instance->LogEvent(name);
+    if (links::Analytics) links::Analytics->LogEvent(name);
 }
 
 void AdsManager::ELogs(std::string_view log) {

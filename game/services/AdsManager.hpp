@@ -58,7 +58,6 @@ public:
     // Every format uses the SDK's test unit instead of AllIdsData.
     bool showTestAds = false;
 
-    static AdsManager* instance;
     // The callback of the latest ShowRewardAdWithDelegate; replaced by each call.
     static RewardUserDelegate NotifyReward;
     // Cleared by the first app-open load, which subscribes to foreground returns.

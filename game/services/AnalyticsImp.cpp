@@ -5,6 +5,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
@@ -12,14 +13,8 @@ namespace game {
 const engine::AutoRegistration AnalyticsImp::registration{
     [](engine::ComponentRegistry& r) { r.Register<AnalyticsImp>("AnalyticsImp"); }};
 
-AnalyticsImp* AnalyticsImp::Instance = nullptr;
-
 void AnalyticsImp::OnCreate() {
-    if (!Instance) Instance = this;
-}
-
-void AnalyticsImp::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    if (!links::Analytics) links::Analytics = this;
 }
 
 bool AnalyticsImp::Ready() {

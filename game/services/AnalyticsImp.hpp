@@ -17,10 +17,8 @@ class AnalyticsImp : public engine::Component {
 public:
     static const engine::AutoRegistration registration;
     // The first logger created; a later one leaves it alone.
-    static AnalyticsImp* Instance;
 
     void OnCreate() override;
-    void OnDestroy() override;
 
     void LogEvent(std::string_view eventName);
     void LogEvent(std::string_view eventName, std::string_view paramName, int paramValue);

@@ -10,11 +10,10 @@
 #include "game/services/AdsManager.hpp"
 #include "game/services/RecordJson.hpp"
 #include "game/services/WeakHandler.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
-
-RemoteConfigScript* RemoteConfigScript::Instance = nullptr;
 
 namespace {
 
@@ -82,21 +81,17 @@ void RemoteConfigScript::Fields(engine::FieldVisitor& v) {
 }
 
 void RemoteConfigScript::OnCreate() {
-    if (!Instance) {
-        Instance = this;
+    if (!links::RemoteConfig) {
+        links::RemoteConfig = this;
         GetScenes().DontDestroyOnLoad(Object());
     } else {
         // Removed, yet it goes on: it still prints and fetches.
         GetEngine().Destroy(*this);
     }
-    if (AdsManager* ads = adManager ? adManager.Get() : AdsManager::instance)
+    if (AdsManager* ads = adManager ? adManager.Get() : links::Ads.Get())
         GetLog().Info("json:" + ads->AllIdsData.ToJson());
     GetLog().Info("json:" + BoolData.ToJson());
     CheckRemoteConfigValues();
-}
-
-void RemoteConfigScript::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 sdk::RemoteConfig* RemoteConfigScript::Sdk() const {
@@ -114,11 +109,11 @@ sdk::FetchTask RemoteConfigScript::CheckRemoteConfigValues() {
     if (!rc) return {};
     // A removed duplicate's fetch is the survivor's to apply, even once the
     // duplicate's scene is gone.
-    return rc->Fetch(std::chrono::seconds(0),
-                     [self = WeakRef<RemoteConfigScript>()](const sdk::FetchTask& task) {
-                         if (RemoteConfigScript* target = Instance ? Instance : self.Get())
-                             target->FetchComplete(task);
-                     });
+    return rc->Fetch(
+        std::chrono::seconds(0), [self = WeakRef<RemoteConfigScript>()](const sdk::FetchTask& task) {
+            if (RemoteConfigScript* target = links::RemoteConfig ? links::RemoteConfig.Get() : self.Get())
+                target->FetchComplete(task);
+        });
 }
 
 void RemoteConfigScript::FetchComplete(const sdk::FetchTask& fetchTask) {
@@ -145,8 +140,7 @@ void RemoteConfigScript::ApplyRemoteValues(const sdk::FetchInfo& info) {
     GetLog().Info("Remote data loaded and ready for use. Last fetch time " + DateTime(info.fetchTime) + ".");
     // The units first, then the switches.
     if (auto ids = Read<IdInfo>(GetLog(), *rc, kIdDataKey))
-        if (AdsManager* ads = AdsManager::instance ? AdsManager::instance : adManager.Get())
-            ads->AllIdsData = *ids;
+        if (AdsManager* ads = links::Ads ? links::Ads.Get() : adManager.Get()) ads->AllIdsData = *ids;
     if (auto bools = Read<CheckBools>(GetLog(), *rc, kBoolDataKey)) BoolData = *bools;
 }
 

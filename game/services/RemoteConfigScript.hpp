@@ -42,12 +42,9 @@ public:
     engine::Ref<AdsManager> adManager;
     CheckBools BoolData;
 
-    static RemoteConfigScript* Instance;
-
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
 
     // Starts a fetch that always asks the server; FetchComplete runs on the main
     // thread when it ends. Callers may ignore the task.

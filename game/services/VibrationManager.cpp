@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/PlayerSettings.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
@@ -14,16 +15,10 @@ const engine::AutoRegistration VibrationManager::registration{[](engine::Compone
         .Op("CanVibrate", &VibrationManager::CanVibrate);
 }};
 
-VibrationManager* VibrationManager::Instance = nullptr;
-
 void VibrationManager::OnCreate() {
-    Instance = this;
+    links::Haptics = this;
     // The player's switch, from the settings panel of an earlier run.
     if (!PlayerSettings::VibrationOn(engine::Settings(GetEngine()))) canVibrate = false;
-}
-
-void VibrationManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 namespace {

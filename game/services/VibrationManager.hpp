@@ -4,19 +4,17 @@
 // while haptics are off, and never over a haptic that is still playing.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
 class VibrationManager : public engine::Component {
 public:
-    static VibrationManager* Instance;
-
     bool canVibrate = true;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("canVibrate", canVibrate); }
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
 
     void Vibr_SoftImpact();
     void Vibr_Error();
@@ -26,10 +24,10 @@ public:
 
     // For callers: the current manager's pulse, or nothing when there is none.
     static void SoftImpact() {
-        if (Instance) Instance->Vibr_SoftImpact();
+        if (links::Haptics) links::Haptics->Vibr_SoftImpact();
     }
     static void Error() {
-        if (Instance) Instance->Vibr_Error();
+        if (links::Haptics) links::Haptics->Vibr_Error();
     }
 };
 

@@ -16,6 +16,7 @@
 #include "game/level/ParabolicJump.hpp"
 #include "game/progress/LevelOutcome.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
@@ -28,7 +29,6 @@ namespace game {
 
 using engine::Vec3;
 
-engine::Ref<SnakeController> SnakeController::Player;
 std::shared_ptr<SnakeRemains> SnakeController::PlayerRemains;
 
 const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
@@ -84,7 +84,7 @@ void SnakeController::OnCreate() {
     GetScene().BindKey(engine::Key::R,
                        [](engine::Engine& e) { e.GetScenes().LoadScene(e.GetScenes().ActiveBuildIndex()); });
     if (!isEnemy) {
-        Player = this;
+        links::Player = this;
         PlayerRemains.reset();
         // A scene that sets the panels here and has no outcome of its own still shows them.
         if ((startPanel || completedPanel || failedPanel) && !Outcome())
@@ -104,11 +104,7 @@ void SnakeController::OnDestroy() {
         if (auto* part = seg ? seg->GetComponent<BodyPart>() : nullptr) part->remains = remains;
     if (head)
         if (auto* h = head->GetComponent<HeadOfSnake>()) h->outcome = Outcome();
-    if (Player == this) PlayerRemains = remains;
-}
-
-void SnakeController::OnSceneUnload() {
-    if (Player == this) Player = nullptr;
+    if (links::Player == this) PlayerRemains = remains;
 }
 
 engine::SceneObject& SnakeController::CopySegment(Vec3 at) {
@@ -148,7 +144,7 @@ void SnakeController::Start() {
                 child->SetParent(&head->GetTransform());
         }
     } else {
-        if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        if (links::CameraRig) links::CameraRig->AssignHead(&head->GetTransform());
         bodyPartCountsAtStart = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
@@ -179,7 +175,7 @@ void SnakeController::Update() {
 // The player's snake waits for the finger, unless carried or in a scripted move.
 bool SnakeController::Frozen() const {
     return !bodyPartsFollowRegardless && !GetInput().PointerHeld() && !head->GetTransform().Parent() &&
-           this == Player;
+           this == links::Player;
 }
 
 // Enemy heads move themselves (HeadOfSnake); the player's moves under the finger or in the finish run.
@@ -323,8 +319,8 @@ void SnakeController::Shrink(engine::Engine& e, SnakeRemains& remains, engine::S
 }
 
 void SnakeController::SetPlayerFree(engine::Engine& e) {
-    if (Player) {
-        Player->SetPlayerFree();
+    if (links::Player) {
+        links::Player->SetPlayerFree();
     } else if (PlayerRemains && PlayerRemains->owner) {
         e.GetLog().Info("SetPlayerFree");
         FreeHead(PlayerRemains->head);
@@ -354,7 +350,7 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     if (!head || !targetTransform) return;
     engine::Engine& e = GetEngine();
     isShootingHead = true;
-    if (FollowHead::Instance) FollowHead::Instance->AssignHead(nullptr);
+    if (links::CameraRig) links::CameraRig->AssignHead(nullptr);
 
     engine::SceneObject& shot = *head;
     if (auto* h = shot.GetComponent<HeadOfSnake>()) e.Destroy(*h);
@@ -379,7 +375,7 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
         head = &next;
         head->SetName(std::string(names::kHead));
         segments.erase(segments.begin());
-        if (isLastHole && FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        if (isLastHole && links::CameraRig) links::CameraRig->AssignHead(&head->GetTransform());
         return;
     }
 
@@ -415,11 +411,11 @@ engine::MeshRenderer* RendererOf(engine::SceneObject& o) {
 } // namespace
 
 std::optional<bool> SnakeController::StrongerThanPlayer() const {
-    if (this == Player || !head) return std::nullopt;
+    if (this == links::Player || !head) return std::nullopt;
     // The player's length: its controller's, or after the win or the loss what its snake had left.
     size_t playerLength = 0;
-    if (Player)
-        playerLength = Player->segments.size();
+    if (links::Player)
+        playerLength = links::Player->segments.size();
     else if (PlayerRemains && PlayerRemains->owner)
         playerLength = PlayerRemains->segments.size();
     else

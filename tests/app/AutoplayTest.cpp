@@ -33,6 +33,7 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/GameAudio.hpp"
@@ -207,7 +208,7 @@ private:
         l.incomeLevel = store.GetInt("IncomeLevel", 1);
         l.length = store.GetInt("Length", 1);
         l.income = store.GetInt("Income", 0);
-        if (auto* ups = game::UpgradablesManager::Instance)
+        if (auto* ups = game::links::Upgrades.Get())
             for (auto& text : ups->priceTexts) l.prices.push_back(text ? text->text : "?");
     }
 
@@ -252,7 +253,7 @@ private:
         for (auto* sensor : e.FindObjectsOfType<game::ConfettiSensor>())
             if (auto* ps = sensor->GetComponent<engine::ParticleSystem>(); ps && !ps->Particles().empty())
                 levels_.back().confetti = true;
-        const auto* screen = game::CompletedPanelManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
         if (!screen || !screen->Object().ActiveInHierarchy()) return;
         LevelSeen& l = levels_.back();
         if (!l.screenShown) {
@@ -391,12 +392,12 @@ TEST(Autoplay, TheRewardedMultiplierShowsItsCoinsOnceItsAdHasClosedAndLoadsAfter
     };
     std::vector<Seen> frames; // from the level-complete screen to the loading scene
     auto reached = [&] {
-        const auto* screen = game::CompletedPanelManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
         if (run.Levels().empty() || (frames.empty() && (!screen || !screen->Object().ActiveInHierarchy())))
             return false;
         if (!screen) return true; // the level is gone
         const auto ad = ads.FullScreen();
-        const auto* money = game::MoneyManager::Instance;
+        const auto* money = game::links::Money.Get();
         frames.push_back({ad && ad->format == sdk::AdFormat::Rewarded,
                           screen->moneySpawnerUI && screen->moneySpawnerUI->ActiveSelf(),
                           run.Store().GetInt("Money", 0), money ? money->tempMoney : -1});
@@ -439,8 +440,8 @@ TEST(Autoplay, TheLevelCompleteBalanceRowFollowsTheCoinsPayingIn) {
     });
     std::vector<std::pair<std::string, std::string>> frames; // the row and the money label
     auto reached = [&] {
-        const auto* screen = game::CompletedPanelManager::Instance;
-        const auto* money = game::MoneyManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
+        const auto* money = game::links::Money.Get();
         if (!screen || !money) return !frames.empty(); // the level is gone
         if (!screen->Object().ActiveInHierarchy() || !screen->tempMoneyText) return false;
         const auto* label = money->GetComponent<engine::TextWidget>();
@@ -499,9 +500,9 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
         store.SetInt("Level", c.level);
     });
     using game::SnakeController;
-    auto running = [&] { return SnakeController::Player && SnakeController::Player->canMove; };
-    ASSERT_TRUE(run.PlayUntil(
-        [&] { return run.E().GetScenes().ActiveName() == scene && SnakeController::Player; }, 600));
+    auto running = [&] { return game::links::Player && game::links::Player->canMove; };
+    ASSERT_TRUE(
+        run.PlayUntil([&] { return run.E().GetScenes().ActiveName() == scene && game::links::Player; }, 600));
     switch (c.moment) {
     case Moment::OnTheStartScreen:
         break;
@@ -511,15 +512,15 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
     case Moment::OnTheCompleteScreen:
         ASSERT_TRUE(run.PlayUntil(
             [&] {
-                return !SnakeController::Player && game::CompletedPanelManager::Instance &&
-                       game::CompletedPanelManager::Instance->Object().ActiveInHierarchy();
+                return !game::links::Player && game::links::CompletedPanel &&
+                       game::links::CompletedPanel->Object().ActiveInHierarchy();
             },
             kFramesPerLevel));
         break;
     case Moment::OnTheFailedScreen:
         ASSERT_TRUE(run.PlayUntil(running, 600));
-        SnakeController::Player->GameOver(); // as an obstacle at the head does
-        ASSERT_TRUE(run.PlayUntil([&] { return !SnakeController::Player; }, 2));
+        game::links::Player->GameOver(); // as an obstacle at the head does
+        ASSERT_TRUE(run.PlayUntil([&] { return !game::links::Player; }, 2));
         break;
     }
     ASSERT_EQ(run.E().GetScenes().ActiveName(), scene);
@@ -527,8 +528,8 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
     run.Press(engine::Key::R);
     EXPECT_EQ(run.E().GetScenes().ActiveName(), scene);
     EXPECT_EQ(run.E().ActiveScene().FindByName("BeforeTheKey"), nullptr) << "the scene was not loaded again";
-    ASSERT_TRUE(SnakeController::Player);
-    EXPECT_FALSE(SnakeController::Player->canMove) << "the level starts over";
+    ASSERT_TRUE(game::links::Player);
+    EXPECT_FALSE(game::links::Player->canMove) << "the level starts over";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -110,8 +111,8 @@ TEST_P(HostileStoredValue, IsReadIntoRangeNamedOnceAndALevelLoadsAndStarts) {
         const std::vector<std::string> replayed = {"Level5", "Level6", "Level7", "Level8", "Level9"};
         EXPECT_NE(std::find(replayed.begin(), replayed.end(), scene), replayed.end()) << scene;
     }
-    ASSERT_NE(game::SnakeController::Player, nullptr);
-    EXPECT_EQ(static_cast<int>(game::SnakeController::Player->segments.size()) + 1, c.parts);
+    ASSERT_NE(game::links::Player, nullptr);
+    EXPECT_EQ(static_cast<int>(game::links::Player->segments.size()) + 1, c.parts);
 
     const std::vector<std::string> errors = run.StoreErrors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
@@ -153,8 +154,8 @@ TEST(HostileStoredValues, ANegativeIncomeAtTheLimitNeverTurnsTheRewardNegative) 
     // Income is read when the level-complete screen works out its offer.
     ASSERT_TRUE(run.PlayUntil([&] { return !run.Lines("OFFERING MONEY: ").empty(); }, 4000))
         << "the level was not won";
-    ASSERT_NE(game::CompletedPanelManager::Instance, nullptr);
-    EXPECT_GT(game::CompletedPanelManager::Instance->offerMoneyAmount, 0);
+    ASSERT_NE(game::links::CompletedPanel, nullptr);
+    EXPECT_GT(game::links::CompletedPanel->offerMoneyAmount, 0);
     const std::vector<std::string> errors = run.StoreErrors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
     EXPECT_NE(errors[0].find("Settings key \"Income\" in "), std::string::npos) << errors[0];

@@ -22,6 +22,7 @@
 #include "engine/ui/RectLayout.hpp"
 #include "game/progress/LevelOutcome.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -130,11 +131,11 @@ struct StartScreen {
         ASSERT_TRUE(session.StandIns().GetDesktopAds().FullScreen());
     }
 
-    bool RunStarted() { return game::SnakeController::Player->canMove; }
+    bool RunStarted() { return game::links::Player->canMove; }
     bool StartPanelShown() {
-        return game::SnakeController::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
+        return game::links::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
     }
-    float HeadX() { return game::SnakeController::Player->head->GetTransform().Position().x; }
+    float HeadX() { return game::links::Player->head->GetTransform().Position().x; }
     long Started() {
         auto names = snake_test::AnalyticsNames(data);
         return std::count_if(names.begin(), names.end(),

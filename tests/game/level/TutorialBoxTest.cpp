@@ -20,6 +20,7 @@
 #include "engine/ui/TextWidget.hpp"
 #include "game/level/TutorialBox.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using engine::Rect;
@@ -55,7 +56,7 @@ struct FirstLevel {
     void Step(bool held, float mouseX = 0) {
         session.Stepper().Step(engine::FrameInput{held, mouseX, {}, {}});
     }
-    SceneObject& Box() { return game::TutorialBox::Instance->Object(); }
+    SceneObject& Box() { return game::links::Tutorial->Object(); }
     SceneObject* Shown() {
         for (const char* name : {"EatSnake", "EatSphere"})
             if (auto* t = Box().GetTransform().Find(name); t && t->Object().ActiveSelf()) return &t->Object();
@@ -157,7 +158,7 @@ TEST(Tutorial, ASecondShowReplacesThePendingClose) {
                 {"children", json::array({{{"name", "EatSnake"}}, {{"name", "EatSphere"}}})}};
     w.Load({box});
     w.Step();
-    auto* tb = game::TutorialBox::Instance;
+    auto* tb = game::links::Tutorial.Get();
     ASSERT_NE(tb, nullptr);
     auto* anim = tb->GetComponent<engine::Animation>();
     tb->ShowTutorialBox(game::TutorialType::EatSphere, 5);

@@ -13,6 +13,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/FirebaseMngr.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/TempFolder.hpp"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(ProgressEndToEnd, ARewardedAdThatFailedToLoadComesBackAfterGrowingWaitsAndG
     // Ads switched off while it shows, and the network gone: the reload at its close fails, and only
     // the rewarded ad, which ads off leaves on, comes back, again with growing waits.
     g.session.StandIns().GetNetwork().SetOnline(false);
-    game::AdsManager::instance->REDDOG();
+    game::links::Ads->REDDOG();
     const size_t loads = ads.Loads().size();
     EXPECT_TRUE(ads.Close());
     ASSERT_TRUE(g.ReachScene("2-Loading"));

@@ -12,6 +12,7 @@
 #include "engine/ui/ImageWidget.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "game/shared/Links.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/TempFolder.hpp"
@@ -62,9 +63,9 @@ struct UpgradeWorld {
         w.Step();
         w.haptics = {};
     }
-    UpgradablesManager& Manager() { return *UpgradablesManager::Instance; }
-    int Balance() { return MoneyManager::Instance->tempMoney; }
-    size_t Segments() { return game::SnakeController::Player->segments.size(); }
+    UpgradablesManager& Manager() { return *game::links::Upgrades; }
+    int Balance() { return game::links::Money->tempMoney; }
+    size_t Segments() { return game::links::Player->segments.size(); }
     std::string Button(int index) {
         return index == 0 ? "Canvas/Start/LengthButton" : "Canvas/Start/IncomeButton";
     }

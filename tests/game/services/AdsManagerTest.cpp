@@ -6,6 +6,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/AnalyticsImp.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AdsManager;
@@ -94,7 +95,7 @@ struct AdsWorld {
         world->Load(AdsScene(setup.fields));
     }
 
-    AdsManager& Manager() { return *AdsManager::instance; }
+    AdsManager& Manager() { return *game::links::Ads; }
     DesktopAds& Sdk() { return world->Ads(); }
     void RaiseAppState(engine::AppLifecycle state) { world->Services().GetAppState().Raise(state); }
     Lines Take() { return world->TakeLines(); }
@@ -574,7 +575,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     w.Run(5);
     EXPECT_EQ(secondRef.Get(), nullptr);
     EXPECT_FALSE(secondObject.IsDestroyed());
-    EXPECT_EQ(AdsManager::instance, first);
+    EXPECT_EQ(game::links::Ads, first);
     EXPECT_FALSE(first->IsDestroyed());
     EXPECT_EQ(w.LoadCount(), loads);
     EXPECT_EQ(w.Sdk().VisibleBanners().size(), 1u);
@@ -588,7 +589,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     // Gone, the manager is off the notifier and the next one starts afresh.
     w.world->E().Destroy(first->Object());
     w.Run(1);
-    EXPECT_EQ(AdsManager::instance, nullptr);
+    EXPECT_EQ(game::links::Ads, nullptr);
     EXPECT_TRUE(AdsManager::isFirstOpen);
     w.RaiseAppState(engine::AppLifecycle::Background);
     w.Run(1);
@@ -604,5 +605,5 @@ TEST(AdsManager, ANotificationForAManagerThatIsGoneDoesNothing) {
     w.Run(15);
     for (const auto& line : w.Take())
         EXPECT_EQ(line.find("Interstitial ad loaded"), std::string::npos) << line;
-    EXPECT_EQ(AdsManager::instance, nullptr);
+    EXPECT_EQ(game::links::Ads, nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/services/AnalyticsImp.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AnalyticsImp;
@@ -21,14 +22,14 @@ struct LoggerWorld {
         world.Load(kLoggerScene);
         world.TakeLines();
     }
-    AnalyticsImp& Logger() { return *AnalyticsImp::Instance; }
+    AnalyticsImp& Logger() { return *game::links::Analytics; }
 };
 
 } // namespace
 
 TEST(AnalyticsImp, BeforeTheServicesAreReadyEachEventIsDroppedWithOneLineAndNeverSent) {
     LoggerWorld w;
-    ASSERT_NE(AnalyticsImp::Instance, nullptr);
+    ASSERT_NE(game::links::Analytics, nullptr);
     w.Logger().LogEvent("Interstitial_Requested");
     w.Logger().LogEvent("X", "Y", 3);
     w.Logger().LogLevelStartedEvent(1);
@@ -83,12 +84,12 @@ TEST(AnalyticsImp, WhenReadyEachOperationLogsItsExactLineAndSendsItsParameters) 
 
 TEST(AnalyticsImp, TheFirstLoggerStaysTheInstanceUntilItIsDestroyed) {
     LoggerWorld w;
-    AnalyticsImp* first = AnalyticsImp::Instance;
+    AnalyticsImp* first = game::links::Analytics;
     auto& second = w.world.E().ActiveScene().CreateObject("Second");
     second.AddComponent<AnalyticsImp>();
-    EXPECT_EQ(AnalyticsImp::Instance, first);
+    EXPECT_EQ(game::links::Analytics, first);
 
     w.world.E().Destroy(first->Object());
     w.world.Run(1);
-    EXPECT_EQ(AnalyticsImp::Instance, nullptr);
+    EXPECT_EQ(game::links::Analytics, nullptr);
 }

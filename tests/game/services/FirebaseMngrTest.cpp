@@ -3,6 +3,7 @@
 #include "game/services/AnalyticsImp.hpp"
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/RemoteConfigScript.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AnalyticsImp;
@@ -56,7 +57,7 @@ TEST(FirebaseMngr, TheDependencyCheckDecidesReadinessAndTheSecondFetch) {
         EXPECT_EQ(w.Count(c.line), 1u) << c.line;
         EXPECT_EQ(FirebaseMngr::isInitialized.load(), c.ready) << c.line;
         EXPECT_EQ(Fetches(w), c.fetches) << c.line;
-        AnalyticsImp::Instance->LogEvent("RV_Watched");
+        game::links::Analytics->LogEvent("RV_Watched");
         EXPECT_EQ(w.Logged("## RV_Watched"), c.ready) << c.line;
     }
 }
@@ -90,7 +91,7 @@ TEST(FirebaseMngr, OfflineAtStartTheServicesStayNotReadyForTheWholeRun) {
     w.Run(60);
     EXPECT_EQ(analytics.checks, 0);
     w.E().GetLog().ClearLines();
-    AnalyticsImp::Instance->LogEvent("Interstitial_Requested");
+    game::links::Analytics->LogEvent("Interstitial_Requested");
     EXPECT_TRUE(w.Logged("## Firebase not initialized"));
     EXPECT_TRUE(analytics.events.empty());
 }

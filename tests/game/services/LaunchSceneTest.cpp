@@ -12,6 +12,7 @@
 #include "game/services/FirebaseMngr.hpp"
 #include "game/services/RemoteConfigScript.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
 
 using namespace game;
 using Lines = std::vector<std::string>;
@@ -55,10 +56,10 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
     Launch launch;
     engine::Engine& e = launch.session->GetEngine();
     // On creation: the ad manager, the remote component (printing, fetching), the logger, haptics.
-    ASSERT_NE(AdsManager::instance, nullptr);
-    ASSERT_NE(RemoteConfigScript::Instance, nullptr);
-    ASSERT_NE(AnalyticsImp::Instance, nullptr);
-    ASSERT_NE(VibrationManager::Instance, nullptr);
+    ASSERT_NE(game::links::Ads, nullptr);
+    ASSERT_NE(game::links::RemoteConfig, nullptr);
+    ASSERT_NE(game::links::Analytics, nullptr);
+    ASSERT_NE(game::links::Haptics, nullptr);
     EXPECT_EQ(
         launch.Take(),
         (Lines{"json:{\"BannerAdId\":\"snakedash/banner\",\"BigBannerId\":\"snakedash/big-banner\","
@@ -79,16 +80,15 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
     EXPECT_TRUE(launch.Log().Contains("## Firebase initialized"));
     EXPECT_TRUE(FirebaseMngr::isInitialized);
     EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 2);
-    EXPECT_EQ(AdsManager::instance->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
+    EXPECT_EQ(game::links::Ads->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
     EXPECT_FALSE(launch.Log().Contains("## Firebase not initialized"));
 
-    AdsManager* ads = AdsManager::instance;
+    AdsManager* ads = game::links::Ads;
     e.GetScenes().LoadSceneNow("Demo");
-    EXPECT_EQ(AdsManager::instance, ads);
+    EXPECT_EQ(game::links::Ads, ads);
     EXPECT_FALSE(ads->IsDestroyed());
-    for (engine::Component* c :
-         std::initializer_list<engine::Component*>{AdsManager::instance, RemoteConfigScript::Instance,
-                                                   AnalyticsImp::Instance, VibrationManager::Instance})
+    for (engine::Component* c : std::initializer_list<engine::Component*>{
+             game::links::Ads, game::links::RemoteConfig, game::links::Analytics, game::links::Haptics})
         EXPECT_EQ(c->Object().GetScene(), &e.PersistentScene());
 }
 
@@ -118,7 +118,7 @@ TEST(LaunchScene, EachExampleBehaviourPlaysItsFailurePath) {
         launch.session->Stepper().Run(300);
         EXPECT_TRUE(launch.Log().Contains(c.line)) << c.example;
         EXPECT_FALSE(launch.Log().Contains(c.absent)) << c.example;
-        EXPECT_EQ(AdsManager::instance->AllIdsData.BannerAdId == "snakedash/banner", c.keepsAuthoredUnits)
+        EXPECT_EQ(game::links::Ads->AllIdsData.BannerAdId == "snakedash/banner", c.keepsAuthoredUnits)
             << c.example;
     }
 }

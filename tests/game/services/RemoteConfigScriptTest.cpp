@@ -4,6 +4,7 @@
 
 #include "game/services/AdsManager.hpp"
 #include "game/services/RemoteConfigScript.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AdsManager;
@@ -49,8 +50,8 @@ struct RemoteWorld {
         world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept); // ads may go at once
         world->Load(Scene(testAds));
     }
-    IdInfo& Ids() { return AdsManager::instance->AllIdsData; }
-    Bools& Switches() { return RemoteConfigScript::Instance->BoolData; }
+    IdInfo& Ids() { return game::links::Ads->AllIdsData; }
+    Bools& Switches() { return game::links::RemoteConfig->BoolData; }
 };
 
 IdInfo ProdIds() {
@@ -69,8 +70,8 @@ TEST(RemoteConfigScript, OnCreationPrintsBothRecordsAndStartsAFetch) {
                "\"CanShowAppOpen\":false}",
                "## Fetching data..."}));
     EXPECT_EQ(w.world->Services().GetDesktopRemoteConfig().FetchCount(), 1);
-    ASSERT_NE(RemoteConfigScript::Instance, nullptr);
-    EXPECT_EQ(RemoteConfigScript::Instance->Object().GetScene(), &w.world->E().PersistentScene());
+    ASSERT_NE(game::links::RemoteConfig, nullptr);
+    EXPECT_EQ(game::links::RemoteConfig->Object().GetScene(), &w.world->E().PersistentScene());
 }
 
 TEST(RemoteConfigScript, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
@@ -80,7 +81,7 @@ TEST(RemoteConfigScript, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
         w.world->Logged("Remote data loaded and ready for use. Last fetch time 2025-01-01 00:00:00."));
     EXPECT_EQ(w.Ids().ToJson(), kRemoteIdsJson);
     w.world->Run(5);
-    AdsManager::instance->RequestBanner();
+    game::links::Ads->RequestBanner();
     EXPECT_EQ(w.world->Ads().Loads().back().unitId, "remote/banner");
 
     // Replaced whole: what the document leaves out takes the record's defaults.
@@ -162,7 +163,7 @@ TEST(RemoteConfigScript, WithTestAdsTheRemoteRecordIsStoredButTheTestUnitsServe)
     RemoteWorld w(Values{{"all_Id_data", kRemoteIdsJson}, {"all_Bool_data", kRemoteBoolsJson}}, true);
     w.world->Run(10);
     EXPECT_EQ(w.Ids().ToJson(), kRemoteIdsJson);
-    AdsManager::instance->RequestBanner();
+    game::links::Ads->RequestBanner();
     EXPECT_EQ(w.world->Ads().Loads().back().unitId, sdk::DesktopAds::kTestBannerUnit);
 }
 
@@ -183,7 +184,7 @@ TEST(RemoteConfigScript, AFailedFetchAppliesNothing) {
 TEST(RemoteConfigScript, AnUnfinishedFetchIsRefused) {
     RemoteWorld w;
     w.world->TakeLines();
-    RemoteConfigScript::Instance->FetchComplete(sdk::FetchTask{});
+    game::links::RemoteConfig->FetchComplete(sdk::FetchTask{});
     EXPECT_TRUE(w.world->IsError("Retrieval hasn't finished."));
     EXPECT_EQ(w.world->TakeLines(), Lines{"Retrieval hasn't finished."});
     EXPECT_EQ(w.Ids(), ProdIds());
@@ -192,8 +193,8 @@ TEST(RemoteConfigScript, AnUnfinishedFetchIsRefused) {
 TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvivors) {
     RemoteWorld w;
     w.world->Run(3);
-    RemoteConfigScript* first = RemoteConfigScript::Instance;
-    AdsManager* manager = AdsManager::instance;
+    RemoteConfigScript* first = game::links::RemoteConfig;
+    AdsManager* manager = game::links::Ads;
     manager->AllIdsData.BannerAdId = "stale";
     first->BoolData = Bools{};
     w.world->TakeLines();
@@ -212,8 +213,8 @@ TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvi
     engine::Ref<RemoteConfigScript> secondRef = second; // freed at the end of the frame it goes in
     w.world->Run(3);
     EXPECT_EQ(secondRef.Get(), nullptr);
-    EXPECT_EQ(RemoteConfigScript::Instance, first);
-    EXPECT_EQ(AdsManager::instance, manager);
+    EXPECT_EQ(game::links::RemoteConfig, first);
+    EXPECT_EQ(game::links::Ads, manager);
     EXPECT_EQ(manager->AllIdsData.ToJson(), kRemoteIdsJson);
     EXPECT_FALSE(first->BoolData.CanShowAdAtPlayBtn);
 }

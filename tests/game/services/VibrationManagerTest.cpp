@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace snake_test;
@@ -16,7 +17,7 @@ TEST(Haptics, DropsPulsesWhileOneIsPlayingAndWhenSwitchedOff) {
             if (l.text.rfind("haptic ", 0) == 0) ++n;
         return n;
     };
-    auto* v = game::VibrationManager::Instance;
+    auto* v = game::links::Haptics.Get();
     ASSERT_NE(v, nullptr);
     v->Vibr_SoftImpact();
     v->Vibr_SoftImpact(); // same frame: the first still plays

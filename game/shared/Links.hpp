@@ -1,0 +1,88 @@
+#pragma once
+// The game's links between its parts: the components others reach without a field of their own. Each
+// is set by its own component on creation and reads null once that component is freed (its scene
+// unloaded or the object destroyed), so scene after scene can be built in one process. Every link of
+// the game is here, with who sets it and who reads it; a new one goes here too.
+#include "engine/core/Ref.hpp"
+
+namespace game {
+
+class AdsManager;
+class AnalyticsImp;
+class CompletedPanelManager;
+class DecisionPanelManager;
+class FailedPanelManager;
+class FollowHead;
+class LineLevelProgressBar;
+class MoneyManager;
+class PlusTextsManager;
+class PointerChoose;
+class ProgressBar;
+class RemoteConfigScript;
+class SnakeController;
+class TalkBubble;
+class TutorialBox;
+class UpgradablesManager;
+class VibrationManager;
+
+namespace links {
+
+// --- the level's own (each level scene has one; the last created wins) ---
+
+// links::Player. Set: a controller without "Enemy" in its name, OnCreate. Read: enemy
+// controllers (stronger or weaker), GateObstacle (Grow), FinishLine (ShootHead), CameraPullBack,
+// ProgressBar (the head), UpgradablesManager (Grow on a length upgrade); the autopilot, benchmarks.
+inline engine::Ref<SnakeController> Player;
+// links::Money. Set: MoneyManager::OnCreate. Read: UpgradablesManager (prices, purchases),
+// CompletedPanelManager (balance, deposit), MoneyImageMoving (the coins' count-up); the autopilot.
+inline engine::Ref<MoneyManager> Money;
+// links::Upgrades. Set: UpgradablesManager::OnCreate. Read: UpgradeForFreeButton; the
+// autopilot.
+inline engine::Ref<UpgradablesManager> Upgrades;
+// links::CompletedPanel. Set: CompletedPanelManager::OnCreate. Read: MoneyImageMoving (loads
+// the next level once the coins are in).
+inline engine::Ref<CompletedPanelManager> CompletedPanel;
+// links::FailedPanel. Set: FailedPanelManager::OnCreate. Read: none in the game (tests).
+inline engine::Ref<FailedPanelManager> FailedPanel;
+// links::DecisionPanel. Set: DecisionPanelManager::OnCreate. Read: none in the game (tests).
+inline engine::Ref<DecisionPanelManager> DecisionPanel;
+// links::LevelBar. Set: ProgressBar::OnCreate. Read: none in the game (tests).
+inline engine::Ref<ProgressBar> LevelBar;
+// links::LineBar. Set: LineLevelProgressBar::OnCreate. Read: none in the game (tests).
+inline engine::Ref<LineLevelProgressBar> LineBar;
+// links::Pointer. Set: PointerChoose::OnCreate. Read: none in the game (tests).
+inline engine::Ref<PointerChoose> Pointer;
+// links::Bubble. Set: TalkBubble::OnCreate. Read: none in the game (tests).
+inline engine::Ref<TalkBubble> Bubble;
+// links::PlusTexts. Set: PlusTextsManager::OnCreate. Read: PlusBodyPart (the "+1" text).
+inline engine::Ref<PlusTextsManager> PlusTexts;
+// links::Tutorial. Set: TutorialBox::OnCreate. Read: TutorialBoxSensor.
+inline engine::Ref<TutorialBox> Tutorial;
+// links::CameraRig. Set: FollowHead::OnCreate. Read: SnakeController (the head to follow, none
+// while a head flies into its hole).
+inline engine::Ref<FollowHead> CameraRig;
+// links::Haptics. Set: VibrationManager::OnCreate. Read: through VibrationManager::SoftImpact
+// and Error by HeadOfSnake, SnakeController, ParabolicJump, MoneyManager, UpgradablesManager,
+// UpgradeForFreeButton, SettingsPanel; PlayerSettings (the settings panel's switch).
+inline engine::Ref<VibrationManager> Haptics;
+
+// --- the services' (the first created is kept; the ads and the remote configuration survive loads) ---
+
+// links::Ads. Set: the first AdsManager, OnCreate (a later one removes itself). Read:
+// UpgradablesManager (banner), FailedPanelManager (big banner), LevelOutcome (interstitial),
+// CompletedPanelManager and UpgradeForFreeButton (rewarded), RemoteConfigScript (the unit ids); the ads
+// showcase.
+inline engine::Ref<AdsManager> Ads;
+// links::Analytics. Set: the first AnalyticsImp, OnCreate. Read: AdsManager (ad events).
+inline engine::Ref<AnalyticsImp> Analytics;
+// links::RemoteConfig. Set: the first RemoteConfigScript, OnCreate (a later one removes its
+// component yet still fetches). Read: RemoteConfigScript (a fetch's answer goes to the first one).
+inline engine::Ref<RemoteConfigScript> RemoteConfig;
+
+} // namespace links
+
+// The game's other statics stay with their owners: SnakeController::PlayerRemains (the chain a
+// destroyed player leaves), AdsManager::isFirstOpen, FirebaseMngr::isInitialized (set from the
+// services' check) and GDPRScript's step listeners.
+
+} // namespace game
