@@ -21,7 +21,6 @@
 
 namespace game {
 
-AdsManager::RewardUserDelegate AdsManager::NotifyReward;
 bool AdsManager::isFirstOpen = true;
 
 namespace {
@@ -84,7 +83,6 @@ void AdsManager::OnDestroy() {
     appStateListener_.reset();
     // The next manager subscribes again on its first app-open load.
     isFirstOpen = true;
-    NotifyReward = {};
 }
 
 void AdsManager::Start() {
@@ -485,33 +483,27 @@ void AdsManager::RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::option
 }
 
 void AdsManager::ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName) {
-    // Stored before readiness is known: the latest caller wins.
-    NotifyReward = std::move(NotifyRV);
-    ShowRewarded(RewardName, true);
+    ShowRewarded(RewardName, std::move(NotifyRV));
 }
 
 void AdsManager::ShowRewardAd(std::string_view RewardName) {
-    ShowRewarded(RewardName, false);
+    ShowRewarded(RewardName, {});
 }
 
-void AdsManager::ShowRewarded(std::string_view rewardName, bool notify) {
+void AdsManager::ShowRewarded(std::string_view rewardName, RewardUserDelegate notify) {
     if (!_rewardedAd || !_rewardedAd->CanShow()) {
         GetLog().Error("Rewarded ad is not ready yet.");
         return;
     }
     GetLog().Info("Showing rewarded ad.");
     rewardedOnScreen_ = true;
-    _rewardedAd->Show(WeakHandler(
-        *this, [name = std::string(rewardName), notify](AdsManager& m, const sdk::Reward& reward) {
-            if (notify) {
-                // A copy: the callback may hand over a new one while it runs.
-                const RewardUserDelegate callback = NotifyReward;
-                callback();
-            }
-            m.Event("RV_Watched");
-            m.Event("RV_" + name);
-            m.GetLog().Info("Rewarded ad granted a reward: " + Number(reward.amount) + " " + reward.type);
-        }));
+    _rewardedAd->Show(WeakHandler(*this, [name = std::string(rewardName), notify = std::move(notify)](
+                                             AdsManager& m, const sdk::Reward& reward) {
+        notify(); // held with this ad: a press meanwhile cannot take its reward
+        m.Event("RV_Watched");
+        m.Event("RV_" + name);
+        m.GetLog().Info("Rewarded ad granted a reward: " + Number(reward.amount) + " " + reward.type);
+    }));
 }
 
 void AdsManager::DestroyRewardAd() {

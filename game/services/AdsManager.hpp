@@ -58,8 +58,6 @@ public:
     // Every format uses the SDK's test unit instead of AllIdsData.
     bool showTestAds = false;
 
-    // The callback of the latest ShowRewardAdWithDelegate; replaced by each call.
-    static RewardUserDelegate NotifyReward;
     // Cleared by the first app-open load, which subscribes to foreground returns.
     static bool isFirstOpen;
 
@@ -95,7 +93,8 @@ public:
     void OnAppStateChanged(engine::AppLifecycle state);
 
     void LoadRewardAd();
-    // NotifyRV is stored at once; it is called when the player earns the reward.
+    // NotifyRV goes with the ad this call shows: it is called when the player earns that ad's reward, whoever
+    // asks for another meanwhile; with no ad ready it is dropped.
     void ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName);
     void ShowRewardAd(std::string_view RewardName);
     void DestroyRewardAd();
@@ -134,7 +133,7 @@ private:
     void InterstitialFailedToShow(const sdk::Error& error);
     void AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional<sdk::Error> error);
     void RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::Error> error);
-    void ShowRewarded(std::string_view rewardName, bool notify);
+    void ShowRewarded(std::string_view rewardName, RewardUserDelegate notify);
 
     std::shared_ptr<sdk::BannerView> _bannerView;
     std::shared_ptr<sdk::BannerView> _bigBannerView;

@@ -495,7 +495,7 @@ TEST(AdsManager, AClosedAppOpenAdIsFollowedByOneValidFromItsOwnLoad) {
     EXPECT_TRUE(w.world->Logged("$$ Showing app open ad."));
 }
 
-TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
+TEST(AdsManager, ARewardCallsItsCallbackThenLogsItsEvents) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.rewarded.latency = 10; }));
     RewardScreen& multiplier = w.Screen("multiplier");
     RewardScreen& upgrade = w.Screen("upgrade");
@@ -503,15 +503,12 @@ TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
     w.Take();
     w.journal.clear();
 
-    // Not ready: stored all the same, nothing called, nothing counted, nothing loaded.
+    // Not ready: nothing called, nothing counted, nothing loaded, and nothing kept for a later reward.
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
     EXPECT_TRUE(w.world->IsError("Rewarded ad is not ready yet."));
     EXPECT_EQ(w.Take(), Lines{"Rewarded ad is not ready yet."});
     EXPECT_TRUE(w.journal.empty());
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded).size(), 1u);
-    AdsManager::NotifyReward();
-    EXPECT_EQ(w.journal, Lines{"multiplier"});
-    w.journal.clear();
 
     w.Run(10);
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
@@ -521,7 +518,7 @@ TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
     EXPECT_TRUE(w.world->Logged("Rewarded ad paid 12000 USD."));
 }
 
-TEST(AdsManager, TheCallbackStoredLastIsTheOneARewardCalls) {
+TEST(AdsManager, ARewardCallsTheCallbackOfTheAdThatWasShownNotOfALaterPress) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) {
         b.ads.rewarded.duration = 30;
         b.ads.rewarded.latency = 50;
@@ -532,10 +529,11 @@ TEST(AdsManager, TheCallbackStoredLastIsTheOneARewardCalls) {
     w.journal.clear();
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
     w.Run(5);
-    // While the ad plays, another press finds no ad ready and replaces the callback.
+    // While the ad plays, another press finds no ad ready: the reward still goes to the screen that showed
+    // it.
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
     w.Run(30);
-    EXPECT_EQ(w.journal, (Lines{"multiplier", "RV_Watched", "RV_Length"}));
+    EXPECT_EQ(w.journal, (Lines{"upgrade", "RV_Watched", "RV_Length"}));
 }
 
 TEST(AdsManager, NoCallbackWhenTheRewardIsSkippedOrItsScreenIsGone) {
