@@ -12,7 +12,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/services/AnalyticsImp.hpp"
+#include "game/services/AnalyticsLogger.hpp"
 #include "game/services/GDPRScript.hpp"
 #include "game/services/WeakHandler.hpp"
 #include "game/shared/Links.hpp"

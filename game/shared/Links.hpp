@@ -8,7 +8,7 @@
 namespace game {
 
 class AdsManager;
-class AnalyticsImp;
+class AnalyticsLogger;
 class CompletedPanelManager;
 class DecisionPanelManager;
 class FailedPanelManager;
@@ -73,8 +73,8 @@ inline engine::Ref<VibrationManager> Haptics;
 // CompletedPanelManager and UpgradeForFreeButton (rewarded), RemoteConfigScript (the unit ids); the ads
 // showcase.
 inline engine::Ref<AdsManager> Ads;
-// links::Analytics. Set: the first AnalyticsImp, OnCreate. Read: AdsManager (ad events).
-inline engine::Ref<AnalyticsImp> Analytics;
+// links::Analytics. Set: the first AnalyticsLogger, OnCreate. Read: AdsManager (ad events).
+inline engine::Ref<AnalyticsLogger> Analytics;
 // links::RemoteConfig. Set: the first RemoteConfigScript, OnCreate (a later one removes its
 // component yet still fetches). Read: RemoteConfigScript (a fetch's answer goes to the first one).
 inline engine::Ref<RemoteConfigScript> RemoteConfig;
@@ -82,7 +82,7 @@ inline engine::Ref<RemoteConfigScript> RemoteConfig;
 } // namespace links
 
 // The game's other statics stay with their owners: SnakeController::PlayerRemains (the chain a
-// destroyed player leaves), AdsManager::isFirstOpen, FirebaseMngr::isInitialized (set from the
+// destroyed player leaves), AdsManager::isFirstOpen, ServiceStartup::isInitialized (set from the
 // services' check) and GDPRScript's step listeners.
 
 } // namespace game

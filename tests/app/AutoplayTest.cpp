@@ -31,7 +31,7 @@
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/shared/GameSounds.hpp"
 #include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
@@ -83,12 +83,12 @@ public:
                          const std::function<void(engine::SettingsStore&)>& before = {},
                          float dt = 1.0f / 60.0f)
         : data_(name), session_(Options(data_.Path(), dt)), pilot_(session_, dt), loop_(session_, pilot_) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         if (before) before(Store());
         last_ = Stored();
         session_.Start();
     }
-    ~AutoplayRun() { game::FirebaseMngr::isInitialized = false; }
+    ~AutoplayRun() { game::ServiceStartup::isInitialized = false; }
 
     // Frames until done holds; false when the frames run out first.
     bool PlayUntil(const std::function<bool()>& done, int maxFrames) {

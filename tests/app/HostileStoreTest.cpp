@@ -17,7 +17,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/shared/Links.hpp"
 #include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
@@ -35,10 +35,10 @@ public:
     explicit HostileRun(const Stored& stored)
         : data_("hostile-store"), session_(Seeded(data_.Path(), stored)), pilot_(session_, kDt),
           loop_(session_, pilot_) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         session_.Start();
     }
-    ~HostileRun() { game::FirebaseMngr::isInitialized = false; }
+    ~HostileRun() { game::ServiceStartup::isInitialized = false; }
 
     bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames && !done(); ++i) loop_.Run({1, {}});

@@ -21,7 +21,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "game/progress/LevelOutcome.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
@@ -64,13 +64,13 @@ struct StartScreen {
     explicit StartScreen(const std::string& sdk = {}, const std::string& dataDir = {})
         : own(dataDir.empty() ? std::make_unique<snake_test::TempFolder>("start-screen") : nullptr),
           data(own ? own->Path() : dataDir), session(Options(data, sdk)) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         engine::Settings(E()).SetInt("Money", 1000);
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Frame(false, pointer);
         for (int i = 0; i < 30; ++i) Frame(false, pointer); // the banner loads, the screen settles
     }
-    ~StartScreen() { game::FirebaseMngr::isInitialized = false; }
+    ~StartScreen() { game::ServiceStartup::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
     int Stored(const char* key) { return engine::Settings(E()).GetInt(key, 1); }

@@ -46,10 +46,10 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/AnalyticsLogger.hpp"
 #include "game/services/GDPRScript.hpp"
 #include "game/services/RemoteConfigScript.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
@@ -124,9 +124,9 @@ const std::vector<Registered>& Expected() {
                           "DestroyRewardAd", "LoadAppOnenAd", "LoadInterstitialAd", "LoadRewardAd",
                           "LogResponseInfo", "LogRewardResponseInfo", "REDDOG", "RequestBanner",
                           "RequestBigBanner", "ShowAppOpenAd", "ShowInterstitialAd"}),
-        Type<AnalyticsImp>("AnalyticsImp"),
+        Type<AnalyticsLogger>("AnalyticsImp"),
         Type<RemoteConfigScript>("RemoteConfigScript"),
-        Type<FirebaseMngr>("FirebaseMngr"),
+        Type<ServiceStartup>("FirebaseMngr"),
         Type<GDPRScript>("GDPRScript", {"LoadConsentForm"}),
         Type<app::AdsShowcase>("AdsShowcase", {"RewardGranted"}),
     };

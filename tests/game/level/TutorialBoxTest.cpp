@@ -19,7 +19,7 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/level/TutorialBox.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/shared/Links.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -46,11 +46,11 @@ struct FirstLevel {
     std::map<const engine::ImageWidget*, Vec2> sideways; // each picture's least and greatest x on screen
 
     FirstLevel() {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Step(false);
     }
-    ~FirstLevel() { game::FirebaseMngr::isInitialized = false; }
+    ~FirstLevel() { game::ServiceStartup::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
     void Step(bool held, float mouseX = 0) {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LevelCompleteReward, AnEarnedRewardPaysFiveTimesTheOfferWhateverTheButtonSays) {
     PanelWorld p(50.7f, {}, {}, {{"CompletedPanelManager.multiplierValue", 3}});
     ProgressWorld& w = p.w;
-    game::FirebaseMngr::isInitialized = true; // so the reward's events are counted
+    game::ServiceStartup::isInitialized = true; // so the reward's events are counted
     p.Win(4);
     EXPECT_EQ(w.Text("Canvas/Panel/Content/MultiplierButton/MultiplierText"), "GET X3");
     w.RunSeconds(2.05f);

@@ -12,7 +12,7 @@
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/shared/Links.hpp"
 #include "tests/TempFolder.hpp"
 
@@ -22,7 +22,7 @@ struct Game {
     app::Session session;
 
     explicit Game(const std::string& dataDir) : session(Options(dataDir)) { session.Start(); }
-    ~Game() { game::FirebaseMngr::isInitialized = false; }
+    ~Game() { game::ServiceStartup::isInitialized = false; }
 
     static app::RunOptions Options(const std::string& dataDir) {
         app::RunOptions o;

@@ -325,8 +325,8 @@ TEST(FreeUpgrade, ThePurchaseThatReachesTheTopHidesTheFreeButton) {
 
 TEST(FreeUpgrade, ARewardedAdUpgradesWithoutChargeAndHidesTheButton) {
     UpgradeWorld u({{"Money", 5}});
-    game::FirebaseMngr::isInitialized = true; // so the reward's events are counted
-    u.w.Run(3);                               // the rewarded ad loads
+    game::ServiceStartup::isInitialized = true; // so the reward's events are counted
+    u.w.Run(3);                                 // the rewarded ad loads
     const size_t segments = u.Segments();
 
     const std::string income = u.Free(1);

@@ -5,12 +5,12 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
+#include "game/services/AnalyticsLogger.hpp"
 #include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AdsManager;
-using game::FirebaseMngr;
+using game::ServiceStartup;
 using sdk::AdFormat;
 using sdk::DesktopAds;
 using testing_support::FakeAnalytics;
@@ -89,7 +89,7 @@ struct AdsWorld {
         world = std::make_unique<ServiceWorld>(o);
         // Past the consent form, as a player who answered it on an earlier launch.
         world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept);
-        FirebaseMngr::isInitialized = true;
+        ServiceStartup::isInitialized = true;
         analytics.journal = &journal;
         if (setup.storedAdsOff) engine::Settings(world->E()).SetInt("rrr", *setup.storedAdsOff);
         world->Load(AdsScene(setup.fields));

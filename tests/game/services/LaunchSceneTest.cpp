@@ -8,9 +8,9 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/AnalyticsLogger.hpp"
 #include "game/services/RemoteConfigScript.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/shared/Links.hpp"
 
@@ -27,7 +27,7 @@ struct Launch {
     std::unique_ptr<app::Session> session;
 
     explicit Launch(const std::string& sdkExample = {}) {
-        FirebaseMngr::isInitialized = false;
+        ServiceStartup::isInitialized = false;
         std::filesystem::remove_all(data);
         app::RunOptions o;
         o.dataDir = data.string();
@@ -38,7 +38,7 @@ struct Launch {
     }
     ~Launch() {
         session.reset();
-        FirebaseMngr::isInitialized = false;
+        ServiceStartup::isInitialized = false;
         std::filesystem::remove_all(data);
     }
     engine::Log& Log() { return session->GetEngine().GetLog(); }
@@ -78,7 +78,7 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
     launch.session->Stepper().Run(299);
     EXPECT_TRUE(launch.Log().Contains("$$ Admob Initialized"));
     EXPECT_TRUE(launch.Log().Contains("## Firebase initialized"));
-    EXPECT_TRUE(FirebaseMngr::isInitialized);
+    EXPECT_TRUE(ServiceStartup::isInitialized);
     EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 2);
     EXPECT_EQ(game::links::Ads->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
     EXPECT_FALSE(launch.Log().Contains("## Firebase not initialized"));

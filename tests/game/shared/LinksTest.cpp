@@ -10,7 +10,7 @@
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
+#include "game/services/AnalyticsLogger.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/shared/Links.hpp"
 #include "game/snake/FollowHead.hpp"

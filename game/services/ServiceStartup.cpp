@@ -1,4 +1,4 @@
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 
 #include <exception>
 #include <string>
@@ -9,17 +9,17 @@
 
 namespace game {
 
-std::atomic<bool> FirebaseMngr::isInitialized{false};
+std::atomic<bool> ServiceStartup::isInitialized{false};
 
-const engine::AutoRegistration FirebaseMngr::registration{
-    [](engine::ComponentRegistry& r) { r.Register<FirebaseMngr>("FirebaseMngr"); }};
+const engine::AutoRegistration ServiceStartup::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ServiceStartup>("FirebaseMngr"); }};
 
-void FirebaseMngr::Fields(engine::FieldVisitor& v) {
+void ServiceStartup::Fields(engine::FieldVisitor& v) {
     v.Visit("isRemoteConfig", isRemoteConfig);
     v.Visit("remote", remote);
 }
 
-void FirebaseMngr::Start() {
+void ServiceStartup::Start() {
     if (!InternetReachability()) {
         ELogs("Firebase not initialized : Internet not availabe");
         return;
@@ -29,11 +29,11 @@ void FirebaseMngr::Start() {
     // The continuation runs on the check's worker thread, where only the flag and
     // the main-thread queue may be touched; the log lines and the fetch follow on
     // the main thread.
-    auto continuation = [self = WeakRef<FirebaseMngr>(),
+    auto continuation = [self = WeakRef<ServiceStartup>(),
                          queue = &GetEngine().GetMainThreadQueue()](sdk::DependencyStatus status) {
         if (status == sdk::DependencyStatus::Available) isInitialized = true;
         queue->Post([self, status] {
-            if (FirebaseMngr* m = self.Get()) m->DependenciesChecked(status);
+            if (ServiceStartup* m = self.Get()) m->DependenciesChecked(status);
         });
     };
     try {
@@ -44,7 +44,7 @@ void FirebaseMngr::Start() {
     }
 }
 
-void FirebaseMngr::DependenciesChecked(sdk::DependencyStatus status) {
+void ServiceStartup::DependenciesChecked(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
         ELogs("Could not resolve all Firebase dependencies: " +
               std::string(sdk::DependencyStatusName(status)));
@@ -54,12 +54,12 @@ void FirebaseMngr::DependenciesChecked(sdk::DependencyStatus status) {
     if (isRemoteConfig && remote) remote->CheckRemoteConfigValues();
 }
 
-bool FirebaseMngr::InternetReachability() const {
+bool ServiceStartup::InternetReachability() const {
     const engine::NetworkReachability r = GetEngine().GetPlatform().Reachability();
     return r == engine::NetworkReachability::ViaCarrier || r == engine::NetworkReachability::ViaLocalArea;
 }
 
-void FirebaseMngr::ELogs(std::string_view log) {
+void ServiceStartup::ELogs(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 

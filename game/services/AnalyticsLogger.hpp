@@ -1,6 +1,6 @@
 #pragma once
 // The analytics logger through which every counted ad event goes. It sends only
-// once the services are ready (FirebaseMngr::isInitialized); before that each
+// once the services are ready (ServiceStartup::isInitialized); before that each
 // event is dropped with one log line and never sent later.
 #include <string_view>
 
@@ -13,7 +13,7 @@ class Analytics;
 
 namespace game {
 
-class AnalyticsImp : public engine::Component {
+class AnalyticsLogger : public engine::Component { // known to scenes as "AnalyticsImp"
 public:
     static const engine::AutoRegistration registration;
     // The first logger created; a later one leaves it alone.

@@ -14,7 +14,7 @@ namespace game {
 
 class RemoteConfigScript;
 
-class FirebaseMngr : public engine::Component {
+class ServiceStartup : public engine::Component { // known to scenes as "FirebaseMngr"
 public:
     // The services-ready flag, for the whole process: false until the dependency
     // check confirms the services, then true. Set from the check's worker thread.
