@@ -38,7 +38,7 @@ void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("groundMultiplierText", groundMultiplierText);
     v.Visit("multiplierValue", multiplierValue);
     v.Visit("offerMoneyAmount", offerMoneyAmount);
-    v.Visit("offerMoneyAmountMulitplierGround", offerMoneyAmountMulitplierGround);
+    v.Visit("offerMoneyAmountMulitplierGround", groundMultiplier);
     v.Visit("canChoose", canChoose);
     v.Visit("offerMoneyCurve", offerMoneyCurve);
 }
@@ -79,14 +79,14 @@ void CompletedPanelManager::Start() {
     if (levelCompletedText) levelCompletedText->text = "Level " + engine::FormatInt(level) + "\nCompleted!";
     if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
     if (groundMultiplierText)
-        groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(offerMoneyAmountMulitplierGround);
+        groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(groundMultiplier);
     ShowBalance();
 
     offerMoneyAmount =
         engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome), BaseReward(level));
     GetLog().Info("OFFERING MONEY: " + engine::FormatInt(offerMoneyAmount) + " * " +
-                  engine::FormatInt(offerMoneyAmountMulitplierGround));
-    offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, offerMoneyAmountMulitplierGround);
+                  engine::FormatInt(groundMultiplier));
+    offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, groundMultiplier);
     if (offerMoneyText) offerMoneyText->text = engine::FormatInt(offerMoneyAmount);
 }
 

@@ -32,7 +32,7 @@ public:
     int multiplierValue = 5; // only shown: the reward always pays five times the offer
     int offerMoneyAmount = 0;
     // The multiplier of the level-end piece that received the last part; set by the win.
-    int offerMoneyAmountMulitplierGround = 1;
+    int groundMultiplier = 1;      // known to scenes as "offerMoneyAmountMulitplierGround"
     engine::Curve offerMoneyCurve; // base reward by "Level", the level just completed
 
     void Fields(engine::FieldVisitor& v) override;

@@ -56,7 +56,7 @@ void LevelOutcome::Won(int multiplier, Vec3 head) {
                StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
     if (completedPanel)
         if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
-            screen->offerMoneyAmountMulitplierGround = multiplier;
+            screen->groundMultiplier = multiplier;
 }
 
 void LevelOutcome::Lost(std::optional<Vec3> head) {

@@ -74,8 +74,8 @@ public:
     static constexpr double kRetryCapSeconds = 300;
 
     // Ads off for good: stored "rrr" = 1, and the banner goes.
-    void REDDOG();
-    bool GetRedDog() const;
+    void RemoveAds();        // known to scenes as "REDDOG"
+    bool AdsRemoved() const; // known as GetRedDog
 
     void RequestBanner();
     void CloseBannerAd();
@@ -84,10 +84,10 @@ public:
 
     void LoadInterstitialAd();
     void ShowInterstitialAd();
-    void DestroyInterAd();
+    void DestroyInterstitialAd(); // known to scenes as "DestroyInterAd"
     void LogResponseInfo();
 
-    void LoadAppOnenAd();
+    void LoadAppOpenAd(); // known to scenes as "LoadAppOnenAd"
     void ShowAppOpenAd();
     void DestroyAppOpenAd();
     void OnAppStateChanged(engine::AppLifecycle state);
@@ -104,7 +104,7 @@ public:
     bool RewardedAdOnScreen() const { return rewardedOnScreen_; }
 
     // "$$ " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     enum Retried { kInterstitial, kAppOpen, kRewarded, kRetried };

@@ -19,7 +19,7 @@ void AnalyticsLogger::OnCreate() {
 
 bool AnalyticsLogger::Ready() {
     if (ServiceStartup::isInitialized) return true;
-    ELogs("Firebase not initialized");
+    LogPrefixed("Firebase not initialized");
     return false;
 }
 
@@ -30,19 +30,20 @@ sdk::Analytics* AnalyticsLogger::Sdk() const {
 
 void AnalyticsLogger::LogEvent(std::string_view eventName) {
     if (!Ready()) return;
-    ELogs(eventName);
+    LogPrefixed(eventName);
     if (sdk::Analytics* a = Sdk()) a->LogEvent(eventName);
 }
 
 void AnalyticsLogger::LogEvent(std::string_view eventName, std::string_view paramName, int paramValue) {
     if (!Ready()) return;
-    ELogs(std::string(eventName) + " : " + std::string(paramName) + " : " + engine::FormatInt(paramValue));
+    LogPrefixed(std::string(eventName) + " : " + std::string(paramName) + " : " +
+                engine::FormatInt(paramValue));
     if (sdk::Analytics* a = Sdk()) a->LogEvent(eventName, paramName, paramValue);
 }
 
 void AnalyticsLogger::LogLevelStartedEvent(int level) {
     if (!Ready()) return;
-    ELogs("EventLevelStart : ParameterLevel : " + engine::FormatInt(level));
+    LogPrefixed("EventLevelStart : ParameterLevel : " + engine::FormatInt(level));
     if (sdk::Analytics* a = Sdk()) a->LogEvent(sdk::kEventLevelStart, sdk::kParameterLevel, level);
 }
 
@@ -57,13 +58,13 @@ void AnalyticsLogger::LogLevelFailedEvent(int level) {
 void AnalyticsLogger::LogLevelEvent(std::string_view event, std::string_view logName, int level,
                                     int success) {
     if (!Ready()) return;
-    ELogs(std::string(logName) + " : ParameterLevel : " + engine::FormatInt(level));
+    LogPrefixed(std::string(logName) + " : ParameterLevel : " + engine::FormatInt(level));
     const sdk::EventParameter params[] = {{std::string(sdk::kParameterSuccess), success},
                                           {std::string(sdk::kParameterLevel), level}};
     if (sdk::Analytics* a = Sdk()) a->LogEvent(event, params);
 }
 
-void AnalyticsLogger::ELogs(std::string_view log) {
+void AnalyticsLogger::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 

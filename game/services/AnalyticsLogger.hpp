@@ -28,7 +28,7 @@ public:
     // level end with "success" = 0, then the level.
     void LogLevelFailedEvent(int level);
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     // False, with one line, while the services are not ready.

@@ -26,7 +26,7 @@ void PlayerSettings::SetVibration(engine::Engine& engine, bool on) {
     StoredProgress::Write(engine::Settings(engine), StoredProgress::kVibration, on ? 1 : 0);
     if (VibrationManager* v = links::Haptics) {
         if (on)
-            v->CanVibrate();
+            v->TurnOn();
         else
             v->canVibrate = false;
     }

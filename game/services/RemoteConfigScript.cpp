@@ -99,12 +99,12 @@ sdk::RemoteConfig* RemoteConfigScript::Sdk() const {
     return services ? &services->GetRemoteConfig() : nullptr;
 }
 
-void RemoteConfigScript::ELogs(std::string_view log) {
+void RemoteConfigScript::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 
 sdk::FetchTask RemoteConfigScript::CheckRemoteConfigValues() {
-    ELogs("Fetching data...");
+    LogPrefixed("Fetching data...");
     sdk::RemoteConfig* rc = Sdk();
     if (!rc) return {};
     // A removed duplicate's fetch is the survivor's to apply, even once the

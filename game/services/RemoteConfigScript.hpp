@@ -52,7 +52,7 @@ public:
     void FetchComplete(const sdk::FetchTask& fetchTask);
 
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     sdk::RemoteConfig* Sdk() const;

@@ -21,7 +21,7 @@ void ServiceStartup::Fields(engine::FieldVisitor& v) {
 
 void ServiceStartup::Start() {
     if (!InternetReachability()) {
-        ELogs("Firebase not initialized : Internet not availabe");
+        LogPrefixed("Firebase not initialized : Internet not availabe");
         return;
     }
     auto* services = GetEngine().Service<sdk::Services>();
@@ -40,17 +40,17 @@ void ServiceStartup::Start() {
         services->GetAnalytics().CheckDependencies(std::move(continuation));
     } catch (const std::exception& e) {
         // The SDK throws when the check cannot start; the game goes on without it.
-        ELogs(std::string("Firebase not initialized :") + e.what());
+        LogPrefixed(std::string("Firebase not initialized :") + e.what());
     }
 }
 
 void ServiceStartup::DependenciesChecked(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
-        ELogs("Could not resolve all Firebase dependencies: " +
-              std::string(sdk::DependencyStatusName(status)));
+        LogPrefixed("Could not resolve all Firebase dependencies: " +
+                    std::string(sdk::DependencyStatusName(status)));
         return;
     }
-    ELogs("Firebase initialized");
+    LogPrefixed("Firebase initialized");
     if (isRemoteConfig && remote) remote->CheckRemoteConfigValues();
 }
 
@@ -59,7 +59,7 @@ bool ServiceStartup::InternetReachability() const {
     return r == engine::NetworkReachability::ViaCarrier || r == engine::NetworkReachability::ViaLocalArea;
 }
 
-void ServiceStartup::ELogs(std::string_view log) {
+void ServiceStartup::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 

@@ -31,7 +31,7 @@ public:
     // Reachable through a carrier data network or a local area network.
     bool InternetReachability() const;
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     // The main-thread half of the check's continuation.

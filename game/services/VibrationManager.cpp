@@ -10,9 +10,9 @@ namespace game {
 
 const engine::AutoRegistration VibrationManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<VibrationManager>("VibrationManager")
-        .Op("Vibr_SoftImpact", &VibrationManager::Vibr_SoftImpact)
-        .Op("Vibr_Error", &VibrationManager::Vibr_Error)
-        .Op("CanVibrate", &VibrationManager::CanVibrate);
+        .Op("Vibr_SoftImpact", &VibrationManager::PlaySoftImpact)
+        .Op("Vibr_Error", &VibrationManager::PlayError)
+        .Op("CanVibrate", &VibrationManager::TurnOn);
 }};
 
 void VibrationManager::OnCreate() {
@@ -28,14 +28,14 @@ sdk::Haptics* HapticsOf(engine::Engine& e) {
 }
 } // namespace
 
-void VibrationManager::Vibr_SoftImpact() {
+void VibrationManager::PlaySoftImpact() {
     if (!canVibrate) return;
     sdk::Haptics* h = HapticsOf(GetEngine());
     if (!h || h->IsPlaying()) return;
     h->PlayConstant(0.3f, 0.3f, 0.09f);
 }
 
-void VibrationManager::Vibr_Error() {
+void VibrationManager::PlayError() {
     if (!canVibrate) return;
     sdk::Haptics* h = HapticsOf(GetEngine());
     if (!h || h->IsPlaying()) return;

@@ -16,18 +16,18 @@ public:
     static const engine::AutoRegistration registration;
     void OnCreate() override;
 
-    void Vibr_SoftImpact();
-    void Vibr_Error();
+    void PlaySoftImpact(); // known to scenes as "Vibr_SoftImpact"
+    void PlayError();      // known to scenes as "Vibr_Error"
     // Turns haptics on (the settings panel's switch, which also turns them off; a manager made
     // while the stored switch is off starts off).
-    void CanVibrate() { canVibrate = true; }
+    void TurnOn() { canVibrate = true; } // known to scenes as "CanVibrate"
 
     // For callers: the current manager's pulse, or nothing when there is none.
     static void SoftImpact() {
-        if (links::Haptics) links::Haptics->Vibr_SoftImpact();
+        if (links::Haptics) links::Haptics->PlaySoftImpact();
     }
     static void Error() {
-        if (links::Haptics) links::Haptics->Vibr_Error();
+        if (links::Haptics) links::Haptics->PlayError();
     }
 };
 

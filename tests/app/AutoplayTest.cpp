@@ -262,7 +262,7 @@ private:
         }
         l.screenShown = true;
         if (screen->levelCompletedText) l.title = screen->levelCompletedText->text;
-        l.ground = screen->offerMoneyAmountMulitplierGround;
+        l.ground = screen->groundMultiplier;
         l.offer = screen->offerMoneyAmount;
     }
 

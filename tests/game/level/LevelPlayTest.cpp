@@ -94,7 +94,7 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
     EXPECT_EQ(p.E().GetLog().Count("WON__2"), 1u);
     auto* screen = p.Panel("CompletedPanel").GetComponent<game::CompletedPanelManager>();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->offerMoneyAmountMulitplierGround, 2);
+    EXPECT_EQ(screen->groundMultiplier, 2);
     EXPECT_TRUE((game::links::Player == nullptr));
     p.Step(false);
     EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",

@@ -50,7 +50,7 @@ struct PanelWorld {
     CompletedPanelManager& Panel() { return w.On<CompletedPanelManager>("Canvas/Panel"); }
     void Win(int ground) {
         w.Named("Canvas/Panel").SetActive(true);
-        Panel().offerMoneyAmountMulitplierGround = ground;
+        Panel().groundMultiplier = ground;
         w.Step(); // the screen's first frame
     }
     bool ButtonsUp() { return w.Named("Canvas/Panel/Content").ActiveInHierarchy(); }

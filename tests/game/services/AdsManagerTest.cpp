@@ -167,7 +167,7 @@ TEST(AdsManager, OnlyAStoredOneSwitchesAdsOff) {
         AdsWorld w(setup);
         w.Run(3);
         const bool off = stored == 1;
-        EXPECT_EQ(w.Manager().GetRedDog(), off);
+        EXPECT_EQ(w.Manager().AdsRemoved(), off);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner).size(), off ? 0u : 1u);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), off ? 0u : 1u);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), off ? 0u : 1u);
@@ -185,7 +185,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
     w.Run(1);
     w.Take();
 
-    w.Manager().REDDOG();
+    w.Manager().RemoveAds();
     EXPECT_EQ(w.Take(), Lines{"$$ Destroying banner view."});
     EXPECT_EQ(engine::Settings(w.world->E()).GetInt("rrr", 0), 1);
     ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u); // the big banner stays
@@ -201,7 +201,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
     EXPECT_FALSE(w.Sdk().FullScreen());
     w.Manager().LoadInterstitialAd();
     EXPECT_EQ(w.Take(), Lines{"## Interstitial_Requested"});
-    w.Manager().LoadAppOnenAd(); // a held app-open ad goes all the same
+    w.Manager().LoadAppOpenAd(); // a held app-open ad goes all the same
     EXPECT_EQ(w.Take(),
               (Lines{"## AppOpen_Requested", "$$ Destroying app open ad.", "## AppOpen_Destroying"}));
     EXPECT_EQ(w.LoadCount(), loads);
@@ -378,7 +378,7 @@ TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetries
     w.world->RunUntilTime(failed + 6);
     const size_t interstitials = w.UnitsLoaded(AdFormat::Interstitial).size();
     const size_t appOpens = w.UnitsLoaded(AdFormat::AppOpen).size();
-    w.Manager().REDDOG();
+    w.Manager().RemoveAds();
     w.world->RunUntilTime(failed + 600);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), interstitials);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), appOpens);
