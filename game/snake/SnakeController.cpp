@@ -13,7 +13,6 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "game/level/FinishLine.hpp"
-#include "game/level/ParabolicJump.hpp"
 #include "game/progress/LevelOutcome.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/shared/Links.hpp"
@@ -24,6 +23,7 @@
 #include "game/snake/EnemySensor.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/ParabolicJump.hpp"
 
 namespace game {
 

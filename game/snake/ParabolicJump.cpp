@@ -1,4 +1,4 @@
-#include "game/level/ParabolicJump.hpp"
+#include "game/snake/ParabolicJump.hpp"
 
 #include <cmath>
 
