@@ -5,6 +5,7 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "game/level/FinishLine.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/shared/GameSounds.hpp"
@@ -19,7 +20,7 @@ namespace game {
 using engine::Vec3;
 
 const engine::AutoRegistration LevelOutcome::registration{
-    [](engine::ComponentRegistry& r) { r.Register<LevelOutcome>("LevelOutcome"); }};
+    [](engine::ComponentRegistry& r) { r.Register<LevelOutcome>(std::string(names::kLevelOutcome)); }};
 
 void LevelOutcome::Fields(engine::FieldVisitor& v) {
     v.Visit("startPanel", startPanel);
@@ -43,7 +44,8 @@ void LevelOutcome::RunStarted() {
     GetLog().Info("Current_Level " + engine::FormatInt(n));
 }
 
-void LevelOutcome::Won(int multiplier, Vec3 head) {
+void LevelOutcome::Won(const engine::Transform& hole, Vec3 head) {
+    const int multiplier = FinishLine::MultiplierOfHole(hole);
     engine::Engine& e = GetEngine();
     GetLog().Info("WON__" + engine::FormatInt(multiplier));
     engine::SceneObject& confetti =

@@ -12,8 +12,6 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
-#include "game/level/FinishLine.hpp"
-#include "game/progress/LevelOutcome.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/shared/Links.hpp"
 #include "game/shared/Names.hpp"
@@ -24,6 +22,7 @@
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/ParabolicJump.hpp"
+#include "game/snake/RunOutcome.hpp"
 
 namespace game {
 
@@ -88,7 +87,7 @@ void SnakeController::OnCreate() {
         PlayerRemains.reset();
         // A scene that sets the panels here and has no outcome of its own still shows them.
         if ((startPanel || completedPanel || failedPanel) && !Outcome())
-            Object().AddComponent<LevelOutcome>();
+            Object().AddComponent(names::kLevelOutcome);
     }
 }
 
@@ -195,7 +194,7 @@ bool SnakeController::StepHead(float dt) {
 bool SnakeController::StartRun(float step) {
     if (std::abs(step) <= 0.01f) return false;
     canMove = true;
-    if (LevelOutcome* outcome = Outcome()) outcome->RunStarted();
+    if (RunOutcome* outcome = Outcome()) outcome->RunStarted();
     for (HeadOfSnake* h : GetEngine().FindObjectsOfType<HeadOfSnake>()) h->canMove = true;
     return true;
 }
@@ -233,8 +232,8 @@ void SnakeController::MoveHead(float step, float dt) {
     }
 }
 
-LevelOutcome* SnakeController::Outcome() const {
-    return Object().GetComponent<LevelOutcome>();
+RunOutcome* SnakeController::Outcome() const {
+    return Object().GetComponent<RunOutcome>();
 }
 
 void SnakeController::FollowSegments(float dt) {
@@ -381,14 +380,13 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
 
     // The last part: the level is won, and the snake's frame step ends for good.
     if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
-    if (LevelOutcome* outcome = Outcome())
-        outcome->Won(FinishLine::MultiplierOfHole(*targetTransform), head->GetTransform().Position());
+    if (RunOutcome* outcome = Outcome()) outcome->Won(*targetTransform, head->GetTransform().Position());
     e.Destroy(*this);
 }
 
 void SnakeController::GameOver() {
     VibrationManager::Error();
-    if (LevelOutcome* outcome = Outcome())
+    if (RunOutcome* outcome = Outcome())
         outcome->Lost(head ? std::optional(head->GetTransform().Position()) : std::nullopt);
     if (!IsDestroyed()) GetEngine().Destroy(*this);
 }

@@ -21,7 +21,7 @@
 namespace game {
 
 class BodyCountTextSnake;
-class LevelOutcome;
+class RunOutcome;
 
 // What is left of a snake whose controller was destroyed (eaten, or at the win or the loss): its parts
 // can still be cut or eaten, and the player's length still weighs the enemies' colours.
@@ -125,7 +125,7 @@ private:
     void FollowSegments(float dt);
 
     // The player's snake hands the level's start, win and loss to it; nothing without one.
-    LevelOutcome* Outcome() const;
+    RunOutcome* Outcome() const;
     static void FreeHead(engine::SceneObject* head);
     engine::SceneObject& CopySegment(engine::Vec3 at);
     // An enemy against the player's length now; nothing for the player, or with no snake to compare.
