@@ -13,7 +13,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/AnalyticsLogger.hpp"
-#include "game/services/GDPRScript.hpp"
+#include "game/services/ConsentManager.hpp"
 #include "game/services/WeakHandler.hpp"
 #include "game/shared/Links.hpp"
 #include "game/shared/StoredProgress.hpp"
@@ -76,7 +76,7 @@ void AdsManager::OnCreate() {
 
 void AdsManager::OnDestroy() {
     if (links::Ads != this) return;
-    if (consentListener_) GDPRScript::RemoveStepListener(*consentListener_);
+    if (consentListener_) ConsentManager::RemoveStepListener(*consentListener_);
     consentListener_.reset();
     if (appStateListener_)
         if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
@@ -89,7 +89,7 @@ void AdsManager::Start() {
     // A duplicate waits here for its removal at the end of the frame.
     if (links::Ads != this) return;
     consentListener_ =
-        GDPRScript::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
+        ConsentManager::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
     // A choice stored on an earlier launch lets ads go at once.
     ConsentStepEnded();
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {

@@ -12,7 +12,7 @@
 
 namespace game {
 
-class RemoteConfigScript;
+class RemoteConfigLoader;
 
 class ServiceStartup : public engine::Component { // known to scenes as "FirebaseMngr"
 public:
@@ -22,7 +22,7 @@ public:
 
     // A confirmed check also starts remote->CheckRemoteConfigValues().
     bool isRemoteConfig = false;
-    engine::Ref<RemoteConfigScript> remote;
+    engine::Ref<RemoteConfigLoader> remote;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

@@ -18,7 +18,7 @@ class MoneyManager;
 class PlusTextsManager;
 class PointerChoose;
 class ProgressBar;
-class RemoteConfigScript;
+class RemoteConfigLoader;
 class SnakeController;
 class TalkBubble;
 class TutorialBox;
@@ -29,60 +29,63 @@ namespace links {
 
 // --- the level's own (each level scene has one; the last created wins) ---
 
-// links::Player. Set: a controller without "Enemy" in its name, OnCreate. Read: enemy
+// Known as SnakeController.Player. Set: a controller without "Enemy" in its name, OnCreate. Read: enemy
 // controllers (stronger or weaker), GateObstacle (Grow), FinishLine (ShootHead), CameraPullBack,
-// ProgressBar (the head), UpgradablesManager (Grow on a length upgrade); the autopilot, benchmarks.
+// ProgressBar (the head), UpgradablesManager (Grow on a length upgrade); the autopilot, the web page's
+// player state, benchmarks.
 inline engine::Ref<SnakeController> Player;
-// links::Money. Set: MoneyManager::OnCreate. Read: UpgradablesManager (prices, purchases),
+// Known as MoneyManager.Instance. Set: MoneyManager::OnCreate. Read: UpgradablesManager (prices, purchases),
 // CompletedPanelManager (balance, deposit), MoneyImageMoving (the coins' count-up); the autopilot.
 inline engine::Ref<MoneyManager> Money;
-// links::Upgrades. Set: UpgradablesManager::OnCreate. Read: UpgradeForFreeButton; the
+// Known as UpgradablesManager.Instance. Set: UpgradablesManager::OnCreate. Read: UpgradeForFreeButton; the
 // autopilot.
 inline engine::Ref<UpgradablesManager> Upgrades;
-// links::CompletedPanel. Set: CompletedPanelManager::OnCreate. Read: MoneyImageMoving (loads
-// the next level once the coins are in).
+// Known as CompletedPanelManager.Instance. Set: CompletedPanelManager::OnCreate. Read: MoneyImageMoving
+// (loads the next level once the coins are in).
 inline engine::Ref<CompletedPanelManager> CompletedPanel;
-// links::FailedPanel. Set: FailedPanelManager::OnCreate. Read: none in the game (tests).
+// Known as FailedPanelManager.Instance. Set: FailedPanelManager::OnCreate. Read: none in the game (tests).
 inline engine::Ref<FailedPanelManager> FailedPanel;
-// links::DecisionPanel. Set: DecisionPanelManager::OnCreate. Read: none in the game (tests).
+// Known as DecisionPanelManager.Instance. Set: DecisionPanelManager::OnCreate. Read: none in the game
+// (tests).
 inline engine::Ref<DecisionPanelManager> DecisionPanel;
-// links::LevelBar. Set: ProgressBar::OnCreate. Read: none in the game (tests).
+// Known as ProgressBar.Instance. Set: ProgressBar::OnCreate. Read: none in the game (tests).
 inline engine::Ref<ProgressBar> LevelBar;
-// links::LineBar. Set: LineLevelProgressBar::OnCreate. Read: none in the game (tests).
+// Known as LineLevelProgressBar.Instance. Set: LineLevelProgressBar::OnCreate. Read: none in the game
+// (tests).
 inline engine::Ref<LineLevelProgressBar> LineBar;
-// links::Pointer. Set: PointerChoose::OnCreate. Read: none in the game (tests).
+// Known as PointerChoose.Instance. Set: PointerChoose::OnCreate. Read: none in the game (tests).
 inline engine::Ref<PointerChoose> Pointer;
-// links::Bubble. Set: TalkBubble::OnCreate. Read: none in the game (tests).
+// Known as TalkBubble.Instance. Set: TalkBubble::OnCreate. Read: none in the game (tests).
 inline engine::Ref<TalkBubble> Bubble;
-// links::PlusTexts. Set: PlusTextsManager::OnCreate. Read: PlusBodyPart (the "+1" text).
+// Known as PlusTextsManager.Instance. Set: PlusTextsManager::OnCreate. Read: PlusBodyPart (the "+1" text).
 inline engine::Ref<PlusTextsManager> PlusTexts;
-// links::Tutorial. Set: TutorialBox::OnCreate. Read: TutorialBoxSensor.
+// Known as TutorialBox.Instance. Set: TutorialBox::OnCreate. Read: TutorialBoxSensor.
 inline engine::Ref<TutorialBox> Tutorial;
-// links::CameraRig. Set: FollowHead::OnCreate. Read: SnakeController (the head to follow, none
+// Known as FollowHead's Instance. Set: FollowHead::OnCreate. Read: SnakeController (the head to follow, none
 // while a head flies into its hole).
 inline engine::Ref<FollowHead> CameraRig;
-// links::Haptics. Set: VibrationManager::OnCreate. Read: through VibrationManager::SoftImpact
-// and Error by HeadOfSnake, SnakeController, ParabolicJump, MoneyManager, UpgradablesManager,
-// UpgradeForFreeButton, SettingsPanel; PlayerSettings (the settings panel's switch).
+// Known as VibrationManager.Instance. Set: VibrationManager::OnCreate. Read: through
+// VibrationManager::SoftImpact and Error by HeadOfSnake, SnakeController, ParabolicJump, MoneyManager,
+// UpgradablesManager, UpgradeForFreeButton, SettingsPanel; PlayerSettings (the settings panel's switch).
 inline engine::Ref<VibrationManager> Haptics;
 
 // --- the services' (the first created is kept; the ads and the remote configuration survive loads) ---
 
-// links::Ads. Set: the first AdsManager, OnCreate (a later one removes itself). Read:
+// Known as AdsManager.instance. Set: the first AdsManager, OnCreate (a later one removes itself). Read:
 // UpgradablesManager (banner), FailedPanelManager (big banner), LevelOutcome (interstitial),
-// CompletedPanelManager and UpgradeForFreeButton (rewarded), RemoteConfigScript (the unit ids); the ads
+// CompletedPanelManager and UpgradeForFreeButton (rewarded), RemoteConfigLoader (the unit ids); the ads
 // showcase.
 inline engine::Ref<AdsManager> Ads;
-// links::Analytics. Set: the first AnalyticsLogger, OnCreate. Read: AdsManager (ad events).
+// Known as AnalyticsImp.Instance. Set: the first AnalyticsLogger, OnCreate. Read: AdsManager (ad events).
 inline engine::Ref<AnalyticsLogger> Analytics;
-// links::RemoteConfig. Set: the first RemoteConfigScript, OnCreate (a later one removes its
-// component yet still fetches). Read: RemoteConfigScript (a fetch's answer goes to the first one).
-inline engine::Ref<RemoteConfigScript> RemoteConfig;
+// Known as RemoteConfigScript.Instance. Set: the first RemoteConfigLoader, OnCreate (a later one removes its
+// component yet still fetches). Read: RemoteConfigLoader (a fetch's answer goes to the first one).
+inline engine::Ref<RemoteConfigLoader> RemoteConfig;
 
 } // namespace links
 
 // The game's other statics stay with their owners: SnakeController::PlayerRemains (the chain a
 // destroyed player leaves), AdsManager::isFirstOpen, ServiceStartup::isInitialized (set from the
-// services' check) and GDPRScript's step listeners.
+// services' check) and ConsentManager's step listeners.
 
 } // namespace game

@@ -46,8 +46,8 @@
 #include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/AnalyticsLogger.hpp"
-#include "game/services/GDPRScript.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/ConsentManager.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 #include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
@@ -125,9 +125,9 @@ const std::vector<Registered>& Expected() {
                           "LogResponseInfo", "LogRewardResponseInfo", "REDDOG", "RequestBanner",
                           "RequestBigBanner", "ShowAppOpenAd", "ShowInterstitialAd"}),
         Type<AnalyticsLogger>("AnalyticsImp"),
-        Type<RemoteConfigScript>("RemoteConfigScript"),
+        Type<RemoteConfigLoader>("RemoteConfigScript"),
         Type<ServiceStartup>("FirebaseMngr"),
-        Type<GDPRScript>("GDPRScript", {"LoadConsentForm"}),
+        Type<ConsentManager>("GDPRScript", {"LoadConsentForm"}),
         Type<app::AdsShowcase>("AdsShowcase", {"RewardGranted"}),
     };
     return all;

@@ -9,7 +9,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/AnalyticsLogger.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 #include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/shared/Links.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/services/AnalyticsLogger.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 #include "game/services/ServiceStartup.hpp"
 #include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"

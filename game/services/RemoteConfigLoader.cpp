@@ -1,4 +1,4 @@
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 
 #include <array>
 #include <chrono>
@@ -17,7 +17,7 @@ namespace game {
 
 namespace {
 
-using Bools = RemoteConfigScript::CheckBools;
+using Bools = RemoteConfigLoader::CheckBools;
 
 const std::array<std::pair<const char*, bool Bools::*>, 7> kBoolMembers{{
     {"CanShowAdAtPlayBtn", &Bools::CanShowAdAtPlayBtn},
@@ -72,15 +72,15 @@ std::optional<Bools> Bools::FromJson(std::string_view text, std::string*) {
     return RecordFromJson<Bools>(text, kBoolMembers);
 }
 
-const engine::AutoRegistration RemoteConfigScript::registration{
-    [](engine::ComponentRegistry& r) { r.Register<RemoteConfigScript>("RemoteConfigScript"); }};
+const engine::AutoRegistration RemoteConfigLoader::registration{
+    [](engine::ComponentRegistry& r) { r.Register<RemoteConfigLoader>("RemoteConfigScript"); }};
 
-void RemoteConfigScript::Fields(engine::FieldVisitor& v) {
+void RemoteConfigLoader::Fields(engine::FieldVisitor& v) {
     v.Visit("adManager", adManager);
     v.Visit("BoolData", BoolData);
 }
 
-void RemoteConfigScript::OnCreate() {
+void RemoteConfigLoader::OnCreate() {
     if (!links::RemoteConfig) {
         links::RemoteConfig = this;
         GetScenes().DontDestroyOnLoad(Object());
@@ -94,29 +94,29 @@ void RemoteConfigScript::OnCreate() {
     CheckRemoteConfigValues();
 }
 
-sdk::RemoteConfig* RemoteConfigScript::Sdk() const {
+sdk::RemoteConfig* RemoteConfigLoader::Sdk() const {
     auto* services = GetEngine().Service<sdk::Services>();
     return services ? &services->GetRemoteConfig() : nullptr;
 }
 
-void RemoteConfigScript::LogPrefixed(std::string_view log) {
+void RemoteConfigLoader::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 
-sdk::FetchTask RemoteConfigScript::CheckRemoteConfigValues() {
+sdk::FetchTask RemoteConfigLoader::CheckRemoteConfigValues() {
     LogPrefixed("Fetching data...");
     sdk::RemoteConfig* rc = Sdk();
     if (!rc) return {};
     // A removed duplicate's fetch is the survivor's to apply, even once the
     // duplicate's scene is gone.
     return rc->Fetch(
-        std::chrono::seconds(0), [self = WeakRef<RemoteConfigScript>()](const sdk::FetchTask& task) {
-            if (RemoteConfigScript* target = links::RemoteConfig ? links::RemoteConfig.Get() : self.Get())
+        std::chrono::seconds(0), [self = WeakRef<RemoteConfigLoader>()](const sdk::FetchTask& task) {
+            if (RemoteConfigLoader* target = links::RemoteConfig ? links::RemoteConfig.Get() : self.Get())
                 target->FetchComplete(task);
         });
 }
 
-void RemoteConfigScript::FetchComplete(const sdk::FetchTask& fetchTask) {
+void RemoteConfigLoader::FetchComplete(const sdk::FetchTask& fetchTask) {
     if (!fetchTask.IsCompleted()) {
         GetLog().Error("Retrieval hasn't finished.");
         return;
@@ -131,10 +131,10 @@ void RemoteConfigScript::FetchComplete(const sdk::FetchTask& fetchTask) {
     }
     // Applied whatever activation reports: the values read are the active ones.
     rc->Activate(
-        WeakHandler(*this, [info](RemoteConfigScript& self, bool) { self.ApplyRemoteValues(info); }));
+        WeakHandler(*this, [info](RemoteConfigLoader& self, bool) { self.ApplyRemoteValues(info); }));
 }
 
-void RemoteConfigScript::ApplyRemoteValues(const sdk::FetchInfo& info) {
+void RemoteConfigLoader::ApplyRemoteValues(const sdk::FetchInfo& info) {
     sdk::RemoteConfig* rc = Sdk();
     if (!rc) return;
     GetLog().Info("Remote data loaded and ready for use. Last fetch time " + DateTime(info.fetchTime) + ".");

@@ -16,7 +16,7 @@ namespace game {
 
 class AdsManager;
 
-class RemoteConfigScript : public engine::Component {
+class RemoteConfigLoader : public engine::Component { // known to scenes as "RemoteConfigScript"
 public:
     // On/off switches, fetched and printed; nothing in the game reads them.
     struct CheckBools {
