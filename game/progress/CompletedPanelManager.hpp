@@ -21,8 +21,6 @@ namespace game {
 
 class CompletedPanelManager : public engine::Component {
 public:
-    // The screen on show; the coins reach it to load the next scene.
-
     engine::Ref<engine::SceneObject> moneySpawnerUI; // inactive holder of the coins
     engine::Ref<engine::TextWidget> tempMoneyText; // the balance shown: before the payout, then coin by coin
     engine::Ref<engine::TextWidget> offerMoneyText;

@@ -15,8 +15,6 @@ namespace game {
 
 class MoneyManager : public engine::Component {
 public:
-    // The manager of the scene on screen; the last one created wins.
-
     int tempMoney = 0; // the balance shown; read by others, changed only through AddMoney and CountIn
 
     void Fields(engine::FieldVisitor& v) override;

@@ -16,8 +16,6 @@ namespace game {
 class AnalyticsLogger : public engine::Component { // known to scenes as "AnalyticsImp"
 public:
     static const engine::AutoRegistration registration;
-    // The first logger created; a later one leaves it alone.
-
     void OnCreate() override;
 
     void LogEvent(std::string_view eventName);
