@@ -84,8 +84,10 @@ inline engine::Ref<RemoteConfigLoader> RemoteConfig;
 
 } // namespace links
 
-// The game's other statics stay with their owners: SnakeController::PlayerRemains (the chain a
-// destroyed player leaves), AdsManager::isFirstOpen, ServiceStartup::isInitialized (set from the
-// services' check) and ConsentManager's step listeners.
+// Two more links go without a Ref: the player's snake reports its run to the RunOutcome beside it
+// (a LevelOutcome, added by its registered name to a scene that has none), and the ad manager hears
+// each consent step through ConsentManager's step listeners. The game's other statics stay with their
+// owners: SnakeController::PlayerRemains (the chain a destroyed player leaves), AdsManager::isFirstOpen
+// and ServiceStartup::isInitialized (set from the services' check).
 
 } // namespace game
