@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {
@@ -18,12 +19,12 @@ void AdsShowcase::RewardGranted() {
 
 engine::Routine AdsShowcase::Play() {
     co_await engine::WaitSeconds{startAfter};
-    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
+    if (game::links::Ads) game::links::Ads->ShowInterstitialAd();
     co_await engine::WaitSeconds{watchFor};
     Close();
 
-    if (AdsManager::instance)
-        AdsManager::instance->ShowRewardAdWithDelegate({*this, &AdsShowcase::RewardGranted}, "Showcase");
+    if (game::links::Ads)
+        game::links::Ads->ShowRewardAdWithDelegate({*this, &AdsShowcase::RewardGranted}, "Showcase");
     // The reward is earned only when the countdown has run out.
     while (CountdownRunning()) co_await engine::NextFrame{};
     Close();

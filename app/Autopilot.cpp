@@ -13,12 +13,13 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Names.hpp"
 #include "game/level/GateObstacle.hpp"
 #include "game/level/PlusBodyPart.hpp"
 #include "game/level/SnakeAnimPositioner.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 
@@ -115,8 +116,8 @@ engine::Button* Autopilot::ScreenButton() {
         else if (op == "ClickedContinue" || op == "ClickedRetry")
             proceed = b;
         else if (op == "TryToUpgrade") {
-            auto* ups = game::UpgradablesManager::Instance;
-            auto* money = game::MoneyManager::Instance;
+            game::UpgradablesManager* ups = game::links::Upgrades;
+            game::MoneyManager* money = game::links::Money;
             const auto index = static_cast<size_t>(b->argument);
             if (!ups || !money || index >= ups->priceTexts.size() || !ups->priceTexts[index]) continue;
             // The cheaper of the two it can afford, so both upgrades keep coming.
@@ -133,7 +134,7 @@ engine::Button* Autopilot::ScreenButton() {
         return multiplier;
     }
     if (proceed) return proceed;
-    game::SnakeController* player = game::SnakeController::Player;
+    game::SnakeController* player = game::links::Player;
     if (upgrade && player && !player->IsDestroyed() && !player->canMove) return upgrade;
     return nullptr;
 }
@@ -353,7 +354,7 @@ float LaneScore(const TrackView& v, float x, const std::vector<Candidate>& thing
 } // namespace
 
 float Autopilot::ChooseLane() {
-    const game::SnakeController& player = *game::SnakeController::Player;
+    const game::SnakeController& player = *game::links::Player;
     const TrackView view{session_.GetEngine(), player, player.head->GetTransform().Position(),
                          static_cast<int>(player.segments.size())};
     // The order of the things is the order their values add up in: kept, so that every choice stays as it
@@ -409,7 +410,7 @@ std::optional<FrameSample> Autopilot::Next(uint64_t) {
                 return Press(*at);
             }
 
-    game::SnakeController* player = game::SnakeController::Player;
+    game::SnakeController* player = game::links::Player;
     if (!player || player->IsDestroyed() || !player->head) return s;
     auto spot = FreeSpot();
     if (!spot) return s;

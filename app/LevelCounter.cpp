@@ -3,7 +3,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace app {
 

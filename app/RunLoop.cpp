@@ -11,7 +11,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 
 namespace app {

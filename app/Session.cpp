@@ -2,8 +2,8 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "game/GameSounds.hpp"
 #include "game/services/PlayerSettings.hpp"
+#include "game/shared/GameSounds.hpp"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 #include "app/Session.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Keys.hpp"
 
 namespace bench {
 
@@ -21,7 +21,7 @@ struct LevelPlay {
         : session(Options()), pilot(Prepared(session, n, length), Options().dt), loop(session, pilot) {
         session.Start();
     }
-    ~LevelPlay() { game::FirebaseMngr::isInitialized = false; }
+    ~LevelPlay() { game::ServiceStartup::isInitialized = false; }
 
 private:
     static app::RunOptions Options() {
@@ -34,7 +34,7 @@ private:
         store.SetInt(game::keys::kCurrentLevel, n - 1);
         store.SetInt(game::keys::kLevel, n);
         if (length > 0) store.SetInt(game::keys::kLength, length);
-        game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
+        game::ServiceStartup::isInitialized = false; // process-wide, set by the previous play
         return session;
     }
 };

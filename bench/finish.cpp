@@ -22,6 +22,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace {
@@ -59,7 +60,7 @@ std::optional<Finish> PlayFinish(int length) {
         const bool inLevel = session.GetEngine().GetScenes().ActiveName() == scene;
         if (seen && !inLevel) break;
         seen = seen || inLevel;
-        const game::SnakeController* player = game::SnakeController::Player;
+        const game::SnakeController* player = game::links::Player;
         shooting = shooting || (inLevel && player && player->isShootingHead);
         if (shooting) finish.objects = session.GetEngine().ActiveScene().ObjectCount();
         const double start = ThreadCpuNs();

@@ -34,7 +34,8 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/Keys.hpp"
+#include "game/shared/Keys.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ public:
         // The snakes are built on the first frame; the player starts moving once it steers. The stored
         // length stops short of the longest snakes measured here: the player grows the rest as at a gate.
         Step();
-        if (game::SnakeController* p = game::SnakeController::Player)
+        if (game::SnakeController* p = game::links::Player)
             while (p->segments.size() + 1 < static_cast<size_t>(segments)) p->Grow();
         for (int i = 1; i < 60; ++i) Step();
     }
@@ -76,7 +77,7 @@ public:
     }
 
     bool NearTrack() const {
-        game::SnakeController* p = game::SnakeController::Player;
+        game::SnakeController* p = game::links::Player;
         return p && p->head && p->head->GetTransform().Position().z > bench::kTrackStart - 20;
     }
     // Every snake, with its sensor, moves back along the track by the same distance.
@@ -91,7 +92,7 @@ public:
     }
 
     size_t PlayerParts() const {
-        game::SnakeController* p = game::SnakeController::Player;
+        game::SnakeController* p = game::links::Player;
         return p && p->head ? p->segments.size() + 1 : 0;
     }
     size_t Snakes() { return session_.GetEngine().FindObjectsOfType<game::SnakeController>().size(); }

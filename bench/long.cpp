@@ -36,6 +36,7 @@
 #include "engine/render/FrameBuilder.hpp"
 #include "engine/render/RenderAssets.hpp"
 #include "engine/render/RenderFrame.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace {
@@ -98,7 +99,7 @@ std::optional<Play> PlayLevel(int length) {
         const bool inLevel = e.GetScenes().ActiveName() == scene;
         if (seen && !inLevel) break;
         seen = seen || inLevel;
-        const game::SnakeController* p = game::SnakeController::Player;
+        const game::SnakeController* p = game::links::Player;
         const bool running = inLevel && p && p->canMove && !p->isShootingHead;
         buildNs = 0;
         const double from = ThreadCpuNs();

@@ -41,8 +41,8 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextLabel3D.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Keys.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Keys.hpp"
 
 namespace {
 
@@ -254,7 +254,7 @@ BuilderVsLogic PlayAndBuild(const std::string& level) {
     Engine& e = session.GetEngine();
     engine::Settings(e).SetInt(game::keys::kCurrentLevel, n - 1);
     engine::Settings(e).SetInt(game::keys::kLevel, n);
-    game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
+    game::ServiceStartup::isInitialized = false; // process-wide, set by the previous play
     app::Autopilot pilot(session, options.dt);
     app::RunLoop loop(session, pilot);
     RenderAssets assets(e.GetResources().ContentDir(), e.GetLog());
@@ -287,7 +287,7 @@ BuilderVsLogic PlayAndBuild(const std::string& level) {
         ++out.frames;
     }
     e.SetRenderHook(nullptr);
-    game::FirebaseMngr::isInitialized = false;
+    game::ServiceStartup::isInitialized = false;
     return out;
 }
 

@@ -19,7 +19,7 @@
 #include "app/RunLoop.hpp"
 #include "app/Session.hpp"
 #include "bench/RunAll.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 
 namespace {
 
@@ -73,7 +73,7 @@ Counts PlayLevels(const std::filesystem::path& dataDir) {
     app::RunOptions options;
     options.engine.seed = 7;
     options.dataDir = dataDir.string();
-    game::FirebaseMngr::isInitialized = false; // process-wide, set by the previous play
+    game::ServiceStartup::isInitialized = false; // process-wide, set by the previous play
     g_frameSyncs = 0;
     g_otherSyncs = 0;
     {

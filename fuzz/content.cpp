@@ -27,7 +27,7 @@
 #include "engine/core/SceneLoader.hpp"
 #include "fuzz/Fault.hpp"
 #include "fuzz/ScratchFolder.hpp"
-#include "game/GameSounds.hpp"
+#include "game/shared/GameSounds.hpp"
 
 namespace {
 

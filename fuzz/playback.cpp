@@ -26,9 +26,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "fuzz/Fault.hpp"
-#include "game/GameSounds.hpp"
-#include "game/progress/StoredProgress.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace {
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.engine.seed = header->seed;
     options.engine.contentOverlay = SNAKEDASH_TEST_DATA "/level";
     options.sounds = &Sounds();
-    game::FirebaseMngr::isInitialized = false; // process-wide: the input before may have set it
+    game::ServiceStartup::isInitialized = false; // process-wide: the input before may have set it
     app::Session session(options);
     session.GetEngine().GetLog().SetCapture(false);
     game::StoredProgress::Write(engine::Settings(session.GetEngine()), game::StoredProgress::kMoney,

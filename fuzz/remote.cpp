@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "game/services/IdInfo.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 
 namespace {
 
@@ -27,6 +27,6 @@ template <class Record> void RoundTrip(std::string_view text, const char* what) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     RoundTrip<game::IdInfo>(text, "all_Id_data");
-    RoundTrip<game::RemoteConfigScript::CheckBools>(text, "all_Bool_data");
+    RoundTrip<game::RemoteConfigLoader::CheckBools>(text, "all_Bool_data");
     return 0;
 }

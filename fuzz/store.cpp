@@ -29,7 +29,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "fuzz/Fault.hpp"
 #include "fuzz/ScratchFolder.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace {
 

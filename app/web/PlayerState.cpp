@@ -8,6 +8,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace app::web {
@@ -15,7 +16,7 @@ namespace app::web {
 std::string PlayerState(engine::Engine& engine, const engine::GlWindow& window) {
     const engine::SettingsStore& store = engine::Settings(engine);
     nlohmann::json j = {{"money", store.GetInt("Money", 0)}, {"lengthLevel", store.GetInt("LengthLevel", 1)}};
-    if (game::SnakeController* player = game::SnakeController::Player) {
+    if (game::SnakeController* player = game::links::Player) {
         j["canMove"] = player->canMove;
         if (player->head) j["headX"] = player->head->GetTransform().Position().x;
     }

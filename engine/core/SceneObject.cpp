@@ -93,4 +93,13 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
+Component* SceneObject::AddComponent(std::string_view typeName) {
+    const ComponentType* type = GetEngine().Registry().Find(typeName);
+    if (!type) return nullptr;
+    std::unique_ptr<Component> c = type->create();
+    c->object_ = this;
+    c->Reset();
+    return AddComponent(std::move(c));
+}
+
 } // namespace engine

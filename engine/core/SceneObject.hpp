@@ -55,6 +55,9 @@ public:
     // Takes ownership of a component made by the registry; hooks run now when
     // the object is live and active.
     Component* AddComponent(std::unique_ptr<Component> component);
+    // A component of the type registered as typeName, added as a scene naming it would add it (for a
+    // part that may not include the type's own floor); nullptr when no type has that name.
+    Component* AddComponent(std::string_view typeName);
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     // First component of type T on this object, destroyed ones excluded.

@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.hpp"
 #include "engine/render/ParticleSystem.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 

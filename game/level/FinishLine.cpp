@@ -7,7 +7,8 @@
 #include "engine/core/Format.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -34,7 +35,7 @@ void FinishLine::Start() {
 void FinishLine::OnTriggerEnter(engine::Collider& other) {
     if (!names::IsPlayerHead(other.Object())) return;
     if (textAnim && !textAnim->IsPlaying()) textAnim->Play();
-    if (!holes || !SnakeController::Player) return;
+    if (!holes || !links::Player) return;
     const int count = static_cast<int>(holes->ChildCount());
     if (tempHoldeIndex >= count) {
         // A full piece lets the snake run on to the next one. The last piece takes every part
@@ -47,7 +48,7 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
     int parts = 1;
     if (shotsLeftOnceFull > 0) {
         // A snake of thousands of parts would otherwise take minutes here, a part every seven frames.
-        const int left = static_cast<int>(SnakeController::Player->segments.size()) + 1;
+        const int left = static_cast<int>(links::Player->segments.size()) + 1;
         parts = (left + shotsLeftOnceFull - 1) / shotsLeftOnceFull;
         if (shotsLeftOnceFull > 1) --shotsLeftOnceFull;
     }
@@ -55,7 +56,7 @@ void FinishLine::OnTriggerEnter(engine::Collider& other) {
 }
 
 void FinishLine::Shoot(int parts) {
-    SnakeController& player = *SnakeController::Player;
+    SnakeController& player = *links::Player;
     const int count = static_cast<int>(holes->ChildCount());
     const engine::Vec3 line = player.head->GetTransform().Position();
     const std::optional<engine::Vec3> firstSegment =

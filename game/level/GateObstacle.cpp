@@ -6,8 +6,9 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -32,7 +33,7 @@ void GateObstacle::Start() {
 }
 
 void GateObstacle::OnTriggerEnter(engine::Collider& other) {
-    SnakeController* player = SnakeController::Player;
+    SnakeController* player = links::Player;
     if (!names::IsPlayerHead(other.Object()) || !player) return;
     engine::Engine& e = GetEngine();
     if (value >= 1) {

@@ -5,7 +5,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 

@@ -5,9 +5,10 @@
 #include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
 #include "game/level/PlusTextsManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 
@@ -21,7 +22,7 @@ void PlusBodyPart::OnTriggerEnter(engine::Collider& other) {
     if (!taker || names::NameHas(other.Object(), names::kEnemy)) return;
     engine::Engine& e = GetEngine();
     const engine::Vec3 at = GetTransform().Position();
-    if (PlusTextsManager::Instance) PlusTextsManager::Instance->ActivatePlusText(at);
+    if (links::PlusTexts) links::PlusTexts->ActivatePlusText(at);
     GetAudio().Play(sounds::kPickup);
     if (auto* mesh = GetComponent<engine::MeshRenderer>()) mesh->SetEnabled(false);
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);

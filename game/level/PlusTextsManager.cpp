@@ -4,20 +4,15 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/Camera.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
 const engine::AutoRegistration PlusTextsManager::registration{
     [](engine::ComponentRegistry& r) { r.Register<PlusTextsManager>("PlusTextsManager"); }};
 
-PlusTextsManager* PlusTextsManager::Instance = nullptr;
-
 void PlusTextsManager::OnCreate() {
-    Instance = this;
-}
-
-void PlusTextsManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::PlusTexts = this;
 }
 
 void PlusTextsManager::Start() {

@@ -13,12 +13,9 @@ namespace game {
 
 class PlusTextsManager : public engine::Component {
 public:
-    static PlusTextsManager* Instance;
-
     void Fields(engine::FieldVisitor& v) override { v.Visit("tempTextIndex", tempTextIndex); }
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void Start() override;
     // Plays the next text of the ring at the screen point of the world position.
     void ActivatePlusText(engine::Vec3 posToSpawn);

@@ -1,7 +1,7 @@
 #include "game/level/SnakeAnimPositioner.hpp"
 
 #include "engine/physics/Collider.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 
 namespace game {

@@ -2,7 +2,8 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Engine.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 
@@ -10,14 +11,8 @@ const engine::AutoRegistration TutorialBox::registration{[](engine::ComponentReg
     r.Register<TutorialBox>("TutorialBox").Op("HideTutorialBox", &TutorialBox::HideTutorialBox);
 }};
 
-TutorialBox* TutorialBox::Instance = nullptr;
-
 void TutorialBox::OnCreate() {
-    Instance = this;
-}
-
-void TutorialBox::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::Tutorial = this;
 }
 
 void TutorialBox::Start() {

@@ -15,13 +15,11 @@ enum class TutorialType : int { EatSnake = 0, EatSphere = 1 };
 
 class TutorialBox : public engine::Component {
 public:
-    static TutorialBox* Instance;
     TutorialType tutorialType = TutorialType::EatSnake;
 
     void Fields(engine::FieldVisitor& v) override { v.Visit("tutorialType", tutorialType); }
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void Start() override;
     void ShowTutorialBox(TutorialType type, float hideAfterSeconds);
     void HideTutorialBox();

@@ -3,7 +3,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 
@@ -16,8 +17,7 @@ void TutorialBoxSensor::OnCreate() {
 
 void TutorialBoxSensor::OnTriggerEnter(engine::Collider& other) {
     if (!names::IsPlayerHead(other.Object())) return;
-    if (TutorialBox::Instance)
-        TutorialBox::Instance->ShowTutorialBox(typeOfTutorialToShow, tutorialShowDuration);
+    if (links::Tutorial) links::Tutorial->ShowTutorialBox(typeOfTutorialToShow, tutorialShowDuration);
     GetEngine().Destroy(Object());
 }
 

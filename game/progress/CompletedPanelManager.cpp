@@ -5,12 +5,13 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/LoadingController.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
 #include "game/progress/MoneyManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 
@@ -18,8 +19,6 @@ namespace {
 constexpr int kRewardFactor = 5;
 constexpr float kEnablePanelAfter = 2.0f;
 } // namespace
-
-CompletedPanelManager* CompletedPanelManager::Instance = nullptr;
 
 const engine::AutoRegistration CompletedPanelManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<CompletedPanelManager>("CompletedPanelManager")
@@ -39,13 +38,13 @@ void CompletedPanelManager::Fields(engine::FieldVisitor& v) {
     v.Visit("groundMultiplierText", groundMultiplierText);
     v.Visit("multiplierValue", multiplierValue);
     v.Visit("offerMoneyAmount", offerMoneyAmount);
-    v.Visit("offerMoneyAmountMulitplierGround", offerMoneyAmountMulitplierGround);
+    v.Visit("offerMoneyAmountMulitplierGround", groundMultiplier);
     v.Visit("canChoose", canChoose);
     v.Visit("offerMoneyCurve", offerMoneyCurve);
 }
 
 void CompletedPanelManager::OnCreate() {
-    Instance = this;
+    links::CompletedPanel = this;
 }
 
 void CompletedPanelManager::OnEnable() {
@@ -60,14 +59,10 @@ void CompletedPanelManager::LateUpdate() {
 
 void CompletedPanelManager::ShowBalance() {
     if (!tempMoneyText) return;
-    const int balance = MoneyManager::Instance
-                            ? MoneyManager::Instance->tempMoney
+    const int balance = links::Money
+                            ? links::Money->tempMoney
                             : StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kMoney);
     tempMoneyText->text = engine::FormatInt(balance);
-}
-
-void CompletedPanelManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void CompletedPanelManager::Start() {
@@ -84,14 +79,14 @@ void CompletedPanelManager::Start() {
     if (levelCompletedText) levelCompletedText->text = "Level " + engine::FormatInt(level) + "\nCompleted!";
     if (multiplierText) multiplierText->text = "GET X" + engine::FormatInt(multiplierValue);
     if (groundMultiplierText)
-        groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(offerMoneyAmountMulitplierGround);
+        groundMultiplierText->text = "LANDED IN X" + engine::FormatInt(groundMultiplier);
     ShowBalance();
 
     offerMoneyAmount =
         engine::SaturatingAdd(StoredProgress::Read(store, StoredProgress::kIncome), BaseReward(level));
     GetLog().Info("OFFERING MONEY: " + engine::FormatInt(offerMoneyAmount) + " * " +
-                  engine::FormatInt(offerMoneyAmountMulitplierGround));
-    offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, offerMoneyAmountMulitplierGround);
+                  engine::FormatInt(groundMultiplier));
+    offerMoneyAmount = engine::SaturatingMultiply(offerMoneyAmount, groundMultiplier);
     if (offerMoneyText) offerMoneyText->text = engine::FormatInt(offerMoneyAmount);
 }
 
@@ -105,9 +100,9 @@ void CompletedPanelManager::EnablePanel() {
 }
 
 void CompletedPanelManager::ClickedMultiplier() {
-    if (!canChoose || !AdsManager::instance) return;
+    if (!canChoose || !links::Ads) return;
     // canChoose stays: with no ad ready nothing happens and both buttons still work.
-    AdsManager::instance->ShowRewardAdWithDelegate({*this, &CompletedPanelManager::HandleReward}, "Paisaa");
+    links::Ads->ShowRewardAdWithDelegate({*this, &CompletedPanelManager::HandleReward}, "Paisaa");
 }
 
 void CompletedPanelManager::HandleReward() {
@@ -116,7 +111,7 @@ void CompletedPanelManager::HandleReward() {
     canChoose = false;
     const int amount = engine::SaturatingMultiply(kRewardFactor, offerMoneyAmount);
     // Stored at the reward, while the ad may still be up; the coins wait for the player.
-    if (MoneyManager::Instance) MoneyManager::Instance->Deposit(amount);
+    if (links::Money) links::Money->Deposit(amount);
     StartRoutine(FlyCoinsAfterAd(amount));
 }
 
@@ -129,14 +124,14 @@ void CompletedPanelManager::ClickedContinue() {
 
 void CompletedPanelManager::PayOut(int amount) {
     // Stored whole at the choice; the coins only show it coming in.
-    if (MoneyManager::Instance) MoneyManager::Instance->Deposit(amount);
+    if (links::Money) links::Money->Deposit(amount);
     FlyCoins(amount);
 }
 
 engine::Routine CompletedPanelManager::FlyCoinsAfterAd(int amount) {
     // A reward comes while its ad is up: coins flown behind it, and the level loaded after them,
     // would never be seen.
-    while (AdsManager::instance && AdsManager::instance->RewardedAdOnScreen()) co_await engine::NextFrame{};
+    while (links::Ads && links::Ads->RewardedAdOnScreen()) co_await engine::NextFrame{};
     FlyCoins(amount);
 }
 

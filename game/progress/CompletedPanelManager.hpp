@@ -21,9 +21,6 @@ namespace game {
 
 class CompletedPanelManager : public engine::Component {
 public:
-    // The screen on show; the coins reach it to load the next scene.
-    static CompletedPanelManager* Instance;
-
     engine::Ref<engine::SceneObject> moneySpawnerUI; // inactive holder of the coins
     engine::Ref<engine::TextWidget> tempMoneyText; // the balance shown: before the payout, then coin by coin
     engine::Ref<engine::TextWidget> offerMoneyText;
@@ -33,7 +30,7 @@ public:
     int multiplierValue = 5; // only shown: the reward always pays five times the offer
     int offerMoneyAmount = 0;
     // The multiplier of the level-end piece that received the last part; set by the win.
-    int offerMoneyAmountMulitplierGround = 1;
+    int groundMultiplier = 1;      // known to scenes as "offerMoneyAmountMulitplierGround"
     engine::Curve offerMoneyCurve; // base reward by "Level", the level just completed
 
     void Fields(engine::FieldVisitor& v) override;
@@ -42,7 +39,6 @@ public:
     void OnEnable() override;
     void Start() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
     // The multiplier button: asks for a rewarded ad; nothing changes until it is earned.
     void ClickedMultiplier();

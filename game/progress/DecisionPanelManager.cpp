@@ -3,11 +3,10 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
-
-DecisionPanelManager* DecisionPanelManager::Instance = nullptr;
 
 const engine::AutoRegistration DecisionPanelManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<DecisionPanelManager>("DecisionPanelManager")
@@ -24,11 +23,7 @@ void DecisionPanelManager::Fields(engine::FieldVisitor& v) {
 }
 
 void DecisionPanelManager::OnCreate() {
-    Instance = this;
-}
-
-void DecisionPanelManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::DecisionPanel = this;
 }
 
 void DecisionPanelManager::Start() {

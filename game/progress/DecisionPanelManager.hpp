@@ -17,8 +17,6 @@ namespace game {
 
 class DecisionPanelManager : public engine::Component {
 public:
-    static DecisionPanelManager* Instance;
-
     engine::Ref<engine::SceneObject> timer; // carries the CountDownTimer
     float enableTimerAfterSeconds = 0;
     engine::Ref<engine::TextWidget> decisionText1;
@@ -29,7 +27,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     // Hides the timer, schedules it, then sets the texts; a list too short for the level stops there.
     void Start() override;
 

@@ -4,6 +4,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/LoadingController.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
@@ -13,28 +14,22 @@ const engine::AutoRegistration FailedPanelManager::registration{[](engine::Compo
         .Op("ClickedRetry", &FailedPanelManager::ClickedRetry);
 }};
 
-FailedPanelManager* FailedPanelManager::Instance = nullptr;
-
 void FailedPanelManager::OnCreate() {
-    Instance = this;
+    links::FailedPanel = this;
 }
 
 void FailedPanelManager::OnEnable() {
     Invoke("EnablePanel", kHitBeat);
 }
 
-void FailedPanelManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void FailedPanelManager::EnablePanel() {
-    if (AdsManager::instance) AdsManager::instance->RequestBigBanner();
+    if (links::Ads) links::Ads->RequestBigBanner();
     if (engine::Transform* content = GetTransform().Child(0)) content->Object().SetActive(true);
 }
 
 void FailedPanelManager::ClickedRetry() {
     GetLog().Info("Restart");
-    if (AdsManager::instance) AdsManager::instance->CloseBigBannerAd();
+    if (links::Ads) links::Ads->CloseBigBannerAd();
     GetScenes().LoadScene(LoadingController::kSceneName);
 }
 

@@ -11,13 +11,11 @@ namespace game {
 class FailedPanelManager : public engine::Component {
 public:
     static const engine::AutoRegistration registration;
-    static FailedPanelManager* Instance;
     // How long the hit shows before the big banner and the content under the first child come up.
     static constexpr float kHitBeat = 0.5f;
 
     void OnCreate() override;
     void OnEnable() override;
-    void OnDestroy() override;
 
     // The retry button: closes the big banner the loss asked for and loads "2-Loading".
     void ClickedRetry();

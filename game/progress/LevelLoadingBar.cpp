@@ -7,7 +7,7 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 

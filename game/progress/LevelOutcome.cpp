@@ -5,11 +5,13 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
+#include "game/level/FinishLine.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/Services.hpp"
 
@@ -18,7 +20,7 @@ namespace game {
 using engine::Vec3;
 
 const engine::AutoRegistration LevelOutcome::registration{
-    [](engine::ComponentRegistry& r) { r.Register<LevelOutcome>("LevelOutcome"); }};
+    [](engine::ComponentRegistry& r) { r.Register<LevelOutcome>(std::string(names::kLevelOutcome)); }};
 
 void LevelOutcome::Fields(engine::FieldVisitor& v) {
     v.Visit("startPanel", startPanel);
@@ -42,20 +44,21 @@ void LevelOutcome::RunStarted() {
     GetLog().Info("Current_Level " + engine::FormatInt(n));
 }
 
-void LevelOutcome::Won(int multiplier, Vec3 head) {
+void LevelOutcome::Won(const engine::Transform& hole, Vec3 head) {
+    const int multiplier = FinishLine::MultiplierOfHole(hole);
     engine::Engine& e = GetEngine();
     GetLog().Info("WON__" + engine::FormatInt(multiplier));
     engine::SceneObject& confetti =
         e.Instantiate(e.GetResources().Load(names::kConfetti), head + Vec3(0, 0, 2), engine::IdentityQuat());
     e.Destroy(confetti, 7.0f);
     if (completedPanel) completedPanel->SetActive(true);
-    if (AdsManager::instance) AdsManager::instance->ShowInterstitialAd();
+    if (links::Ads) links::Ads->ShowInterstitialAd();
     // The complete screen stores the win on its first frame: the stored level is still the last one won.
     LevelEvent("Level_Completed_",
                StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kCurrentLevel));
     if (completedPanel)
         if (auto* screen = completedPanel->GetComponent<CompletedPanelManager>())
-            screen->offerMoneyAmountMulitplierGround = multiplier;
+            screen->groundMultiplier = multiplier;
 }
 
 void LevelOutcome::Lost(std::optional<Vec3> head) {

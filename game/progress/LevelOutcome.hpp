@@ -9,14 +9,14 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Ref.hpp"
+#include "game/snake/RunOutcome.hpp"
 
 namespace game {
 
-class LevelOutcome : public engine::Component {
+class LevelOutcome : public RunOutcome {
 public:
     engine::Ref<engine::SceneObject> startPanel;
     engine::Ref<engine::SceneObject> completedPanel; // carries the CompletedPanelManager
@@ -28,13 +28,13 @@ public:
     void Start() override;
 
     // The first drag started the run: the start screen goes and the level's start is counted.
-    void RunStarted();
-    // The last part went into a hole of the piece labelled with multiplier; head is where the
-    // winning head was when it was shot.
-    void Won(int multiplier, engine::Vec3 head);
+    void RunStarted() override;
+    // The last part went into hole, of the piece labelled with the level's multiplier; head is where
+    // the winning head was when it was shot.
+    void Won(const engine::Transform& hole, engine::Vec3 head) override;
     // The head hit an obstacle or fell into water (at head, when there is one). Once the failed
     // screen is up a repeat does nothing: the water test reports every frame.
-    void Lost(std::optional<engine::Vec3> head);
+    void Lost(std::optional<engine::Vec3> head) override;
 
 private:
     // "Level_Started_", "Level_Completed_" or "Level_Failed_" and the level, to the analytics.

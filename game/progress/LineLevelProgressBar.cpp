@@ -6,12 +6,11 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Names.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
-
-LineLevelProgressBar* LineLevelProgressBar::Instance = nullptr;
 
 const engine::AutoRegistration LineLevelProgressBar::registration{
     [](engine::ComponentRegistry& r) { r.Register<LineLevelProgressBar>("LineLevelProgressBar"); }};
@@ -25,16 +24,12 @@ void LineLevelProgressBar::Fields(engine::FieldVisitor& v) {
 }
 
 void LineLevelProgressBar::OnCreate() {
-    Instance = this;
+    links::LineBar = this;
     const engine::Transform& line = GetTransform();
     for (size_t i = 1; i < line.ChildCount(); ++i) {
         engine::Transform* done = line.Child(i)->Find(names::kDone);
         completedCircles.push_back(done ? &done->Object() : nullptr);
     }
-}
-
-void LineLevelProgressBar::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void LineLevelProgressBar::OnEnable() {

@@ -19,8 +19,6 @@ namespace game {
 
 class LineLevelProgressBar : public engine::Component {
 public:
-    static LineLevelProgressBar* Instance;
-
     engine::Ref<engine::ImageWidget> lineBar_ProgressBar;
     float fillSpeed = 2;            // share of the gap closed per frame, limited to [0, 1]
     std::vector<float> fillAmounts; // at level n the line starts at entry n - 1 and moves to entry n
@@ -28,7 +26,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void OnEnable() override;
     void Update() override;
 

@@ -6,9 +6,10 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/Random.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/MoneyManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
@@ -57,13 +58,12 @@ void MoneyImageMoving::Start() {
     const float a = random.Range(-distance, distance);
     const float b = random.Range(-distance, distance);
     targetPos = self.Position() + engine::Vec3(a, b, 0);
-    if (MoneyManager::Instance) GetLog().Info(engine::FormatInt(MoneyManager::Instance->tempMoney));
+    if (links::Money) GetLog().Info(engine::FormatInt(links::Money->tempMoney));
 }
 
 void MoneyImageMoving::MoveTowardsMoneyIcon() {
-    if (MoneyManager::Instance)
-        GetLog().Info(
-            engine::FormatInt(engine::SaturatingAdd(MoneyManager::Instance->tempMoney, totalMoneyAmount)));
+    if (links::Money)
+        GetLog().Info(engine::FormatInt(engine::SaturatingAdd(links::Money->tempMoney, totalMoneyAmount)));
     if (moneyTargetTransform) targetPos = moneyTargetTransform->Position();
     speed *= kSpeedUpToIcon;
 }
@@ -86,7 +86,7 @@ void MoneyImageMoving::Arrive() {
     canMove = false;
     GetTransform().SetPosition(moneyTargetTransform->Position());
     if (auto* anim = GetComponent<engine::Animation>()) anim->Play();
-    MoneyManager* money = MoneyManager::Instance;
+    MoneyManager* money = links::Money;
     if (money) money->CountIn(totalMoneyAmount / coinsAtPayout);
     GetAudio().Play(sounds::kCoinsPayIn);
     if (!OthersStillFlying()) {
@@ -107,7 +107,7 @@ bool MoneyImageMoving::OthersStillFlying() const {
 }
 
 void MoneyImageMoving::StartLoadingNewLevel() {
-    if (CompletedPanelManager::Instance) CompletedPanelManager::Instance->LoadNewLevel();
+    if (links::CompletedPanel) links::CompletedPanel->LoadNewLevel();
 }
 
 } // namespace game

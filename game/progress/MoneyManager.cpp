@@ -7,12 +7,11 @@
 #include "engine/core/Format.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
-
-MoneyManager* MoneyManager::Instance = nullptr;
 
 const engine::AutoRegistration MoneyManager::registration{
     [](engine::ComponentRegistry& r) { r.Register<MoneyManager>("MoneyManager"); }};
@@ -23,15 +22,11 @@ void MoneyManager::Fields(engine::FieldVisitor& v) {
 }
 
 void MoneyManager::OnCreate() {
-    Instance = this;
+    links::Money = this;
     moneyText = GetComponent<engine::TextWidget>();
     tempMoney = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kMoney);
     stored_ = tempMoney;
     ShowBalance();
-}
-
-void MoneyManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void MoneyManager::Update() {

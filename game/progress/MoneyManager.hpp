@@ -15,15 +15,11 @@ namespace game {
 
 class MoneyManager : public engine::Component {
 public:
-    // The manager of the scene on screen; the last one created wins.
-    static MoneyManager* Instance;
-
     int tempMoney = 0; // the balance shown; read by others, changed only through AddMoney and CountIn
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void Update() override;
 
     // Changes the balance by countToAdd, held at the 32-bit limits so a rich player

@@ -3,10 +3,9 @@
 #include "engine/anim/Animation.hpp"
 #include "engine/core/Format.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
-
-PointerChoose* PointerChoose::Instance = nullptr;
 
 const engine::AutoRegistration PointerChoose::registration{
     [](engine::ComponentRegistry& r) { r.Register<PointerChoose>("PointerChoose"); }};
@@ -17,11 +16,7 @@ void PointerChoose::Fields(engine::FieldVisitor& v) {
 }
 
 void PointerChoose::OnCreate() {
-    Instance = this;
-}
-
-void PointerChoose::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::Pointer = this;
 }
 
 int PointerChoose::GetMultiplierValue() {

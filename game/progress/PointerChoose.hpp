@@ -13,14 +13,11 @@ namespace game {
 
 class PointerChoose : public engine::Component {
 public:
-    static PointerChoose* Instance;
-
     engine::Ref<engine::Animation> multiplierAnim; // plays the highlight of the chosen zone
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
 
     // Stops the pointer where it is, highlights its zone ("MultiplierX" and the value) and returns the value.
     int GetMultiplierValue();

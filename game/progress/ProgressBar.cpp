@@ -5,8 +5,9 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/Names.hpp"
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -14,8 +15,6 @@ namespace game {
 namespace {
 constexpr float kTakeHeadAfter = 0.2f;
 }
-
-ProgressBar* ProgressBar::Instance = nullptr;
 
 const engine::AutoRegistration ProgressBar::registration{
     [](engine::ComponentRegistry& r) { r.Register<ProgressBar>("ProgressBar"); }};
@@ -30,11 +29,7 @@ void ProgressBar::Fields(engine::FieldVisitor& v) {
 }
 
 void ProgressBar::OnCreate() {
-    Instance = this;
-}
-
-void ProgressBar::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::LevelBar = this;
 }
 
 void ProgressBar::Start() {
@@ -55,7 +50,7 @@ engine::Routine ProgressBar::Follow() {
 
     co_await engine::WaitSeconds{kTakeHeadAfter};
 
-    playerTransform = SnakeController::Player ? SnakeController::Player->GetHeadTransform() : nullptr;
+    playerTransform = links::Player ? links::Player->GetHeadTransform() : nullptr;
     engine::SceneObject* finish = GetEngine().FindWithTag(names::kFinishLine);
     finishLineTransform = finish ? &finish->GetTransform() : nullptr;
     if (!playerTransform || !finishLineTransform) co_return;

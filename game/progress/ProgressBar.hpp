@@ -18,12 +18,10 @@ namespace game {
 class ProgressBar : public engine::Component {
 public:
     engine::Ref<engine::TextWidget> NextLevelText;
-    static ProgressBar* Instance;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void Start() override;
 
     void ChangeFillAmount(float value);

@@ -4,9 +4,9 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/services/PlayerSettings.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
 
 namespace game {
 

@@ -1,10 +1,9 @@
 #include "game/progress/TalkBubble.hpp"
 
 #include "engine/ui/TextWidget.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
-
-TalkBubble* TalkBubble::Instance = nullptr;
 
 const engine::AutoRegistration TalkBubble::registration{
     [](engine::ComponentRegistry& r) { r.Register<TalkBubble>("TalkBubble"); }};
@@ -15,11 +14,7 @@ void TalkBubble::Fields(engine::FieldVisitor& v) {
 }
 
 void TalkBubble::OnCreate() {
-    Instance = this;
-}
-
-void TalkBubble::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::Bubble = this;
 }
 
 void TalkBubble::UpdateNameText(const std::string& newName) {

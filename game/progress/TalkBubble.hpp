@@ -14,15 +14,12 @@ namespace game {
 
 class TalkBubble : public engine::Component {
 public:
-    static TalkBubble* Instance;
-
     engine::Ref<engine::TextWidget> nameText;
     engine::Ref<engine::TextWidget> bubbleText;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
 
     void UpdateNameText(const std::string& newName);
     void UpdateBubbleText(const std::string& newBubbleText);

@@ -7,11 +7,12 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/MoneyManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -61,8 +62,6 @@ void Paint(const std::vector<engine::Ref<engine::ImageWidget>>& images, engine::
 
 } // namespace
 
-UpgradablesManager* UpgradablesManager::Instance = nullptr;
-
 const engine::AutoRegistration UpgradablesManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<UpgradablesManager>("UpgradablesManager")
         .Op("TryToUpgrade", &UpgradablesManager::TryToUpgrade);
@@ -88,15 +87,11 @@ void UpgradablesManager::Fields(engine::FieldVisitor& v) {
 }
 
 void UpgradablesManager::OnCreate() {
-    Instance = this;
-}
-
-void UpgradablesManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::Upgrades = this;
 }
 
 void UpgradablesManager::Start() {
-    if (AdsManager::instance) AdsManager::instance->RequestBanner();
+    if (links::Ads) links::Ads->RequestBanner();
     purchasableColorsLength = ColoursOf(lengthImages);
     purchasableColorsIncome = ColoursOf(incomeImages);
     UpdateUI();
@@ -115,8 +110,8 @@ void UpgradablesManager::UpdateUI() {
             AtTop(store, StoredProgress::kLengthLevel) ? "MAX" : engine::FormatInt(lengthPrice));
     SetText(Entry(priceTexts, 1),
             AtTop(store, StoredProgress::kIncomeLevel) ? "MAX" : engine::FormatInt(incomePrice));
-    if (!MoneyManager::Instance) return;
-    const int balance = MoneyManager::Instance->tempMoney;
+    if (!links::Money) return;
+    const int balance = links::Money->tempMoney;
     if (balance < lengthPrice || AtTop(store, StoredProgress::kLengthLevel))
         Paint(lengthImages, notPurchasable1, notPurchasable2);
     else
@@ -173,7 +168,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
     if (isFree) {
         VibrationManager::SoftImpact();
     } else {
-        MoneyManager* money = MoneyManager::Instance;
+        MoneyManager* money = links::Money;
         if (!money) return;
         const int price = AtLevel(up.prices, StoredProgress::Read(store, up.level));
         if (money->tempMoney < price) {
@@ -190,7 +185,7 @@ void UpgradablesManager::TryToUpgrade(int upgradableIndex, bool isFree) {
     if (anim) anim->Play();
     GetAudio().Play(sounds::kUpgradeBought);
     // The snake on screen gains one part whatever the new length; the next level builds it from "Length".
-    if (isLength && SnakeController::Player) SnakeController::Player->Grow();
+    if (isLength && links::Player) links::Player->Grow();
     UpdateUI();
 }
 

@@ -21,8 +21,6 @@ namespace game {
 
 class UpgradablesManager : public engine::Component {
 public:
-    static UpgradablesManager* Instance;
-
     int length = 0;                                    // the last value stored in "Length"
     int income = 0;                                    // the last value stored in "Income"
     int countOfLevelsOfLength = 15;                    // not a limit: levels rise without bound
@@ -42,7 +40,6 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
     void Start() override;
 
     // An upgrade button: buys the upgrade when the balance covers its price.

@@ -6,6 +6,7 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/services/AdsManager.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
@@ -20,8 +21,7 @@ void UpgradeForFreeButton::Start() {
 }
 
 void UpgradeForFreeButton::Update() {
-    if (UpgradablesManager::Instance && UpgradablesManager::Instance->IsAtTop(OfferedIndex()))
-        Object().SetActive(false);
+    if (links::Upgrades && links::Upgrades->IsAtTop(OfferedIndex())) Object().SetActive(false);
 }
 
 int UpgradeForFreeButton::OfferedIndex() const {
@@ -31,16 +31,16 @@ int UpgradeForFreeButton::OfferedIndex() const {
 
 void UpgradeForFreeButton::PressedButtonForUpgrade(int upgradeIndex) {
     tempUpgradeIndex = upgradeIndex;
-    if (UpgradablesManager* ups = UpgradablesManager::Instance; ups && ups->IsAtTop(upgradeIndex)) {
+    if (UpgradablesManager* ups = links::Upgrades; ups && ups->IsAtTop(upgradeIndex)) {
         ups->Refuse(nullptr);
         Object().SetActive(false);
         return;
     }
-    if (!AdsManager::instance) return;
+    if (!links::Ads) return;
     AdsManager::RewardUserDelegate notify =
         upgradeIndex != 0 ? AdsManager::RewardUserDelegate(*this, &UpgradeForFreeButton::Income)
                           : AdsManager::RewardUserDelegate(*this, &UpgradeForFreeButton::Length);
-    AdsManager::instance->ShowRewardAdWithDelegate(std::move(notify), "Length");
+    links::Ads->ShowRewardAdWithDelegate(std::move(notify), "Length");
 }
 
 void UpgradeForFreeButton::Length() {
@@ -54,7 +54,7 @@ void UpgradeForFreeButton::Income() {
 }
 
 void UpgradeForFreeButton::HandleReward() {
-    if (UpgradablesManager::Instance) UpgradablesManager::Instance->TryToUpgrade(tempUpgradeIndex, true);
+    if (links::Upgrades) links::Upgrades->TryToUpgrade(tempUpgradeIndex, true);
     Object().SetActive(false);
 }
 

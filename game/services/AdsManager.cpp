@@ -12,16 +12,15 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/progress/StoredProgress.hpp"
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/GDPRScript.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/services/ConsentManager.hpp"
 #include "game/services/WeakHandler.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
 
-AdsManager* AdsManager::instance = nullptr;
-AdsManager::RewardUserDelegate AdsManager::NotifyReward;
 bool AdsManager::isFirstOpen = true;
 
 namespace {
@@ -41,16 +40,16 @@ std::string Paid(std::string_view what, const sdk::AdValue& value) {
 
 const engine::AutoRegistration AdsManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<AdsManager>("AdsManager")
-        .Op("REDDOG", &AdsManager::REDDOG)
+        .Op("REDDOG", &AdsManager::RemoveAds)
         .Op("RequestBanner", &AdsManager::RequestBanner)
         .Op("CloseBannerAd", &AdsManager::CloseBannerAd)
         .Op("RequestBigBanner", &AdsManager::RequestBigBanner)
         .Op("CloseBigBannerAd", &AdsManager::CloseBigBannerAd)
         .Op("LoadInterstitialAd", &AdsManager::LoadInterstitialAd)
         .Op("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
-        .Op("DestroyInterAd", &AdsManager::DestroyInterAd)
+        .Op("DestroyInterAd", &AdsManager::DestroyInterstitialAd)
         .Op("LogResponseInfo", &AdsManager::LogResponseInfo)
-        .Op("LoadAppOnenAd", &AdsManager::LoadAppOnenAd)
+        .Op("LoadAppOnenAd", &AdsManager::LoadAppOpenAd)
         .Op("ShowAppOpenAd", &AdsManager::ShowAppOpenAd)
         .Op("DestroyAppOpenAd", &AdsManager::DestroyAppOpenAd)
         .Op("LoadRewardAd", &AdsManager::LoadRewardAd)
@@ -67,32 +66,30 @@ void AdsManager::Fields(engine::FieldVisitor& v) {
 }
 
 void AdsManager::OnCreate() {
-    if (instance) {
+    if (links::Ads) {
         GetEngine().Destroy(*this);
         return;
     }
-    instance = this;
+    links::Ads = this;
     GetScenes().DontDestroyOnLoad(Object());
 }
 
 void AdsManager::OnDestroy() {
-    if (instance != this) return;
-    if (consentListener_) GDPRScript::RemoveStepListener(*consentListener_);
+    if (links::Ads != this) return;
+    if (consentListener_) ConsentManager::RemoveStepListener(*consentListener_);
     consentListener_.reset();
     if (appStateListener_)
         if (sdk::AppStateSource* appState = AppState()) appState->RemoveAppStateListener(*appStateListener_);
     appStateListener_.reset();
-    instance = nullptr;
     // The next manager subscribes again on its first app-open load.
     isFirstOpen = true;
-    NotifyReward = {};
 }
 
 void AdsManager::Start() {
     // A duplicate waits here for its removal at the end of the frame.
-    if (instance != this) return;
+    if (links::Ads != this) return;
     consentListener_ =
-        GDPRScript::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
+        ConsentManager::AddStepListener(WeakHandler(*this, [](AdsManager& m) { m.ConsentStepEnded(); }));
     // A choice stored on an earlier launch lets ads go at once.
     ConsentStepEnded();
 }
@@ -117,16 +114,16 @@ void AdsManager::SetUp() {
     if (!ads) return;
     setUp_ = true;
     ads->Initialize(WeakHandler(*this, [](AdsManager& m, const sdk::InitializationStatus&) {
-        m.ELogs("Admob Initialized");
+        m.LogPrefixed("Admob Initialized");
         if (m.bShowBannerAtStart) m.RequestBanner();
         m.LoadInterstitialAd();
-        m.LoadAppOnenAd();
+        m.LoadAppOpenAd();
         m.LoadRewardAd();
     }));
 }
 
 void AdsManager::Update() {
-    if (instance != this) return;
+    if (links::Ads != this) return;
     // Offline at first: the set-up runs once the network is back.
     if (adsAllowed_ && !setUp_) SetUp();
     const double now = GetTime().time;
@@ -136,7 +133,7 @@ void AdsManager::Update() {
         retry.pending = false;
         if (SwitchedOff(static_cast<Retried>(format))) continue;
         if (format == kInterstitial) LoadInterstitialAd();
-        if (format == kAppOpen) LoadAppOnenAd();
+        if (format == kAppOpen) LoadAppOpenAd();
         if (format == kRewarded) LoadRewardAd();
     }
 }
@@ -144,7 +141,7 @@ void AdsManager::Update() {
 // Ads off ("rrr") stops the formats it switches off; the rewarded ad is the player's choice and comes
 // back whatever it says.
 bool AdsManager::SwitchedOff(Retried format) const {
-    return format != kRewarded && GetRedDog();
+    return format != kRewarded && AdsRemoved();
 }
 
 void AdsManager::LoadFailed(Retried format) {
@@ -175,22 +172,22 @@ AdsManager::TimePoint AdsManager::Now() const {
 }
 
 void AdsManager::Event(std::string_view name) {
-    if (AnalyticsImp::Instance) AnalyticsImp::Instance->LogEvent(name);
+    if (links::Analytics) links::Analytics->LogEvent(name);
 }
 
-void AdsManager::ELogs(std::string_view log) {
+void AdsManager::LogPrefixed(std::string_view log) {
     GetLog().Info("$$ " + std::string(log));
 }
 
 // ---- ads-off switch ----
 
-void AdsManager::REDDOG() {
+void AdsManager::RemoveAds() {
     StoredProgress::Write(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved, 1);
     engine::Settings(GetEngine()).Save();
     CloseBannerAd();
 }
 
-bool AdsManager::GetRedDog() const {
+bool AdsManager::AdsRemoved() const {
     return StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kAdsRemoved) == 1;
 }
 
@@ -198,7 +195,7 @@ bool AdsManager::GetRedDog() const {
 
 sdk::BannerCallbacks AdsManager::BannerHandlers() {
     sdk::BannerCallbacks callbacks;
-    callbacks.onLoaded = WeakHandler(*this, [](AdsManager& m) { m.ELogs("Banner Shown"); });
+    callbacks.onLoaded = WeakHandler(*this, [](AdsManager& m) { m.LogPrefixed("Banner Shown"); });
     callbacks.onFailedToLoad = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
         m.GetLog().Error("Banner view failed to load an ad with error : " + error.Text());
     });
@@ -219,7 +216,7 @@ std::shared_ptr<sdk::BannerView> AdsManager::NewBanner(std::shared_ptr<sdk::Bann
 }
 
 void AdsManager::RequestBanner() {
-    if (GetRedDog()) return;
+    if (AdsRemoved()) return;
     if (!adsAllowed_) {
         bannerWaiting_ = true;
         return;
@@ -229,7 +226,7 @@ void AdsManager::RequestBanner() {
 }
 
 void AdsManager::RequestBigBanner() {
-    if (GetRedDog()) return;
+    if (AdsRemoved()) return;
     if (!adsAllowed_) {
         bigBannerWaiting_ = true;
         return;
@@ -241,7 +238,7 @@ void AdsManager::RequestBigBanner() {
 void AdsManager::CloseBannerAd() {
     bannerWaiting_ = false;
     if (!_bannerView) return;
-    ELogs("Destroying banner view.");
+    LogPrefixed("Destroying banner view.");
     _bannerView->Destroy();
     _bannerView.reset();
 }
@@ -249,7 +246,7 @@ void AdsManager::CloseBannerAd() {
 void AdsManager::CloseBigBannerAd() {
     bigBannerWaiting_ = false;
     if (!_bigBannerView) return;
-    ELogs("Destroying Bigbanner view.");
+    LogPrefixed("Destroying Bigbanner view.");
     _bigBannerView->Destroy();
     _bigBannerView.reset();
 }
@@ -261,11 +258,11 @@ void AdsManager::LoadInterstitialAd() {
     if (!adsAllowed_) return;
     retries_[kInterstitial].pending = false;
     Event("Interstitial_Requested");
-    if (GetRedDog()) return;
-    if (_interstitialAd) DestroyInterAd();
+    if (AdsRemoved()) return;
+    if (_interstitialAd) DestroyInterstitialAd();
     sdk::Ads* ads = Sdk();
     if (!ads) return;
-    ELogs("Loading interstitial ad.");
+    LogPrefixed("Loading interstitial ad.");
     ads->LoadInterstitial(showTestAds ? testInterstitialAdId : AllIdsData.InterstitialAdId, sdk::AdRequest{},
                           WeakHandler(*this, [](AdsManager& m, auto ad, auto error) {
                               m.InterstitialLoaded(std::move(ad), std::move(error));
@@ -286,23 +283,23 @@ void AdsManager::InterstitialLoaded(std::shared_ptr<sdk::InterstitialAd> ad,
     }
     Loaded(kInterstitial);
     Event("Interstitial_Loaded");
-    ELogs("Interstitial ad loaded with response : " + ad->ResponseInfo());
+    LogPrefixed("Interstitial ad loaded with response : " + ad->ResponseInfo());
     // The manager owns its ads: one it still holds goes before it is replaced.
     if (_interstitialAd && _interstitialAd != ad) _interstitialAd->Destroy();
     _interstitialAd = ad;
 
     sdk::FullScreenCallbacks c;
-    c.onPaid =
-        WeakHandler(*this, [](AdsManager& m, const sdk::AdValue& v) { m.ELogs(Paid("Interstitial ad", v)); });
+    c.onPaid = WeakHandler(
+        *this, [](AdsManager& m, const sdk::AdValue& v) { m.LogPrefixed(Paid("Interstitial ad", v)); });
     c.onImpressionRecorded = WeakHandler(*this, [](AdsManager& m) {
         m.Event("Interstitial_ImpressionRecorded");
-        m.ELogs("Interstitial ad recorded an impression.");
+        m.LogPrefixed("Interstitial ad recorded an impression.");
     });
-    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.ELogs("Interstitial ad was clicked."); });
-    c.onOpened =
-        WeakHandler(*this, [](AdsManager& m) { m.ELogs("Interstitial ad full screen content opened."); });
+    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.LogPrefixed("Interstitial ad was clicked."); });
+    c.onOpened = WeakHandler(
+        *this, [](AdsManager& m) { m.LogPrefixed("Interstitial ad full screen content opened."); });
     c.onClosed = WeakHandler(*this, [](AdsManager& m) {
-        m.ELogs("Interstitial ad full screen content closed.");
+        m.LogPrefixed("Interstitial ad full screen content closed.");
         m.LoadInterstitialAd();
     });
     c.onFailedToOpen =
@@ -321,19 +318,19 @@ void AdsManager::InterstitialFailedToShow(const sdk::Error& error) {
 }
 
 void AdsManager::ShowInterstitialAd() {
-    if (GetRedDog()) return;
+    if (AdsRemoved()) return;
     if (!_interstitialAd || !_interstitialAd->CanShow()) {
         GetLog().Error("Interstitial ad is not ready yet.");
         return;
     }
-    ELogs("Showing interstitial ad.");
+    LogPrefixed("Showing interstitial ad.");
     Event("Interstitial_Shown");
     _interstitialAd->Show();
 }
 
-void AdsManager::DestroyInterAd() {
+void AdsManager::DestroyInterstitialAd() {
     if (!_interstitialAd) return;
-    ELogs("Destroying interstitial ad.");
+    LogPrefixed("Destroying interstitial ad.");
     Event("Interstitial_Destroy");
     _interstitialAd->Destroy();
     _interstitialAd.reset();
@@ -345,15 +342,15 @@ void AdsManager::LogResponseInfo() {
 
 // ---- app-open ----
 
-void AdsManager::LoadAppOnenAd() {
+void AdsManager::LoadAppOpenAd() {
     if (!adsAllowed_) return;
     retries_[kAppOpen].pending = false;
     Event("AppOpen_Requested");
     if (_appOpenAd) DestroyAppOpenAd();
-    if (GetRedDog()) return;
+    if (AdsRemoved()) return;
     sdk::Ads* ads = Sdk();
     if (!ads) return;
-    ELogs("Loading app open ad.");
+    LogPrefixed("Loading app open ad.");
     ads->LoadAppOpen(showTestAds ? testAppOpenAdId : AllIdsData._AppOpenAdId, sdk::AdRequest{},
                      WeakHandler(*this, [](AdsManager& m, auto ad, auto error) {
                          m.AppOpenLoaded(std::move(ad), std::move(error));
@@ -372,31 +369,31 @@ void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional
         return LoadFailed(kAppOpen);
     }
     Loaded(kAppOpen);
-    ELogs("App open ad loaded with response : ");
+    LogPrefixed("App open ad loaded with response : ");
     Event("AppOpen_Loaded");
     if (_appOpenAd && _appOpenAd != ad) _appOpenAd->Destroy();
     _appOpenAd = ad;
     _expireTime = Now() + TIMEOUT;
 
     sdk::FullScreenCallbacks c;
-    c.onPaid =
-        WeakHandler(*this, [](AdsManager& m, const sdk::AdValue& v) { m.ELogs(Paid("App open ad", v)); });
+    c.onPaid = WeakHandler(
+        *this, [](AdsManager& m, const sdk::AdValue& v) { m.LogPrefixed(Paid("App open ad", v)); });
     c.onImpressionRecorded = WeakHandler(*this, [](AdsManager& m) {
         m.Event("AppOpen_ImpressionRecoreded");
-        m.ELogs("App open ad recorded an impression.");
+        m.LogPrefixed("App open ad recorded an impression.");
     });
-    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.ELogs("App open ad was clicked."); });
+    c.onClicked = WeakHandler(*this, [](AdsManager& m) { m.LogPrefixed("App open ad was clicked."); });
     c.onOpened = WeakHandler(*this, [](AdsManager& m) {
         m.Event("AppOpen_Opened");
-        m.ELogs("App open ad full screen content opened.");
+        m.LogPrefixed("App open ad full screen content opened.");
     });
     c.onClosed = WeakHandler(*this, [](AdsManager& m) {
-        m.ELogs("App open ad full screen content closed.");
-        m.LoadAppOnenAd();
+        m.LogPrefixed("App open ad full screen content closed.");
+        m.LoadAppOpenAd();
     });
     c.onFailedToOpen = WeakHandler(*this, [](AdsManager& m, const sdk::Error& error) {
         m.Event("AppOpen_ContentFailed");
-        m.ELogs("App open ad failed to open full screen content with error : " + error.Text());
+        m.LogPrefixed("App open ad failed to open full screen content with error : " + error.Text());
     });
     ad->SetCallbacks(std::move(c));
 
@@ -409,9 +406,9 @@ void AdsManager::AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional
 }
 
 void AdsManager::ShowAppOpenAd() {
-    if (GetRedDog()) return;
+    if (AdsRemoved()) return;
     if (_appOpenAd && _appOpenAd->CanShow() && Now() < _expireTime) {
-        ELogs("Showing app open ad.");
+        LogPrefixed("Showing app open ad.");
         Event("AppOpen_Shown");
         _appOpenAd->Show();
         return;
@@ -422,14 +419,14 @@ void AdsManager::ShowAppOpenAd() {
 
 void AdsManager::DestroyAppOpenAd() {
     if (!_appOpenAd) return;
-    ELogs("Destroying app open ad.");
+    LogPrefixed("Destroying app open ad.");
     Event("AppOpen_Destroying");
     _appOpenAd->Destroy();
     _appOpenAd.reset();
 }
 
 void AdsManager::OnAppStateChanged(engine::AppLifecycle state) {
-    ELogs("App State changed to : " + std::string(engine::AppLifecycleName(state)));
+    LogPrefixed("App State changed to : " + std::string(engine::AppLifecycleName(state)));
     if (state == engine::AppLifecycle::Foreground) Invoke("ShowAppOpenAd", 1.0f);
 }
 
@@ -486,33 +483,27 @@ void AdsManager::RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::option
 }
 
 void AdsManager::ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName) {
-    // Stored before readiness is known: the latest caller wins.
-    NotifyReward = std::move(NotifyRV);
-    ShowRewarded(RewardName, true);
+    ShowRewarded(RewardName, std::move(NotifyRV));
 }
 
 void AdsManager::ShowRewardAd(std::string_view RewardName) {
-    ShowRewarded(RewardName, false);
+    ShowRewarded(RewardName, {});
 }
 
-void AdsManager::ShowRewarded(std::string_view rewardName, bool notify) {
+void AdsManager::ShowRewarded(std::string_view rewardName, RewardUserDelegate notify) {
     if (!_rewardedAd || !_rewardedAd->CanShow()) {
         GetLog().Error("Rewarded ad is not ready yet.");
         return;
     }
     GetLog().Info("Showing rewarded ad.");
     rewardedOnScreen_ = true;
-    _rewardedAd->Show(WeakHandler(
-        *this, [name = std::string(rewardName), notify](AdsManager& m, const sdk::Reward& reward) {
-            if (notify) {
-                // A copy: the callback may hand over a new one while it runs.
-                const RewardUserDelegate callback = NotifyReward;
-                callback();
-            }
-            m.Event("RV_Watched");
-            m.Event("RV_" + name);
-            m.GetLog().Info("Rewarded ad granted a reward: " + Number(reward.amount) + " " + reward.type);
-        }));
+    _rewardedAd->Show(WeakHandler(*this, [name = std::string(rewardName), notify = std::move(notify)](
+                                             AdsManager& m, const sdk::Reward& reward) {
+        notify(); // held with this ad: a press meanwhile cannot take its reward
+        m.Event("RV_Watched");
+        m.Event("RV_" + name);
+        m.GetLog().Info("Rewarded ad granted a reward: " + Number(reward.amount) + " " + reward.type);
+    }));
 }
 
 void AdsManager::DestroyRewardAd() {

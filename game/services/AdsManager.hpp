@@ -58,9 +58,6 @@ public:
     // Every format uses the SDK's test unit instead of AllIdsData.
     bool showTestAds = false;
 
-    static AdsManager* instance;
-    // The callback of the latest ShowRewardAdWithDelegate; replaced by each call.
-    static RewardUserDelegate NotifyReward;
     // Cleared by the first app-open load, which subscribes to foreground returns.
     static bool isFirstOpen;
 
@@ -77,8 +74,8 @@ public:
     static constexpr double kRetryCapSeconds = 300;
 
     // Ads off for good: stored "rrr" = 1, and the banner goes.
-    void REDDOG();
-    bool GetRedDog() const;
+    void RemoveAds();        // known to scenes as "REDDOG"
+    bool AdsRemoved() const; // known as GetRedDog
 
     void RequestBanner();
     void CloseBannerAd();
@@ -87,16 +84,17 @@ public:
 
     void LoadInterstitialAd();
     void ShowInterstitialAd();
-    void DestroyInterAd();
+    void DestroyInterstitialAd(); // known to scenes as "DestroyInterAd"
     void LogResponseInfo();
 
-    void LoadAppOnenAd();
+    void LoadAppOpenAd(); // known to scenes as "LoadAppOnenAd"
     void ShowAppOpenAd();
     void DestroyAppOpenAd();
     void OnAppStateChanged(engine::AppLifecycle state);
 
     void LoadRewardAd();
-    // NotifyRV is stored at once; it is called when the player earns the reward.
+    // NotifyRV goes with the ad this call shows: it is called when the player earns that ad's reward, whoever
+    // asks for another meanwhile; with no ad ready it is dropped.
     void ShowRewardAdWithDelegate(RewardUserDelegate NotifyRV, std::string_view RewardName);
     void ShowRewardAd(std::string_view RewardName);
     void DestroyRewardAd();
@@ -106,7 +104,7 @@ public:
     bool RewardedAdOnScreen() const { return rewardedOnScreen_; }
 
     // "$$ " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     enum Retried { kInterstitial, kAppOpen, kRewarded, kRetried };
@@ -135,7 +133,7 @@ private:
     void InterstitialFailedToShow(const sdk::Error& error);
     void AppOpenLoaded(std::shared_ptr<sdk::AppOpenAd> ad, std::optional<sdk::Error> error);
     void RewardedLoaded(std::shared_ptr<sdk::RewardedAd> ad, std::optional<sdk::Error> error);
-    void ShowRewarded(std::string_view rewardName, bool notify);
+    void ShowRewarded(std::string_view rewardName, RewardUserDelegate notify);
 
     std::shared_ptr<sdk::BannerView> _bannerView;
     std::shared_ptr<sdk::BannerView> _bigBannerView;

@@ -3,8 +3,9 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 namespace game {
 
@@ -23,9 +24,9 @@ void PlayerSettings::SetSound(engine::Engine& engine, bool on) {
 
 void PlayerSettings::SetVibration(engine::Engine& engine, bool on) {
     StoredProgress::Write(engine::Settings(engine), StoredProgress::kVibration, on ? 1 : 0);
-    if (VibrationManager* v = VibrationManager::Instance) {
+    if (VibrationManager* v = links::Haptics) {
         if (on)
-            v->CanVibrate();
+            v->TurnOn();
         else
             v->canVibrate = false;
     }

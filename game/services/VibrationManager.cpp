@@ -3,27 +3,22 @@
 #include "engine/core/Engine.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/PlayerSettings.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
 
 const engine::AutoRegistration VibrationManager::registration{[](engine::ComponentRegistry& r) {
     r.Register<VibrationManager>("VibrationManager")
-        .Op("Vibr_SoftImpact", &VibrationManager::Vibr_SoftImpact)
-        .Op("Vibr_Error", &VibrationManager::Vibr_Error)
-        .Op("CanVibrate", &VibrationManager::CanVibrate);
+        .Op("Vibr_SoftImpact", &VibrationManager::PlaySoftImpact)
+        .Op("Vibr_Error", &VibrationManager::PlayError)
+        .Op("CanVibrate", &VibrationManager::TurnOn);
 }};
 
-VibrationManager* VibrationManager::Instance = nullptr;
-
 void VibrationManager::OnCreate() {
-    Instance = this;
+    links::Haptics = this;
     // The player's switch, from the settings panel of an earlier run.
     if (!PlayerSettings::VibrationOn(engine::Settings(GetEngine()))) canVibrate = false;
-}
-
-void VibrationManager::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 namespace {
@@ -33,14 +28,14 @@ sdk::Haptics* HapticsOf(engine::Engine& e) {
 }
 } // namespace
 
-void VibrationManager::Vibr_SoftImpact() {
+void VibrationManager::PlaySoftImpact() {
     if (!canVibrate) return;
     sdk::Haptics* h = HapticsOf(GetEngine());
     if (!h || h->IsPlaying()) return;
     h->PlayConstant(0.3f, 0.3f, 0.09f);
 }
 
-void VibrationManager::Vibr_Error() {
+void VibrationManager::PlayError() {
     if (!canVibrate) return;
     sdk::Haptics* h = HapticsOf(GetEngine());
     if (!h || h->IsPlaying()) return;

@@ -4,8 +4,8 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 

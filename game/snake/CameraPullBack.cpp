@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/Time.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {
@@ -27,7 +28,7 @@ void CameraPullBack::Start() {
 }
 
 std::optional<float> CameraPullBack::WantedParts() const {
-    const SnakeController* player = SnakeController::Player;
+    const SnakeController* player = links::Player;
     // Won or lost: the snake no longer moves, and the camera ends its glide on what happened.
     if (!player || player->IsDestroyed() || !player->head) return std::nullopt;
     const int parts = static_cast<int>(player->segments.size()) + 1;

@@ -2,20 +2,15 @@
 
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
+#include "game/shared/Links.hpp"
 
 namespace game {
 
 const engine::AutoRegistration FollowHead::registration{
     [](engine::ComponentRegistry& r) { r.Register<FollowHead>("FollowHead"); }};
 
-FollowHead* FollowHead::Instance = nullptr;
-
 void FollowHead::OnCreate() {
-    Instance = this;
-}
-
-void FollowHead::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
+    links::CameraRig = this;
 }
 
 void FollowHead::Update() {

@@ -9,10 +9,8 @@ namespace game {
 class FollowHead : public engine::Component {
 public:
     static const engine::AutoRegistration registration;
-    static FollowHead* Instance;
 
     void OnCreate() override;
-    void OnDestroy() override;
     void Update() override;
     // Stores the transform to follow; nullptr stops the following.
     void AssignHead(engine::Transform* headTr) { head = headTr; }

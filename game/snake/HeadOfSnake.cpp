@@ -8,9 +8,9 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsSystem.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
-#include "game/progress/LevelOutcome.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Names.hpp"
+#include "game/snake/RunOutcome.hpp"
 #include "game/snake/SnakeController.hpp"
 
 namespace game {

@@ -13,7 +13,7 @@
 
 namespace game {
 
-class LevelOutcome;
+class RunOutcome;
 class SnakeController;
 
 class HeadOfSnake : public engine::Component {
@@ -24,7 +24,7 @@ public:
     engine::Ref<engine::Transform> enemySensor;
     bool canMove = true;
     // The player's outcome, handed over as the controller goes: a loss after it still reaches it.
-    engine::Ref<LevelOutcome> outcome;
+    engine::Ref<RunOutcome> outcome;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;

@@ -12,23 +12,22 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
-#include "game/Names.hpp"
-#include "game/level/FinishLine.hpp"
-#include "game/level/ParabolicJump.hpp"
-#include "game/progress/LevelOutcome.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
 #include "game/snake/EnemySensor.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/ParabolicJump.hpp"
+#include "game/snake/RunOutcome.hpp"
 
 namespace game {
 
 using engine::Vec3;
 
-engine::Ref<SnakeController> SnakeController::Player;
 std::shared_ptr<SnakeRemains> SnakeController::PlayerRemains;
 
 const engine::AutoRegistration SnakeController::registration{[](engine::ComponentRegistry& r) {
@@ -85,11 +84,11 @@ void SnakeController::OnCreate() {
     GetScene().BindKey(engine::Key::R,
                        [](engine::Engine& e) { e.GetScenes().LoadScene(e.GetScenes().ActiveBuildIndex()); });
     if (!isEnemy) {
-        Player = this;
+        links::Player = this;
         PlayerRemains.reset();
         // A scene that sets the panels here and has no outcome of its own still shows them.
         if ((startPanel || completedPanel || failedPanel) && !Outcome())
-            Object().AddComponent<LevelOutcome>();
+            Object().AddComponent(names::kLevelOutcome);
     }
 }
 
@@ -105,11 +104,7 @@ void SnakeController::OnDestroy() {
         if (auto* part = seg ? seg->GetComponent<BodyPart>() : nullptr) part->remains = remains;
     if (head)
         if (auto* h = head->GetComponent<HeadOfSnake>()) h->outcome = Outcome();
-    if (Player == this) PlayerRemains = remains;
-}
-
-void SnakeController::OnSceneUnload() {
-    if (Player == this) Player = nullptr;
+    if (links::Player == this) PlayerRemains = remains;
 }
 
 engine::SceneObject& SnakeController::CopySegment(Vec3 at) {
@@ -149,7 +144,7 @@ void SnakeController::Start() {
                 child->SetParent(&head->GetTransform());
         }
     } else {
-        if (FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        if (links::CameraRig) links::CameraRig->AssignHead(&head->GetTransform());
         bodyPartCountsAtStart = StoredProgress::Read(engine::Settings(GetEngine()), StoredProgress::kLength);
     }
     bodyCountText = head->GetComponentInChildren<BodyCountTextSnake>();
@@ -180,7 +175,7 @@ void SnakeController::Update() {
 // The player's snake waits for the finger, unless carried or in a scripted move.
 bool SnakeController::Frozen() const {
     return !bodyPartsFollowRegardless && !GetInput().PointerHeld() && !head->GetTransform().Parent() &&
-           this == Player;
+           this == links::Player;
 }
 
 // Enemy heads move themselves (HeadOfSnake); the player's moves under the finger or in the finish run.
@@ -200,7 +195,7 @@ bool SnakeController::StepHead(float dt) {
 bool SnakeController::StartRun(float step) {
     if (std::abs(step) <= 0.01f) return false;
     canMove = true;
-    if (LevelOutcome* outcome = Outcome()) outcome->RunStarted();
+    if (RunOutcome* outcome = Outcome()) outcome->RunStarted();
     for (HeadOfSnake* h : GetEngine().Lists().Of<HeadOfSnake>().Items()) h->canMove = true;
     return true;
 }
@@ -238,8 +233,8 @@ void SnakeController::MoveHead(float step, float dt) {
     }
 }
 
-LevelOutcome* SnakeController::Outcome() const {
-    return Object().GetComponent<LevelOutcome>();
+RunOutcome* SnakeController::Outcome() const {
+    return Object().GetComponent<RunOutcome>();
 }
 
 void SnakeController::FollowSegments(float dt) {
@@ -324,8 +319,8 @@ void SnakeController::Shrink(engine::Engine& e, SnakeRemains& remains, engine::S
 }
 
 void SnakeController::SetPlayerFree(engine::Engine& e) {
-    if (Player) {
-        Player->SetPlayerFree();
+    if (links::Player) {
+        links::Player->SetPlayerFree();
     } else if (PlayerRemains && PlayerRemains->owner) {
         e.GetLog().Info("SetPlayerFree");
         FreeHead(PlayerRemains->head);
@@ -355,7 +350,7 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
     if (!head || !targetTransform) return;
     engine::Engine& e = GetEngine();
     isShootingHead = true;
-    if (FollowHead::Instance) FollowHead::Instance->AssignHead(nullptr);
+    if (links::CameraRig) links::CameraRig->AssignHead(nullptr);
 
     engine::SceneObject& shot = *head;
     if (auto* h = shot.GetComponent<HeadOfSnake>()) e.Destroy(*h);
@@ -380,20 +375,19 @@ void SnakeController::ShootHead(engine::Transform* targetTransform, bool isLastH
         head = &next;
         head->SetName(std::string(names::kHead));
         segments.erase(segments.begin());
-        if (isLastHole && FollowHead::Instance) FollowHead::Instance->AssignHead(&head->GetTransform());
+        if (isLastHole && links::CameraRig) links::CameraRig->AssignHead(&head->GetTransform());
         return;
     }
 
     // The last part: the level is won, and the snake's frame step ends for good.
     if (engine::Transform* label = head->GetTransform().Child(0)) label->Object().SetActive(false);
-    if (LevelOutcome* outcome = Outcome())
-        outcome->Won(FinishLine::MultiplierOfHole(*targetTransform), head->GetTransform().Position());
+    if (RunOutcome* outcome = Outcome()) outcome->Won(*targetTransform, head->GetTransform().Position());
     e.Destroy(*this);
 }
 
 void SnakeController::GameOver() {
     VibrationManager::Error();
-    if (LevelOutcome* outcome = Outcome())
+    if (RunOutcome* outcome = Outcome())
         outcome->Lost(head ? std::optional(head->GetTransform().Position()) : std::nullopt);
     if (!IsDestroyed()) GetEngine().Destroy(*this);
 }
@@ -416,11 +410,11 @@ engine::MeshRenderer* RendererOf(engine::SceneObject& o) {
 } // namespace
 
 std::optional<bool> SnakeController::StrongerThanPlayer() const {
-    if (this == Player || !head) return std::nullopt;
+    if (this == links::Player || !head) return std::nullopt;
     // The player's length: its controller's, or after the win or the loss what its snake had left.
     size_t playerLength = 0;
-    if (Player)
-        playerLength = Player->segments.size();
+    if (links::Player)
+        playerLength = links::Player->segments.size();
     else if (PlayerRemains && PlayerRemains->owner)
         playerLength = PlayerRemains->segments.size();
     else

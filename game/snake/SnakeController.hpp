@@ -21,7 +21,7 @@
 namespace game {
 
 class BodyCountTextSnake;
-class LevelOutcome;
+class RunOutcome;
 
 // What is left of a snake whose controller was destroyed (eaten, or at the win or the loss): its parts
 // can still be cut or eaten, and the player's length still weighs the enemies' colours.
@@ -34,8 +34,6 @@ struct SnakeRemains {
 
 class SnakeController : public engine::Component {
 public:
-    // Reads null once the player's controller is freed (at the end of the frame of the win or the loss).
-    static engine::Ref<SnakeController> Player;
     // The player's snake after its controller went, until the next player's comes.
     static std::shared_ptr<SnakeRemains> PlayerRemains;
     // "Mouse X" is pointer movement per frame, so the step takes it at the frame time the gain was
@@ -90,7 +88,6 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void OnSceneUnload() override;
 
     void Shrink(engine::SceneObject* objToShrinkFrom);
     // Shrink for a snake whose controller is gone: the parts from objToShrinkFrom on are cut off its remains.
@@ -128,7 +125,7 @@ private:
     void FollowSegments(float dt);
 
     // The player's snake hands the level's start, win and loss to it; nothing without one.
-    LevelOutcome* Outcome() const;
+    RunOutcome* Outcome() const;
     static void FreeHead(engine::SceneObject* head);
     engine::SceneObject& CopySegment(engine::Vec3 at);
     // An enemy against the player's length now; nothing for the player, or with no snake to compare.

@@ -2,7 +2,7 @@
 
 #include "engine/physics/Collider.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "game/Names.hpp"
+#include "game/shared/Names.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 
 namespace game {

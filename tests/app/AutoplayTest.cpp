@@ -26,14 +26,15 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
 #include "game/level/ConfettiSensor.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/progress/UpgradablesManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/Names.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/GameAudio.hpp"
 #include "tests/game/progress/EconomyFigures.hpp"
@@ -82,12 +83,12 @@ public:
                          const std::function<void(engine::SettingsStore&)>& before = {},
                          float dt = 1.0f / 60.0f)
         : data_(name), session_(Options(data_.Path(), dt)), pilot_(session_, dt), loop_(session_, pilot_) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         if (before) before(Store());
         last_ = Stored();
         session_.Start();
     }
-    ~AutoplayRun() { game::FirebaseMngr::isInitialized = false; }
+    ~AutoplayRun() { game::ServiceStartup::isInitialized = false; }
 
     // Frames until done holds; false when the frames run out first.
     bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
@@ -207,7 +208,7 @@ private:
         l.incomeLevel = store.GetInt("IncomeLevel", 1);
         l.length = store.GetInt("Length", 1);
         l.income = store.GetInt("Income", 0);
-        if (auto* ups = game::UpgradablesManager::Instance)
+        if (auto* ups = game::links::Upgrades.Get())
             for (auto& text : ups->priceTexts) l.prices.push_back(text ? text->text : "?");
     }
 
@@ -252,7 +253,7 @@ private:
         for (auto* sensor : e.FindObjectsOfType<game::ConfettiSensor>())
             if (auto* ps = sensor->GetComponent<engine::ParticleSystem>(); ps && !ps->Particles().empty())
                 levels_.back().confetti = true;
-        const auto* screen = game::CompletedPanelManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
         if (!screen || !screen->Object().ActiveInHierarchy()) return;
         LevelSeen& l = levels_.back();
         if (!l.screenShown) {
@@ -261,7 +262,7 @@ private:
         }
         l.screenShown = true;
         if (screen->levelCompletedText) l.title = screen->levelCompletedText->text;
-        l.ground = screen->offerMoneyAmountMulitplierGround;
+        l.ground = screen->groundMultiplier;
         l.offer = screen->offerMoneyAmount;
     }
 
@@ -370,7 +371,7 @@ TEST(Autoplay, ALongSnakesFinishEndsSoonAfterTheRowFillsAndLandsEveryPart) {
         [&] {
             if (run.Levels().size() > 1) return true;
             const double now = e.GetTime().time;
-            if (const game::SnakeController* p = game::SnakeController::Player) {
+            if (const game::SnakeController* p = game::links::Player) {
                 const int parts = static_cast<int>(p->segments.size()) + 1;
                 if (p->isMovingForwardAutomatically && !p->isShootingHead) partsAtFinish = parts;
                 const int shot = p->isShootingHead ? partsAtFinish - parts : 0;
@@ -436,12 +437,12 @@ TEST(Autoplay, TheRewardedMultiplierShowsItsCoinsOnceItsAdHasClosedAndLoadsAfter
     };
     std::vector<Seen> frames; // from the level-complete screen to the loading scene
     auto reached = [&] {
-        const auto* screen = game::CompletedPanelManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
         if (run.Levels().empty() || (frames.empty() && (!screen || !screen->Object().ActiveInHierarchy())))
             return false;
         if (!screen) return true; // the level is gone
         const auto ad = ads.FullScreen();
-        const auto* money = game::MoneyManager::Instance;
+        const auto* money = game::links::Money.Get();
         frames.push_back({ad && ad->format == sdk::AdFormat::Rewarded,
                           screen->moneySpawnerUI && screen->moneySpawnerUI->ActiveSelf(),
                           run.Store().GetInt("Money", 0), money ? money->tempMoney : -1});
@@ -484,8 +485,8 @@ TEST(Autoplay, TheLevelCompleteBalanceRowFollowsTheCoinsPayingIn) {
     });
     std::vector<std::pair<std::string, std::string>> frames; // the row and the money label
     auto reached = [&] {
-        const auto* screen = game::CompletedPanelManager::Instance;
-        const auto* money = game::MoneyManager::Instance;
+        const auto* screen = game::links::CompletedPanel.Get();
+        const auto* money = game::links::Money.Get();
         if (!screen || !money) return !frames.empty(); // the level is gone
         if (!screen->Object().ActiveInHierarchy() || !screen->tempMoneyText) return false;
         const auto* label = money->GetComponent<engine::TextWidget>();
@@ -544,9 +545,9 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
         store.SetInt("Level", c.level);
     });
     using game::SnakeController;
-    auto running = [&] { return SnakeController::Player && SnakeController::Player->canMove; };
-    ASSERT_TRUE(run.PlayUntil(
-        [&] { return run.E().GetScenes().ActiveName() == scene && SnakeController::Player; }, 600));
+    auto running = [&] { return game::links::Player && game::links::Player->canMove; };
+    ASSERT_TRUE(
+        run.PlayUntil([&] { return run.E().GetScenes().ActiveName() == scene && game::links::Player; }, 600));
     switch (c.moment) {
     case Moment::OnTheStartScreen:
         break;
@@ -556,15 +557,15 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
     case Moment::OnTheCompleteScreen:
         ASSERT_TRUE(run.PlayUntil(
             [&] {
-                return !SnakeController::Player && game::CompletedPanelManager::Instance &&
-                       game::CompletedPanelManager::Instance->Object().ActiveInHierarchy();
+                return !game::links::Player && game::links::CompletedPanel &&
+                       game::links::CompletedPanel->Object().ActiveInHierarchy();
             },
             kFramesPerLevel));
         break;
     case Moment::OnTheFailedScreen:
         ASSERT_TRUE(run.PlayUntil(running, 600));
-        SnakeController::Player->GameOver(); // as an obstacle at the head does
-        ASSERT_TRUE(run.PlayUntil([&] { return !SnakeController::Player; }, 2));
+        game::links::Player->GameOver(); // as an obstacle at the head does
+        ASSERT_TRUE(run.PlayUntil([&] { return !game::links::Player; }, 2));
         break;
     }
     ASSERT_EQ(run.E().GetScenes().ActiveName(), scene);
@@ -572,8 +573,8 @@ TEST_P(ReloadKey, ReloadsTheLevelAtAnyMomentOfIt) {
     run.Press(engine::Key::R);
     EXPECT_EQ(run.E().GetScenes().ActiveName(), scene);
     EXPECT_EQ(run.E().ActiveScene().FindByName("BeforeTheKey"), nullptr) << "the scene was not loaded again";
-    ASSERT_TRUE(SnakeController::Player);
-    EXPECT_FALSE(SnakeController::Player->canMove) << "the level starts over";
+    ASSERT_TRUE(game::links::Player);
+    EXPECT_FALSE(game::links::Player->canMove) << "the level starts over";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/app/StartScreen.hpp"
 
@@ -19,7 +20,7 @@ TEST(ControlPress, AShakyPressOnAnUpgradeBuysItAndLeavesTheStartScreen) {
     StartScreen s;
     ASSERT_EQ(s.E().GetScenes().ActiveName(), "Level1");
     ASSERT_FALSE(s.RunStarted());
-    const size_t parts = game::SnakeController::Player->segments.size();
+    const size_t parts = game::links::Player->segments.size();
     s.Press(s.OnButton(0));
     EXPECT_EQ(s.Stored("LengthLevel"), 2);
     EXPECT_EQ(s.Stored("Money"), 950);
@@ -32,7 +33,7 @@ TEST(ControlPress, AShakyPressOnAnUpgradeBuysItAndLeavesTheStartScreen) {
     EXPECT_EQ(s.Stored("LengthLevel"), 3);
     EXPECT_EQ(s.Stored("IncomeLevel"), 2);
     EXPECT_EQ(s.Stored("Money"), 1000 - 50 - 100 - 90);
-    EXPECT_EQ(game::SnakeController::Player->segments.size(), parts + 2);
+    EXPECT_EQ(game::links::Player->segments.size(), parts + 2);
     EXPECT_FALSE(s.RunStarted());
     EXPECT_EQ(s.Started(), 0);
     EXPECT_EQ(s.HeadX(), 0.0f);

@@ -17,8 +17,9 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
-#include "game/progress/StoredProgress.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -34,10 +35,10 @@ public:
     explicit HostileRun(const Stored& stored)
         : data_("hostile-store"), session_(Seeded(data_.Path(), stored)), pilot_(session_, kDt),
           loop_(session_, pilot_) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         session_.Start();
     }
-    ~HostileRun() { game::FirebaseMngr::isInitialized = false; }
+    ~HostileRun() { game::ServiceStartup::isInitialized = false; }
 
     bool PlayUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames && !done(); ++i) loop_.Run({1, {}});
@@ -110,8 +111,8 @@ TEST_P(HostileStoredValue, IsReadIntoRangeNamedOnceAndALevelLoadsAndStarts) {
         const std::vector<std::string> replayed = {"Level5", "Level6", "Level7", "Level8", "Level9"};
         EXPECT_NE(std::find(replayed.begin(), replayed.end(), scene), replayed.end()) << scene;
     }
-    ASSERT_NE(game::SnakeController::Player, nullptr);
-    EXPECT_EQ(static_cast<int>(game::SnakeController::Player->segments.size()) + 1, c.parts);
+    ASSERT_NE(game::links::Player, nullptr);
+    EXPECT_EQ(static_cast<int>(game::links::Player->segments.size()) + 1, c.parts);
 
     const std::vector<std::string> errors = run.StoreErrors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
@@ -153,8 +154,8 @@ TEST(HostileStoredValues, ANegativeIncomeAtTheLimitNeverTurnsTheRewardNegative) 
     // Income is read when the level-complete screen works out its offer.
     ASSERT_TRUE(run.PlayUntil([&] { return !run.Lines("OFFERING MONEY: ").empty(); }, 4000))
         << "the level was not won";
-    ASSERT_NE(game::CompletedPanelManager::Instance, nullptr);
-    EXPECT_GT(game::CompletedPanelManager::Instance->offerMoneyAmount, 0);
+    ASSERT_NE(game::links::CompletedPanel, nullptr);
+    EXPECT_GT(game::links::CompletedPanel->offerMoneyAmount, 0);
     const std::vector<std::string> errors = run.StoreErrors();
     ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
     EXPECT_NE(errors[0].find("Settings key \"Income\" in "), std::string::npos) << errors[0];

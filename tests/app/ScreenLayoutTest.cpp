@@ -36,6 +36,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/LineLevelProgressBar.hpp"
 #include "game/progress/MoneyImageMoving.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/CameraPullBack.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
@@ -419,7 +420,7 @@ TEST_P(SnakeLayout, TheStartScreenLeavesTheSnakeAndItsCountLabelInView) {
     std::set<std::string> reported;
     int frames = 0;
     for (; frames < 2000 && p.Named("StartPanel").ActiveInHierarchy(); ++frames) {
-        game::SnakeController* player = game::SnakeController::Player;
+        game::SnakeController* player = game::links::Player;
         ASSERT_TRUE(player && player->head);
         const auto covers = p.Covers();
         auto expectClear = [&](const std::string& what, const Rect& r) {
@@ -467,7 +468,7 @@ TEST_P(SnakeLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     float smallest = 1e9f;
     std::set<const void*> gates;
     for (int frame = 0; frame < 6000; ++frame) {
-        game::SnakeController* player = game::SnakeController::Player;
+        game::SnakeController* player = game::links::Player;
         if (!player || !player->head) break;
         finishFrames += player->isMovingForwardAutomatically;
         const auto covers = p.Covers();
@@ -510,7 +511,7 @@ TEST_P(SnakeLayout, NoPlateOrBannerCoversTheNextGatesOrTheSnake) {
     EXPECT_GE(gatesSeen, 4) << "the run showed too few gates to tell";
     EXPECT_GT(framesSeen, 300) << "the run ended early";
     EXPECT_GT(finishFrames, 60) << "the finish run was not seen";
-    EXPECT_EQ(game::SnakeController::Player, nullptr) << "the last part was never shot";
+    EXPECT_EQ(game::links::Player, nullptr) << "the last part was never shot";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SnakeLayout,

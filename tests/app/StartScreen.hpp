@@ -21,7 +21,8 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectLayout.hpp"
 #include "game/progress/LevelOutcome.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -63,13 +64,13 @@ struct StartScreen {
     explicit StartScreen(const std::string& sdk = {}, const std::string& dataDir = {})
         : own(dataDir.empty() ? std::make_unique<snake_test::TempFolder>("start-screen") : nullptr),
           data(own ? own->Path() : dataDir), session(Options(data, sdk)) {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         engine::Settings(E()).SetInt("Money", 1000);
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Frame(false, pointer);
         for (int i = 0; i < 30; ++i) Frame(false, pointer); // the banner loads, the screen settles
     }
-    ~StartScreen() { game::FirebaseMngr::isInitialized = false; }
+    ~StartScreen() { game::ServiceStartup::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
     int Stored(const char* key) { return engine::Settings(E()).GetInt(key, 1); }
@@ -130,11 +131,11 @@ struct StartScreen {
         ASSERT_TRUE(session.StandIns().GetDesktopAds().FullScreen());
     }
 
-    bool RunStarted() { return game::SnakeController::Player->canMove; }
+    bool RunStarted() { return game::links::Player->canMove; }
     bool StartPanelShown() {
-        return game::SnakeController::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
+        return game::links::Player->GetComponent<game::LevelOutcome>()->startPanel->ActiveSelf();
     }
-    float HeadX() { return game::SnakeController::Player->head->GetTransform().Position().x; }
+    float HeadX() { return game::links::Player->head->GetTransform().Position().x; }
     long Started() {
         auto names = snake_test::AnalyticsNames(data);
         return std::count_if(names.begin(), names.end(),

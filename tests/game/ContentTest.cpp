@@ -15,7 +15,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "engine/core/SceneManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "sdk/desktop/SdkBehaviour.hpp"
 
 namespace fs = std::filesystem;
@@ -52,13 +52,13 @@ TEST(Content, EveryFileOfTheContentFolderLoads) {
         // A scene in a session of its own, as the game starts it, with a few frames for the first steps.
         {"scenes",
          [](const std::string& name) {
-             game::FirebaseMngr::isInitialized = false;
+             game::ServiceStartup::isInitialized = false;
              app::Session own{app::RunOptions{}};
              own.Start(name);
              own.Stepper().Run(5);
              const auto errors = ErrorLines(own.GetEngine());
              if (!errors.empty()) throw std::runtime_error("logged: " + errors.front());
-             game::FirebaseMngr::isInitialized = false;
+             game::ServiceStartup::isInitialized = false;
          }},
         {"templates", [&](const std::string& name) { e.GetResources().GetTemplate(name); }},
         {"resources", [&](const std::string& name) { e.GetResources().Load(name); }},

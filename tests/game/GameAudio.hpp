@@ -9,7 +9,7 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
-#include "game/GameSounds.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "tests/engine/audio/SoundMeter.hpp"
 
 namespace audio_test {

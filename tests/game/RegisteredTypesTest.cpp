@@ -22,7 +22,6 @@
 #include "game/level/LevelEndSpawner.hpp"
 #include "game/level/LookAtMainCamera.hpp"
 #include "game/level/MakePlayerMoveToCenter.hpp"
-#include "game/level/ParabolicJump.hpp"
 #include "game/level/PlusBodyPart.hpp"
 #include "game/level/PlusTextsManager.hpp"
 #include "game/level/SetTextureSeamlessly.hpp"
@@ -45,10 +44,10 @@
 #include "game/progress/UpgradablesManager.hpp"
 #include "game/progress/UpgradeForFreeButton.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/FirebaseMngr.hpp"
-#include "game/services/GDPRScript.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/services/ConsentManager.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/BodyPart.hpp"
@@ -56,6 +55,7 @@
 #include "game/snake/EnemySensor.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/ParabolicJump.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "game/snake/SnakeHolder.hpp"
 #include "game/snake/TransparentSensorEnemyStop.hpp"
@@ -124,10 +124,10 @@ const std::vector<Registered>& Expected() {
                           "DestroyRewardAd", "LoadAppOnenAd", "LoadInterstitialAd", "LoadRewardAd",
                           "LogResponseInfo", "LogRewardResponseInfo", "REDDOG", "RequestBanner",
                           "RequestBigBanner", "ShowAppOpenAd", "ShowInterstitialAd"}),
-        Type<AnalyticsImp>("AnalyticsImp"),
-        Type<RemoteConfigScript>("RemoteConfigScript"),
-        Type<FirebaseMngr>("FirebaseMngr"),
-        Type<GDPRScript>("GDPRScript", {"LoadConsentForm"}),
+        Type<AnalyticsLogger>("AnalyticsImp"),
+        Type<RemoteConfigLoader>("RemoteConfigScript"),
+        Type<ServiceStartup>("FirebaseMngr"),
+        Type<ConsentManager>("GDPRScript", {"LoadConsentForm"}),
         Type<app::AdsShowcase>("AdsShowcase", {"RewardGranted"}),
     };
     return all;

@@ -339,3 +339,14 @@ TEST(Lifecycle, AKeyBoundToASceneActsBeforeTheUpdatesUntilTheSceneGoes) {
     w.runner.Step(FrameInput{.keysDown = {Key::M}});
     EXPECT_EQ(pressed, 1) << "gone with the scene";
 }
+
+TEST(Lifecycle, AComponentAddedByItsRegisteredNameIsMadeAsASceneNamingItWouldMakeIt) {
+    World w;
+    SceneObject& o = w.E().ActiveScene().CreateObject("o");
+    Component* made = o.AddComponent("Recorder");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(o.GetComponent<Recorder>(), made);
+    EXPECT_TRUE(static_cast<Recorder*>(made)->IsActiveAndEnabled());
+    EXPECT_EQ(o.AddComponent("NoSuchType"), nullptr);
+    EXPECT_EQ(o.Components().size(), 1u);
+}

@@ -5,11 +5,11 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/ui/TextLabel3D.hpp"
-#include "game/GameSounds.hpp"
 #include "game/level/FinishLine.hpp"
-#include "game/level/ParabolicJump.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "game/snake/FollowHead.hpp"
 #include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/ParabolicJump.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace snake_test;

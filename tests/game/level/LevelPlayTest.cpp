@@ -26,8 +26,9 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
@@ -93,8 +94,8 @@ TEST(LevelPlay, FromTheFirstDragToTheWin) {
     EXPECT_EQ(p.E().GetLog().Count("WON__2"), 1u);
     auto* screen = p.Panel("CompletedPanel").GetComponent<game::CompletedPanelManager>();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->offerMoneyAmountMulitplierGround, 2);
-    EXPECT_TRUE((game::SnakeController::Player == nullptr));
+    EXPECT_EQ(screen->groundMultiplier, 2);
+    EXPECT_TRUE((game::links::Player == nullptr));
     p.Step(false);
     EXPECT_EQ(p.Events(), (std::vector<std::string>{"Splash", "Level_Started_1", "Interstitial_Shown",
                                                     "Level_Completed_0"}));
@@ -203,7 +204,7 @@ struct Lost : Play {
         Launch();
         E().GetScenes().LoadSceneNow(scene);
         Step(false);
-        lostOk = HoldUntil([&] { return (game::SnakeController::Player == nullptr); }, 600);
+        lostOk = HoldUntil([&] { return (game::links::Player == nullptr); }, 600);
         hitAt = E().GetTime().time;
     }
     bool lostOk = false;
@@ -319,7 +320,7 @@ TEST_P(LevelLoss, RDuringTheBeatReloadsTheLevelAndNoFailedScreenFollows) {
         ASSERT_FALSE(p.Panel("FailedPanel").ActiveSelf()) << "a failed screen came over the new run";
         ASSERT_FALSE(p.FailedScreenDrawn());
     }
-    EXPECT_FALSE((game::SnakeController::Player == nullptr));
+    EXPECT_FALSE((game::links::Player == nullptr));
     EXPECT_EQ(p.Events(), kLostEvents);
 }
 
@@ -394,7 +395,7 @@ TEST_P(HeadsOnTheGround, RestAboveTheTopFaceTheyStartOn) {
     for (game::HeadOfSnake* h : heads)
         EXPECT_NEAR(h->GetTransform().Position().y, 0.6f, 1e-3f) << h->Object().Name() << " before the run";
     p.HoldUntil([] { return false; }, 30);
-    EXPECT_NEAR(game::SnakeController::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
+    EXPECT_NEAR(game::links::Player->head->GetTransform().Position().y, 0.6f, 1e-3f) << "running";
 }
 
 // On the start screen, where the player's snake waits without following its head, every snake's
@@ -405,7 +406,7 @@ TEST_P(HeadsOnTheGround, AndSegmentsStandAtTheirHeightOnTheStartScreen) {
     p.Launch();
     if (GetParam() != "TestRun") p.E().GetScenes().LoadSceneNow(GetParam());
     p.Steps(60);
-    ASSERT_EQ(game::SnakeController::Player->segments.size(), 3u);
+    ASSERT_EQ(game::links::Player->segments.size(), 3u);
     for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>())
         for (engine::SceneObject* s : c->segments)
             EXPECT_NEAR(s->GetTransform().Position().y, 0.6f, 1e-3f)
@@ -438,7 +439,7 @@ TEST(LevelPlay, EnemiesAreDrawnInTheirMarkedColoursFromTheFirstFrame) {
     };
     std::vector<std::pair<game::SnakeController*, std::vector<std::optional<engine::Color>>>> enemies;
     for (game::SnakeController* c : p.E().FindObjectsOfType<game::SnakeController>()) {
-        if (c == game::SnakeController::Player) continue;
+        if (c == game::links::Player) continue;
         std::vector<std::optional<engine::Color>> parts{drawn(*c->head)};
         for (engine::SceneObject* s : c->segments) parts.push_back(drawn(*s));
         enemies.emplace_back(c, parts);
@@ -472,7 +473,7 @@ TEST(LevelPlay, APickupAGateAndEachFinishShotPlayTheirSoundOnce) {
         return engine::DumpState(p.E())["sounds"]["played"].value(std::string(name), 0);
     };
     const int landedBefore = played(sounds::kFinishShot);
-    game::SnakeController* player = game::SnakeController::Player;
+    game::SnakeController* player = game::links::Player;
     ASSERT_NE(player, nullptr);
     auto parts = [&] { return static_cast<int>(player->segments.size()) + 1; };
 

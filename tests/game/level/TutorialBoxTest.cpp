@@ -19,7 +19,8 @@
 #include "engine/ui/RectLayout.hpp"
 #include "engine/ui/TextWidget.hpp"
 #include "game/level/TutorialBox.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using engine::Rect;
@@ -45,17 +46,17 @@ struct FirstLevel {
     std::map<const engine::ImageWidget*, Vec2> sideways; // each picture's least and greatest x on screen
 
     FirstLevel() {
-        game::FirebaseMngr::isInitialized = false; // process-wide: another test may have set it
+        game::ServiceStartup::isInitialized = false; // process-wide: another test may have set it
         session.Start();
         for (int i = 0; i < 600 && E().GetScenes().ActiveName() != "Level1"; ++i) Step(false);
     }
-    ~FirstLevel() { game::FirebaseMngr::isInitialized = false; }
+    ~FirstLevel() { game::ServiceStartup::isInitialized = false; }
 
     engine::Engine& E() { return session.GetEngine(); }
     void Step(bool held, float mouseX = 0) {
         session.Stepper().Step(engine::FrameInput{held, mouseX, {}, {}});
     }
-    SceneObject& Box() { return game::TutorialBox::Instance->Object(); }
+    SceneObject& Box() { return game::links::Tutorial->Object(); }
     SceneObject* Shown() {
         for (const char* name : {"EatSnake", "EatSphere"})
             if (auto* t = Box().GetTransform().Find(name); t && t->Object().ActiveSelf()) return &t->Object();
@@ -157,7 +158,7 @@ TEST(Tutorial, ASecondShowReplacesThePendingClose) {
                 {"children", json::array({{{"name", "EatSnake"}}, {{"name", "EatSphere"}}})}};
     w.Load({box});
     w.Step();
-    auto* tb = game::TutorialBox::Instance;
+    auto* tb = game::links::Tutorial.Get();
     ASSERT_NE(tb, nullptr);
     auto* anim = tb->GetComponent<engine::Animation>();
     tb->ShowTutorialBox(game::TutorialType::EatSphere, 5);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "engine/ui/ImageWidget.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
 
@@ -33,7 +34,7 @@ struct BarWorld {
     }
     float Fill() { return w.On<engine::ImageWidget>("Canvas/Bar/Bar").FillAmount(); }
     void HeadTo(Vec3 p) {
-        game::SnakeController::Player->head->GetTransform().SetPosition(p);
+        game::links::Player->head->GetTransform().SetPosition(p);
         w.Step();
     }
 };

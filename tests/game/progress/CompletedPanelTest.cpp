@@ -6,6 +6,7 @@
 #include "game/progress/MoneyImageMoving.hpp"
 #include "game/progress/MoneyManager.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
 
 using namespace progress_test;
@@ -49,14 +50,14 @@ struct PanelWorld {
     CompletedPanelManager& Panel() { return w.On<CompletedPanelManager>("Canvas/Panel"); }
     void Win(int ground) {
         w.Named("Canvas/Panel").SetActive(true);
-        Panel().offerMoneyAmountMulitplierGround = ground;
+        Panel().groundMultiplier = ground;
         w.Step(); // the screen's first frame
     }
     bool ButtonsUp() { return w.Named("Canvas/Panel/Content").ActiveInHierarchy(); }
     bool PressContinue() { return w.Press("Canvas/Panel/Content/ContinueButton"); }
     bool PressMultiplier() { return w.Press("Canvas/Panel/Content/MultiplierButton"); }
     bool Paying() { return w.Named("Canvas/Panel/MoneySpawner").ActiveSelf(); }
-    int Balance() { return MoneyManager::Instance ? MoneyManager::Instance->tempMoney : w.Stored("Money"); }
+    int Balance() { return game::links::Money ? game::links::Money->tempMoney : w.Stored("Money"); }
     // Steps until "2-Loading" replaces the level; the balance seen last in the level.
     int PaidUntilLoading() {
         int last = Balance();
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LevelCompleteReward, AnEarnedRewardPaysFiveTimesTheOfferWhateverTheButtonSays) {
     PanelWorld p(50.7f, {}, {}, {{"CompletedPanelManager.multiplierValue", 3}});
     ProgressWorld& w = p.w;
-    game::FirebaseMngr::isInitialized = true; // so the reward's events are counted
+    game::ServiceStartup::isInitialized = true; // so the reward's events are counted
     p.Win(4);
     EXPECT_EQ(w.Text("Canvas/Panel/Content/MultiplierButton/MultiplierText"), "GET X3");
     w.RunSeconds(2.05f);
@@ -246,10 +247,10 @@ TEST_P(CoinPayout, PaysExactlyTheAmountInElevenCallsAndLoadsAfterTheLastArrival)
             if (w.Active() == "2-Loading") return true;
             ++frame;
             EXPECT_EQ(w.Stored("Money"), 1234) << "frame " << frame;
-            if (MoneyManager::Instance->tempMoney != paid) {
-                EXPECT_GT(MoneyManager::Instance->tempMoney, paid);
-                EXPECT_EQ(w.Text("Money"), std::to_string(MoneyManager::Instance->tempMoney));
-                paid = MoneyManager::Instance->tempMoney;
+            if (game::links::Money->tempMoney != paid) {
+                EXPECT_GT(game::links::Money->tempMoney, paid);
+                EXPECT_EQ(w.Text("Money"), std::to_string(game::links::Money->tempMoney));
+                paid = game::links::Money->tempMoney;
                 lastPayFrame = frame;
                 ++counts;
             }
@@ -293,7 +294,7 @@ TEST(CoinPayout, MoneyAddedWhileTheCoinsFlyKeepsThePayoutStored) {
     engine::FrameInput press;
     press.keysDown = {engine::Key::M};
     w.Step(press); // the debug key, before any coin has arrived
-    EXPECT_EQ(MoneyManager::Instance->tempMoney, 100);
+    EXPECT_EQ(game::links::Money->tempMoney, 100);
     EXPECT_EQ(w.Stored("Money"), 1334);
     ASSERT_TRUE(w.RunUntil([&] { return w.Active() == "2-Loading"; }, 600));
     EXPECT_EQ(w.Stored("Money"), 1334);

@@ -9,8 +9,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Resources.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "tests/game/progress/EconomyFigures.hpp"
 
 namespace {

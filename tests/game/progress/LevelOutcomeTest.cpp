@@ -10,6 +10,7 @@
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/progress/FailedPanelManager.hpp"
 #include "game/progress/LevelOutcome.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace snake_test;
@@ -148,9 +149,9 @@ TEST(LevelOutcome, EveryLevelOfTheBuildListHasOneBesideThePlayerWithItsThreeScre
         SCOPED_TRACE(name);
         ++levels;
         w.E().GetScenes().LoadSceneNow(name);
-        ASSERT_NE(game::SnakeController::Player, nullptr);
+        ASSERT_NE(game::links::Player, nullptr);
         EXPECT_EQ(w.E().FindObjectsOfType<game::LevelOutcome>().size(), 1u);
-        auto* outcome = game::SnakeController::Player->GetComponent<game::LevelOutcome>();
+        auto* outcome = game::links::Player->GetComponent<game::LevelOutcome>();
         ASSERT_NE(outcome, nullptr);
         ASSERT_NE(outcome->startPanel, nullptr);
         ASSERT_NE(outcome->completedPanel, nullptr);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animation.hpp"
 #include "game/progress/MoneyManager.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
 
 using namespace progress_test;
@@ -20,8 +21,8 @@ TEST(MoneyManager, StartsFromTheStoredBalanceOrZeroOnAFreshInstall) {
         if (stored != -1) w.Settings().SetInt("Money", stored);
         w.Load({ServicesObject(), MoneyObject()});
         const int expected = stored == -1 ? 0 : stored;
-        ASSERT_NE(MoneyManager::Instance, nullptr);
-        EXPECT_EQ(MoneyManager::Instance->tempMoney, expected);
+        ASSERT_NE(game::links::Money, nullptr);
+        EXPECT_EQ(game::links::Money->tempMoney, expected);
         EXPECT_EQ(w.Text("Money"), std::to_string(expected));
         if (stored == -1) {
             EXPECT_FALSE(w.Settings().HasKey("Money")) << "a read writes nothing";
@@ -59,8 +60,8 @@ TEST_P(MoneyAdd, ChangesShowsAndStoresTheBalanceWithOnePulseAndOneClip) {
     auto& anim = w.On<engine::Animation>("Money");
     ASSERT_FALSE(anim.IsPlaying());
 
-    MoneyManager::Instance->AddMoney(c.add);
-    EXPECT_EQ(MoneyManager::Instance->tempMoney, c.expected);
+    game::links::Money->AddMoney(c.add);
+    EXPECT_EQ(game::links::Money->tempMoney, c.expected);
     EXPECT_EQ(w.Text("Money"), c.label);
     EXPECT_EQ(w.Stored("Money"), c.expected);
     EXPECT_EQ(w.haptics.softImpacts, 1);
@@ -82,9 +83,9 @@ TEST(MoneyManager, KeyMAddsAHundredOncePerPress) {
     press.keysDown = {engine::Key::M};
     w.Step(press);
     w.Run(10); // held: the key only goes down once
-    EXPECT_EQ(MoneyManager::Instance->tempMoney, 100);
+    EXPECT_EQ(game::links::Money->tempMoney, 100);
     w.Step(press);
-    EXPECT_EQ(MoneyManager::Instance->tempMoney, 200);
+    EXPECT_EQ(game::links::Money->tempMoney, 200);
     EXPECT_EQ(w.Stored("Money"), 200);
     EXPECT_EQ(w.haptics.softImpacts, 2);
 }
@@ -94,7 +95,7 @@ TEST(MoneyManager, TheLastCreatedServesAndAnUnloadedSceneLeavesNone) {
     w.Load({ServicesObject(),
             MoneyObject(),
             {{"name", "Second"}, {"components", {{{"type", "MoneyManager"}}}}}});
-    EXPECT_EQ(MoneyManager::Instance, &w.On<MoneyManager>("Second"));
+    EXPECT_EQ(game::links::Money, &w.On<MoneyManager>("Second"));
     w.Load({ServicesObject()});
-    EXPECT_EQ(MoneyManager::Instance, nullptr);
+    EXPECT_EQ(game::links::Money, nullptr);
 }

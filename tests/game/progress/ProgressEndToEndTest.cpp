@@ -12,7 +12,8 @@
 #include "engine/ui/TextWidget.hpp"
 #include "game/progress/CompletedPanelManager.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/TempFolder.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ struct Game {
     app::Session session;
 
     explicit Game(const std::string& dataDir) : session(Options(dataDir)) { session.Start(); }
-    ~Game() { game::FirebaseMngr::isInitialized = false; }
+    ~Game() { game::ServiceStartup::isInitialized = false; }
 
     static app::RunOptions Options(const std::string& dataDir) {
         app::RunOptions o;
@@ -57,7 +58,7 @@ struct Game {
     void Win(int ground) {
         engine::SceneObject& panel = Named("Canvas/CompletedPanel");
         panel.SetActive(true);
-        panel.GetComponent<game::CompletedPanelManager>()->offerMoneyAmountMulitplierGround = ground;
+        panel.GetComponent<game::CompletedPanelManager>()->groundMultiplier = ground;
     }
     // The loss's part: the failed screen shows.
     void Lose() { Named("Canvas/FailedPanel").SetActive(true); }
@@ -178,7 +179,7 @@ TEST(ProgressEndToEnd, ARewardedAdThatFailedToLoadComesBackAfterGrowingWaitsAndG
     // Ads switched off while it shows, and the network gone: the reload at its close fails, and only
     // the rewarded ad, which ads off leaves on, comes back, again with growing waits.
     g.session.StandIns().GetNetwork().SetOnline(false);
-    game::AdsManager::instance->REDDOG();
+    game::links::Ads->RemoveAds();
     const size_t loads = ads.Loads().size();
     EXPECT_TRUE(ads.Close());
     ASSERT_TRUE(g.ReachScene("2-Loading"));

@@ -18,8 +18,8 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TestContext.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
@@ -63,7 +63,7 @@ public:
     testing_support::FakeAnalytics analytics;
 
     explicit ProgressWorld(ProgressWorldOptions options = {}) {
-        game::FirebaseMngr::isInitialized = false;
+        game::ServiceStartup::isInitialized = false;
         testing_support::ContextOptions ro;
         ro.engine.contentOverlay = options.contentOverlay;
         ro.engine.seed = options.seed;
@@ -86,7 +86,7 @@ public:
     ~ProgressWorld() {
         runner_.reset();
         services_.reset();
-        game::FirebaseMngr::isInitialized = false;
+        game::ServiceStartup::isInitialized = false;
         std::error_code ignored;
         std::filesystem::remove_all(DataDir(), ignored);
     }

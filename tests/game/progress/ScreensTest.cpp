@@ -4,6 +4,7 @@
 
 #include "engine/ui/ImageWidget.hpp"
 #include "game/services/AdsManager.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/progress/ProgressWorld.hpp"
 
 using namespace progress_test;
@@ -17,7 +18,7 @@ TEST(FailedScreen, RetryClosesTheBigBannerAndGoesToTheLoadingSceneWithNoCounterC
              {"components", {{{"type", "Canvas"}}}},
              {"children", {{{"template", "FailedPanel"}, {"name", "Failed"}, {"active", false}}}}}});
     w.Run(3);
-    game::AdsManager::instance->RequestBigBanner(); // as the loss does
+    game::links::Ads->RequestBigBanner(); // as the loss does
     w.Named("Canvas/Failed").SetActive(true);
     w.RunSeconds(0.6f); // retry comes up a beat after the screen
     ASSERT_EQ(w.Ads().VisibleBanners().size(), 1u);

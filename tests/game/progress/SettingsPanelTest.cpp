@@ -11,9 +11,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "engine/ui/TextWidget.hpp"
-#include "game/GameSounds.hpp"
 #include "game/progress/SettingsPanel.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/app/StartScreen.hpp"
 
 namespace {
@@ -50,13 +51,12 @@ void ExpectStillWaiting(StartScreen& s, long setOffBefore = 0) {
 
 // Sets off and holds still through the first level's opening spheres, until two are eaten.
 void PlayThroughTheFirstSpheres(StartScreen& s) {
-    const size_t parts = game::SnakeController::Player->segments.size();
+    const size_t parts = game::links::Player->segments.size();
     const engine::Vec2 p = s.OffControls();
     s.Press(p);
     ASSERT_TRUE(s.RunStarted());
-    for (int i = 0; i < 300 && game::SnakeController::Player->segments.size() < parts + 2; ++i)
-        s.Frame(true, p);
-    ASSERT_GE(game::SnakeController::Player->segments.size(), parts + 2) << "the spheres were not eaten";
+    for (int i = 0; i < 300 && game::links::Player->segments.size() < parts + 2; ++i) s.Frame(true, p);
+    ASSERT_GE(game::links::Player->segments.size(), parts + 2) << "the spheres were not eaten";
 }
 
 struct SwitchCase {
@@ -125,8 +125,8 @@ TEST(SettingsPanel, SwitchesTurnedOffStayOffInTheNextRunUntilTurnedBackOn) {
         // Read from the store as the game starts, before the panel is opened.
         StartScreen s({}, folder.Path());
         EXPECT_TRUE(s.E().GetAudio().Muted());
-        ASSERT_NE(game::VibrationManager::Instance, nullptr);
-        EXPECT_FALSE(game::VibrationManager::Instance->canVibrate);
+        ASSERT_NE(game::links::Haptics, nullptr);
+        EXPECT_FALSE(game::links::Haptics->canVibrate);
         EXPECT_TRUE(Sounds(s).empty()) << "a sound was played with sound off";
         const int haptics = Haptics(s);
         PlayThroughTheFirstSpheres(s);

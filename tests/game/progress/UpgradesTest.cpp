@@ -11,8 +11,9 @@
 #include "engine/store/SettingsStore.hpp"
 #include "engine/ui/ImageWidget.hpp"
 #include "game/progress/MoneyManager.hpp"
-#include "game/progress/StoredProgress.hpp"
 #include "game/progress/UpgradablesManager.hpp"
+#include "game/shared/Links.hpp"
+#include "game/shared/StoredProgress.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/TempFolder.hpp"
 #include "tests/app/RunCommand.hpp"
@@ -62,9 +63,9 @@ struct UpgradeWorld {
         w.Step();
         w.haptics = {};
     }
-    UpgradablesManager& Manager() { return *UpgradablesManager::Instance; }
-    int Balance() { return MoneyManager::Instance->tempMoney; }
-    size_t Segments() { return game::SnakeController::Player->segments.size(); }
+    UpgradablesManager& Manager() { return *game::links::Upgrades; }
+    int Balance() { return game::links::Money->tempMoney; }
+    size_t Segments() { return game::links::Player->segments.size(); }
     std::string Button(int index) {
         return index == 0 ? "Canvas/Start/LengthButton" : "Canvas/Start/IncomeButton";
     }
@@ -324,8 +325,8 @@ TEST(FreeUpgrade, ThePurchaseThatReachesTheTopHidesTheFreeButton) {
 
 TEST(FreeUpgrade, ARewardedAdUpgradesWithoutChargeAndHidesTheButton) {
     UpgradeWorld u({{"Money", 5}});
-    game::FirebaseMngr::isInitialized = true; // so the reward's events are counted
-    u.w.Run(3);                               // the rewarded ad loads
+    game::ServiceStartup::isInitialized = true; // so the reward's events are counted
+    u.w.Run(3);                                 // the rewarded ad loads
     const size_t segments = u.Segments();
 
     const std::string income = u.Free(1);

@@ -5,11 +5,12 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/store/SettingsStore.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AdsManager;
-using game::FirebaseMngr;
+using game::ServiceStartup;
 using sdk::AdFormat;
 using sdk::DesktopAds;
 using testing_support::FakeAnalytics;
@@ -88,13 +89,13 @@ struct AdsWorld {
         world = std::make_unique<ServiceWorld>(o);
         // Past the consent form, as a player who answered it on an earlier launch.
         world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept);
-        FirebaseMngr::isInitialized = true;
+        ServiceStartup::isInitialized = true;
         analytics.journal = &journal;
         if (setup.storedAdsOff) engine::Settings(world->E()).SetInt("rrr", *setup.storedAdsOff);
         world->Load(AdsScene(setup.fields));
     }
 
-    AdsManager& Manager() { return *AdsManager::instance; }
+    AdsManager& Manager() { return *game::links::Ads; }
     DesktopAds& Sdk() { return world->Ads(); }
     void RaiseAppState(engine::AppLifecycle state) { world->Services().GetAppState().Raise(state); }
     Lines Take() { return world->TakeLines(); }
@@ -166,7 +167,7 @@ TEST(AdsManager, OnlyAStoredOneSwitchesAdsOff) {
         AdsWorld w(setup);
         w.Run(3);
         const bool off = stored == 1;
-        EXPECT_EQ(w.Manager().GetRedDog(), off);
+        EXPECT_EQ(w.Manager().AdsRemoved(), off);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::Banner).size(), off ? 0u : 1u);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), off ? 0u : 1u);
         EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), off ? 0u : 1u);
@@ -184,7 +185,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
     w.Run(1);
     w.Take();
 
-    w.Manager().REDDOG();
+    w.Manager().RemoveAds();
     EXPECT_EQ(w.Take(), Lines{"$$ Destroying banner view."});
     EXPECT_EQ(engine::Settings(w.world->E()).GetInt("rrr", 0), 1);
     ASSERT_EQ(w.Sdk().VisibleBanners().size(), 1u); // the big banner stays
@@ -200,7 +201,7 @@ TEST(AdsManager, SwitchedOffOnlyRewardedAdsAndTheRequestedEventsGoOn) {
     EXPECT_FALSE(w.Sdk().FullScreen());
     w.Manager().LoadInterstitialAd();
     EXPECT_EQ(w.Take(), Lines{"## Interstitial_Requested"});
-    w.Manager().LoadAppOnenAd(); // a held app-open ad goes all the same
+    w.Manager().LoadAppOpenAd(); // a held app-open ad goes all the same
     EXPECT_EQ(w.Take(),
               (Lines{"## AppOpen_Requested", "$$ Destroying app open ad.", "## AppOpen_Destroying"}));
     EXPECT_EQ(w.LoadCount(), loads);
@@ -377,7 +378,7 @@ TEST(AdsManager, ALoadAfterFailuresFillsAndResetsTheWaitAndAdsOffStopsTheRetries
     w.world->RunUntilTime(failed + 6);
     const size_t interstitials = w.UnitsLoaded(AdFormat::Interstitial).size();
     const size_t appOpens = w.UnitsLoaded(AdFormat::AppOpen).size();
-    w.Manager().REDDOG();
+    w.Manager().RemoveAds();
     w.world->RunUntilTime(failed + 600);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Interstitial).size(), interstitials);
     EXPECT_EQ(w.UnitsLoaded(AdFormat::AppOpen).size(), appOpens);
@@ -494,7 +495,7 @@ TEST(AdsManager, AClosedAppOpenAdIsFollowedByOneValidFromItsOwnLoad) {
     EXPECT_TRUE(w.world->Logged("$$ Showing app open ad."));
 }
 
-TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
+TEST(AdsManager, ARewardCallsItsCallbackThenLogsItsEvents) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) { b.ads.rewarded.latency = 10; }));
     RewardScreen& multiplier = w.Screen("multiplier");
     RewardScreen& upgrade = w.Screen("upgrade");
@@ -502,15 +503,12 @@ TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
     w.Take();
     w.journal.clear();
 
-    // Not ready: stored all the same, nothing called, nothing counted, nothing loaded.
+    // Not ready: nothing called, nothing counted, nothing loaded, and nothing kept for a later reward.
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
     EXPECT_TRUE(w.world->IsError("Rewarded ad is not ready yet."));
     EXPECT_EQ(w.Take(), Lines{"Rewarded ad is not ready yet."});
     EXPECT_TRUE(w.journal.empty());
     EXPECT_EQ(w.UnitsLoaded(AdFormat::Rewarded).size(), 1u);
-    AdsManager::NotifyReward();
-    EXPECT_EQ(w.journal, Lines{"multiplier"});
-    w.journal.clear();
 
     w.Run(10);
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
@@ -520,7 +518,7 @@ TEST(AdsManager, ARewardCallsTheLatestCallbackThenLogsItsEvents) {
     EXPECT_TRUE(w.world->Logged("Rewarded ad paid 12000 USD."));
 }
 
-TEST(AdsManager, TheCallbackStoredLastIsTheOneARewardCalls) {
+TEST(AdsManager, ARewardCallsTheCallbackOfTheAdThatWasShownNotOfALaterPress) {
     AdsWorld w(Behaviour([](sdk::SdkBehaviour& b) {
         b.ads.rewarded.duration = 30;
         b.ads.rewarded.latency = 50;
@@ -531,10 +529,11 @@ TEST(AdsManager, TheCallbackStoredLastIsTheOneARewardCalls) {
     w.journal.clear();
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(upgrade), "Length");
     w.Run(5);
-    // While the ad plays, another press finds no ad ready and replaces the callback.
+    // While the ad plays, another press finds no ad ready: the reward still goes to the screen that showed
+    // it.
     w.Manager().ShowRewardAdWithDelegate(w.DelegateOf(multiplier), "Paisaa");
     w.Run(30);
-    EXPECT_EQ(w.journal, (Lines{"multiplier", "RV_Watched", "RV_Length"}));
+    EXPECT_EQ(w.journal, (Lines{"upgrade", "RV_Watched", "RV_Length"}));
 }
 
 TEST(AdsManager, NoCallbackWhenTheRewardIsSkippedOrItsScreenIsGone) {
@@ -574,7 +573,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     w.Run(5);
     EXPECT_EQ(secondRef.Get(), nullptr);
     EXPECT_FALSE(secondObject.IsDestroyed());
-    EXPECT_EQ(AdsManager::instance, first);
+    EXPECT_EQ(game::links::Ads, first);
     EXPECT_FALSE(first->IsDestroyed());
     EXPECT_EQ(w.LoadCount(), loads);
     EXPECT_EQ(w.Sdk().VisibleBanners().size(), 1u);
@@ -588,7 +587,7 @@ TEST(AdsManager, ASecondManagerRemovesItsOwnComponentAndTheFirstKeepsItsAds) {
     // Gone, the manager is off the notifier and the next one starts afresh.
     w.world->E().Destroy(first->Object());
     w.Run(1);
-    EXPECT_EQ(AdsManager::instance, nullptr);
+    EXPECT_EQ(game::links::Ads, nullptr);
     EXPECT_TRUE(AdsManager::isFirstOpen);
     w.RaiseAppState(engine::AppLifecycle::Background);
     w.Run(1);
@@ -604,5 +603,5 @@ TEST(AdsManager, ANotificationForAManagerThatIsGoneDoesNothing) {
     w.Run(15);
     for (const auto& line : w.Take())
         EXPECT_EQ(line.find("Interstitial ad loaded"), std::string::npos) << line;
-    EXPECT_EQ(AdsManager::instance, nullptr);
+    EXPECT_EQ(game::links::Ads, nullptr);
 }

@@ -8,10 +8,11 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneManager.hpp"
 #include "game/services/AdsManager.hpp"
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/FirebaseMngr.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
+#include "game/services/ServiceStartup.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/Links.hpp"
 
 using namespace game;
 using Lines = std::vector<std::string>;
@@ -26,7 +27,7 @@ struct Launch {
     std::unique_ptr<app::Session> session;
 
     explicit Launch(const std::string& sdkExample = {}) {
-        FirebaseMngr::isInitialized = false;
+        ServiceStartup::isInitialized = false;
         std::filesystem::remove_all(data);
         app::RunOptions o;
         o.dataDir = data.string();
@@ -37,7 +38,7 @@ struct Launch {
     }
     ~Launch() {
         session.reset();
-        FirebaseMngr::isInitialized = false;
+        ServiceStartup::isInitialized = false;
         std::filesystem::remove_all(data);
     }
     engine::Log& Log() { return session->GetEngine().GetLog(); }
@@ -55,10 +56,10 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
     Launch launch;
     engine::Engine& e = launch.session->GetEngine();
     // On creation: the ad manager, the remote component (printing, fetching), the logger, haptics.
-    ASSERT_NE(AdsManager::instance, nullptr);
-    ASSERT_NE(RemoteConfigScript::Instance, nullptr);
-    ASSERT_NE(AnalyticsImp::Instance, nullptr);
-    ASSERT_NE(VibrationManager::Instance, nullptr);
+    ASSERT_NE(game::links::Ads, nullptr);
+    ASSERT_NE(game::links::RemoteConfig, nullptr);
+    ASSERT_NE(game::links::Analytics, nullptr);
+    ASSERT_NE(game::links::Haptics, nullptr);
     EXPECT_EQ(
         launch.Take(),
         (Lines{"json:{\"BannerAdId\":\"snakedash/banner\",\"BigBannerId\":\"snakedash/big-banner\","
@@ -77,18 +78,17 @@ TEST(LaunchScene, TheServicesComeUpInTheirStartUpOrderAndOutliveSceneLoads) {
     launch.session->Stepper().Run(299);
     EXPECT_TRUE(launch.Log().Contains("$$ Admob Initialized"));
     EXPECT_TRUE(launch.Log().Contains("## Firebase initialized"));
-    EXPECT_TRUE(FirebaseMngr::isInitialized);
+    EXPECT_TRUE(ServiceStartup::isInitialized);
     EXPECT_EQ(launch.session->StandIns().GetDesktopRemoteConfig().FetchCount(), 2);
-    EXPECT_EQ(AdsManager::instance->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
+    EXPECT_EQ(game::links::Ads->AllIdsData.InterstitialAdId, sdk::DesktopAds::kTestInterstitialUnit);
     EXPECT_FALSE(launch.Log().Contains("## Firebase not initialized"));
 
-    AdsManager* ads = AdsManager::instance;
+    AdsManager* ads = game::links::Ads;
     e.GetScenes().LoadSceneNow("Demo");
-    EXPECT_EQ(AdsManager::instance, ads);
+    EXPECT_EQ(game::links::Ads, ads);
     EXPECT_FALSE(ads->IsDestroyed());
-    for (engine::Component* c :
-         std::initializer_list<engine::Component*>{AdsManager::instance, RemoteConfigScript::Instance,
-                                                   AnalyticsImp::Instance, VibrationManager::Instance})
+    for (engine::Component* c : std::initializer_list<engine::Component*>{
+             game::links::Ads, game::links::RemoteConfig, game::links::Analytics, game::links::Haptics})
         EXPECT_EQ(c->Object().GetScene(), &e.PersistentScene());
 }
 
@@ -118,7 +118,7 @@ TEST(LaunchScene, EachExampleBehaviourPlaysItsFailurePath) {
         launch.session->Stepper().Run(300);
         EXPECT_TRUE(launch.Log().Contains(c.line)) << c.example;
         EXPECT_FALSE(launch.Log().Contains(c.absent)) << c.example;
-        EXPECT_EQ(AdsManager::instance->AllIdsData.BannerAdId == "snakedash/banner", c.keepsAuthoredUnits)
+        EXPECT_EQ(game::links::Ads->AllIdsData.BannerAdId == "snakedash/banner", c.keepsAuthoredUnits)
             << c.example;
     }
 }

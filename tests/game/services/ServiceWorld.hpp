@@ -18,8 +18,8 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneLoader.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "game/GameSounds.hpp"
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/GameSounds.hpp"
 #include "sdk/desktop/DesktopServices.hpp"
 #include "tests/TestContext.hpp"
 
@@ -94,7 +94,7 @@ class ServiceWorld {
 public:
     explicit ServiceWorld(ServiceWorldOptions options = {}) {
         // The ready flag is process-wide by design; each test starts before start-up.
-        game::FirebaseMngr::isInitialized = false;
+        game::ServiceStartup::isInitialized = false;
         ContextOptions ro;
         ro.dt = options.dt;
         runner_ = std::make_unique<TestContext>(ro);
@@ -108,7 +108,7 @@ public:
         // The scenes go before the services their components hold.
         runner_.reset();
         services_.reset();
-        game::FirebaseMngr::isInitialized = false;
+        game::ServiceStartup::isInitialized = false;
         std::error_code ignored;
         std::filesystem::remove_all(dataDir_, ignored);
     }

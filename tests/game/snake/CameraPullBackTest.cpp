@@ -12,6 +12,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/CameraPullBack.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -49,7 +50,7 @@ std::vector<Seen> PlayLevel(int level, int length, engine::Screen screen) {
     std::vector<Seen> seen;
     for (int i = 0; i < kMaxFrames; ++i) {
         loop.Run({1, {}});
-        const game::SnakeController* p = game::SnakeController::Player;
+        const game::SnakeController* p = game::links::Player;
         if (!p || !p->canMove) continue;
         if (p->IsDestroyed()) break;
         const engine::Camera* camera = engine::Camera::Main(session.GetEngine());

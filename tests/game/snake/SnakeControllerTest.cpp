@@ -2,6 +2,7 @@
 
 #include "engine/core/Format.hpp"
 #include "engine/core/Input.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/HeadOfSnake.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
@@ -39,7 +40,7 @@ TEST_P(SnakeSetUp, BuildsThePlayerFromTheStoredLength) {
     if (GetParam().stored >= 0) w.Settings().SetInt("Length", GetParam().stored);
     w.Load();
     w.Step();
-    ASSERT_NE(game::SnakeController::Player, nullptr);
+    ASSERT_NE(game::links::Player, nullptr);
     EXPECT_EQ(w.PlayerCount(), GetParam().segments);
     EXPECT_EQ(w.PlayerLabel(), GetParam().label);
     for (size_t k = 0; k < w.Player().segments.size(); ++k)
@@ -201,7 +202,7 @@ TEST(SnakeRun, AndroidValuesReplaceTheEditorsAndStopEnemyStopsTheHead) {
     EXPECT_FLOAT_EQ(w.Player().delayedOnX, 8);
 
     auto enemies = w.E().FindObjectsOfType<game::SnakeController>();
-    game::SnakeController* enemy = enemies[0] == game::SnakeController::Player ? enemies[1] : enemies[0];
+    game::SnakeController* enemy = enemies[0] == game::links::Player ? enemies[1] : enemies[0];
     auto* enemyHead = enemy->head->GetComponent<game::HeadOfSnake>();
     enemyHead->canMove = true;
     EXPECT_TRUE(enemy->head->NameContains("Head") && enemy->head->NameContains("Enemy"));
@@ -214,18 +215,18 @@ TEST(SnakeRun, PlayerReadsNullOnceTheControllerIsFreedAndWhenItsSceneGoes) {
     SnakeWorld w("player-static");
     w.Load();
     w.Step();
-    game::SnakeController* player = game::SnakeController::Player;
-    w.E().Destroy(*player);                           // as the win and game over do
-    EXPECT_EQ(game::SnakeController::Player, player); // until the frame's end
+    game::SnakeController* player = game::links::Player;
+    w.E().Destroy(*player);                 // as the win and game over do
+    EXPECT_EQ(game::links::Player, player); // until the frame's end
     w.Step();
-    EXPECT_EQ(game::SnakeController::Player, nullptr);
+    EXPECT_EQ(game::links::Player, nullptr);
     ASSERT_NE(game::SnakeController::PlayerRemains, nullptr);
     EXPECT_NE(game::SnakeController::PlayerRemains->head.Get(), nullptr);
     w.Load();
     w.Step();
-    ASSERT_NE(game::SnakeController::Player, nullptr);
+    ASSERT_NE(game::links::Player, nullptr);
     w.Load(json::array(), nullptr);
-    EXPECT_EQ(game::SnakeController::Player, nullptr);
+    EXPECT_EQ(game::links::Player, nullptr);
 }
 
 // How the level's first frame meets a finger that is already dragging.

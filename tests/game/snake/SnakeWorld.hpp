@@ -20,6 +20,7 @@
 #include "engine/core/SceneManager.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "game/shared/Links.hpp"
 #include "game/snake/BodyCountTextSnake.hpp"
 #include "game/snake/SnakeController.hpp"
 #include "tests/TempFolder.hpp"
@@ -125,7 +126,7 @@ struct SnakeWorld {
     // Starts the run with one clear drag to the right.
     void StartRun() { Step(true, 1.0f); }
 
-    game::SnakeController& Player() { return *game::SnakeController::Player; }
+    game::SnakeController& Player() { return *game::links::Player; }
     engine::SceneObject& Named(const std::string& name) { return *E().ActiveScene().FindByName(name); }
     engine::Transform& Head() { return Player().head->GetTransform(); }
     std::string Label(game::SnakeController& c) {
@@ -135,14 +136,14 @@ struct SnakeWorld {
     size_t Count(game::SnakeController& c) { return c.segments.size(); }
     // The player's controller is freed at the end of the frame of the win or the loss: what its snake
     // had then is in its remains.
-    bool PlayerGone() const { return game::SnakeController::Player == nullptr; }
+    bool PlayerGone() const { return game::links::Player == nullptr; }
     size_t PlayerCount() {
-        if (game::SnakeController::Player) return Count(Player());
+        if (game::links::Player) return Count(Player());
         auto& remains = game::SnakeController::PlayerRemains;
         return remains ? remains->segments.size() : 0;
     }
     std::string PlayerLabel() {
-        if (game::SnakeController::Player) return Label(Player());
+        if (game::links::Player) return Label(Player());
         auto& remains = game::SnakeController::PlayerRemains;
         auto* label = remains ? remains->bodyCountText.Get() : nullptr;
         return label && label->countText ? label->countText->text : "?";
@@ -166,7 +167,7 @@ inline const std::vector<std::string> kEyes = {"EyePupil", "EyePupil", "EyeWhite
 // The first controller in the scene that is not the player's.
 inline game::SnakeController& EnemyOf(SnakeWorld& w) {
     for (auto* c : w.E().FindObjectsOfType<game::SnakeController>())
-        if (c != game::SnakeController::Player) return *c;
+        if (c != game::links::Player) return *c;
     throw std::runtime_error("no enemy");
 }
 

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "game/services/GDPRScript.hpp"
+#include "game/services/ConsentManager.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using sdk::ConsentAnswer;
@@ -34,9 +34,9 @@ struct ConsentWorld {
 
 } // namespace
 
-TEST(GDPRScript, AsksOnceOnItsFirstFrameWithTheDebugSettingsOnlyInATestBuild) {
+TEST(ConsentManager, AsksOnceOnItsFirstFrameWithTheDebugSettingsOnlyInATestBuild) {
     // A store build's request tells the SDK nothing of a test device or a debug geography.
-    const sdk::ConsentRequestParameters store = game::GDPRScript::RequestParameters(false);
+    const sdk::ConsentRequestParameters store = game::ConsentManager::RequestParameters(false);
     EXPECT_FALSE(store.tagForUnderAgeOfConsent);
     EXPECT_EQ(store.debugSettings.geography, sdk::DebugGeography::Disabled);
     EXPECT_TRUE(store.debugSettings.testDeviceHashedIds.empty());
@@ -46,7 +46,7 @@ TEST(GDPRScript, AsksOnceOnItsFirstFrameWithTheDebugSettingsOnlyInATestBuild) {
     const auto& request = w.Sdk().LastRequest();
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->tagForUnderAgeOfConsent);
-    if (!game::GDPRScript::kTestBuild) {
+    if (!game::ConsentManager::kTestBuild) {
         EXPECT_EQ(request->debugSettings.geography, sdk::DebugGeography::Disabled);
         EXPECT_TRUE(request->debugSettings.testDeviceHashedIds.empty());
         return;
@@ -56,7 +56,7 @@ TEST(GDPRScript, AsksOnceOnItsFirstFrameWithTheDebugSettingsOnlyInATestBuild) {
     EXPECT_TRUE(std::regex_match(request->debugSettings.testDeviceHashedIds[0], std::regex("[0-9A-F]{32}")));
 }
 
-TEST(GDPRScript, TheFormIsShownOnlyWhileConsentIsRequired) {
+TEST(ConsentManager, TheFormIsShownOnlyWhileConsentIsRequired) {
     for (ConsentStatus status :
          {ConsentStatus::NotRequired, ConsentStatus::Obtained, ConsentStatus::Unknown}) {
         ConsentWorld w([&](sdk::ConsentBehaviour& b) { b.status = status; });
@@ -66,7 +66,7 @@ TEST(GDPRScript, TheFormIsShownOnlyWhileConsentIsRequired) {
     }
 }
 
-TEST(GDPRScript, WithNoFormAvailableNothingIsLoaded) {
+TEST(ConsentManager, WithNoFormAvailableNothingIsLoaded) {
     // A load would fail with "No consent form is available." and write it.
     ConsentWorld w([](sdk::ConsentBehaviour& b) {
         b.status = ConsentStatus::Required;
@@ -77,7 +77,7 @@ TEST(GDPRScript, WithNoFormAvailableNothingIsLoaded) {
     EXPECT_EQ(w.Errors(), 0u);
 }
 
-TEST(GDPRScript, ADismissedFormIsShownAgainUntilConsentIsGiven) {
+TEST(ConsentManager, ADismissedFormIsShownAgainUntilConsentIsGiven) {
     ConsentWorld w([](sdk::ConsentBehaviour& b) { b.status = ConsentStatus::Required; });
     w.world->Run(3);
     ASSERT_TRUE(w.Sdk().DialogOpen());
@@ -93,7 +93,7 @@ TEST(GDPRScript, ADismissedFormIsShownAgainUntilConsentIsGiven) {
     EXPECT_EQ(w.Errors(), 0u);
 }
 
-TEST(GDPRScript, AnErrorAtAnyStepIsOneLineAndEndsTheFlow) {
+TEST(ConsentManager, AnErrorAtAnyStepIsOneLineAndEndsTheFlow) {
     struct Case {
         std::function<void(sdk::ConsentBehaviour&)> fail;
         std::string line;

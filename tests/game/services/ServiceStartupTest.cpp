@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "game/services/AnalyticsImp.hpp"
-#include "game/services/FirebaseMngr.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
+#include "game/services/ServiceStartup.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
-using game::AnalyticsImp;
-using game::FirebaseMngr;
+using game::AnalyticsLogger;
+using game::ServiceStartup;
 using testing_support::FakeAnalytics;
 using testing_support::ServiceWorld;
 using testing_support::ServiceWorldOptions;
@@ -27,7 +28,7 @@ int Fetches(ServiceWorld& w) {
 
 } // namespace
 
-TEST(FirebaseMngr, TheDependencyCheckDecidesReadinessAndTheSecondFetch) {
+TEST(ServiceStartup, TheDependencyCheckDecidesReadinessAndTheSecondFetch) {
     struct Case {
         sdk::DependencyStatus status;
         bool throws;
@@ -54,14 +55,14 @@ TEST(FirebaseMngr, TheDependencyCheckDecidesReadinessAndTheSecondFetch) {
         w.Load(StartUpScene(c.isRemoteConfig));
         w.Run(10);
         EXPECT_EQ(w.Count(c.line), 1u) << c.line;
-        EXPECT_EQ(FirebaseMngr::isInitialized.load(), c.ready) << c.line;
+        EXPECT_EQ(ServiceStartup::isInitialized.load(), c.ready) << c.line;
         EXPECT_EQ(Fetches(w), c.fetches) << c.line;
-        AnalyticsImp::Instance->LogEvent("RV_Watched");
+        game::links::Analytics->LogEvent("RV_Watched");
         EXPECT_EQ(w.Logged("## RV_Watched"), c.ready) << c.line;
     }
 }
 
-TEST(FirebaseMngr, TheWorkerOnlySetsTheFlagAndTheRestFollowsOnTheMainThread) {
+TEST(ServiceStartup, TheWorkerOnlySetsTheFlagAndTheRestFollowsOnTheMainThread) {
     FakeAnalytics analytics;
     ServiceWorld w(testing_support::WithAnalytics(analytics));
     w.Load(StartUpScene(true));
@@ -69,7 +70,7 @@ TEST(FirebaseMngr, TheWorkerOnlySetsTheFlagAndTheRestFollowsOnTheMainThread) {
     ASSERT_EQ(analytics.checks, 1);
 
     analytics.FinishCheck(sdk::DependencyStatus::Available);
-    EXPECT_TRUE(FirebaseMngr::isInitialized);
+    EXPECT_TRUE(ServiceStartup::isInitialized);
     EXPECT_FALSE(w.Logged("## Firebase initialized"));
     EXPECT_EQ(Fetches(w), 1);
     w.Run(1);
@@ -77,7 +78,7 @@ TEST(FirebaseMngr, TheWorkerOnlySetsTheFlagAndTheRestFollowsOnTheMainThread) {
     EXPECT_EQ(Fetches(w), 2);
 }
 
-TEST(FirebaseMngr, OfflineAtStartTheServicesStayNotReadyForTheWholeRun) {
+TEST(ServiceStartup, OfflineAtStartTheServicesStayNotReadyForTheWholeRun) {
     FakeAnalytics analytics;
     ServiceWorldOptions o;
     o.behaviour.network = false;
@@ -90,7 +91,7 @@ TEST(FirebaseMngr, OfflineAtStartTheServicesStayNotReadyForTheWholeRun) {
     w.Run(60);
     EXPECT_EQ(analytics.checks, 0);
     w.E().GetLog().ClearLines();
-    AnalyticsImp::Instance->LogEvent("Interstitial_Requested");
+    game::links::Analytics->LogEvent("Interstitial_Requested");
     EXPECT_TRUE(w.Logged("## Firebase not initialized"));
     EXPECT_TRUE(analytics.events.empty());
 }

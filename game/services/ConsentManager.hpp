@@ -16,7 +16,7 @@
 
 namespace game {
 
-class GDPRScript : public engine::Component {
+class ConsentManager : public engine::Component { // known to scenes as "GDPRScript"
 public:
     static const engine::AutoRegistration registration;
     // The hashed id of the one test device to which the debug geography applies.

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/services/AnalyticsImp.hpp"
+#include "game/services/AnalyticsLogger.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
-using game::AnalyticsImp;
-using game::FirebaseMngr;
+using game::AnalyticsLogger;
+using game::ServiceStartup;
 using testing_support::FakeAnalytics;
 using testing_support::ServiceWorld;
 using Lines = std::vector<std::string>;
@@ -21,14 +22,14 @@ struct LoggerWorld {
         world.Load(kLoggerScene);
         world.TakeLines();
     }
-    AnalyticsImp& Logger() { return *AnalyticsImp::Instance; }
+    AnalyticsLogger& Logger() { return *game::links::Analytics; }
 };
 
 } // namespace
 
-TEST(AnalyticsImp, BeforeTheServicesAreReadyEachEventIsDroppedWithOneLineAndNeverSent) {
+TEST(AnalyticsLogger, BeforeTheServicesAreReadyEachEventIsDroppedWithOneLineAndNeverSent) {
     LoggerWorld w;
-    ASSERT_NE(AnalyticsImp::Instance, nullptr);
+    ASSERT_NE(game::links::Analytics, nullptr);
     w.Logger().LogEvent("Interstitial_Requested");
     w.Logger().LogEvent("X", "Y", 3);
     w.Logger().LogLevelStartedEvent(1);
@@ -36,41 +37,41 @@ TEST(AnalyticsImp, BeforeTheServicesAreReadyEachEventIsDroppedWithOneLineAndNeve
     w.Logger().LogLevelFailedEvent(3);
     EXPECT_EQ(w.world.TakeLines(), Lines(5, "## Firebase not initialized"));
 
-    FirebaseMngr::isInitialized = true;
+    ServiceStartup::isInitialized = true;
     w.world.Run(3);
     EXPECT_TRUE(w.analytics.events.empty()); // nothing was queued for later
     w.Logger().LogEvent("AppOpen_Requested");
     EXPECT_EQ(w.analytics.Names(), Lines{"AppOpen_Requested"});
 }
 
-TEST(AnalyticsImp, WhenReadyEachOperationLogsItsExactLineAndSendsItsParameters) {
+TEST(AnalyticsLogger, WhenReadyEachOperationLogsItsExactLineAndSendsItsParameters) {
     using Params = std::vector<std::pair<std::string, int>>;
     struct Case {
-        std::function<void(AnalyticsImp&)> call;
+        std::function<void(AnalyticsLogger&)> call;
         std::string line;
         std::string event;
         Params params;
     };
     const std::vector<Case> cases = {
-        {[](AnalyticsImp& a) { a.LogEvent("RV_Watched"); }, "## RV_Watched", "RV_Watched", {}},
-        {[](AnalyticsImp& a) { a.LogEvent("X", "Y", 3); }, "## X : Y : 3", "X", {{"Y", 3}}},
-        {[](AnalyticsImp& a) { a.LogEvent("X", "Y", -12); }, "## X : Y : -12", "X", {{"Y", -12}}},
-        {[](AnalyticsImp& a) { a.LogLevelStartedEvent(5); },
+        {[](AnalyticsLogger& a) { a.LogEvent("RV_Watched"); }, "## RV_Watched", "RV_Watched", {}},
+        {[](AnalyticsLogger& a) { a.LogEvent("X", "Y", 3); }, "## X : Y : 3", "X", {{"Y", 3}}},
+        {[](AnalyticsLogger& a) { a.LogEvent("X", "Y", -12); }, "## X : Y : -12", "X", {{"Y", -12}}},
+        {[](AnalyticsLogger& a) { a.LogLevelStartedEvent(5); },
          "## EventLevelStart : ParameterLevel : 5",
          "level_start",
          {{"level", 5}}},
-        {[](AnalyticsImp& a) { a.LogLevelCompleteEvent(7); },
+        {[](AnalyticsLogger& a) { a.LogLevelCompleteEvent(7); },
          "## EventLevelUp : ParameterLevel : 7",
          "level_up",
          {{"success", 1}, {"level", 7}}},
-        {[](AnalyticsImp& a) { a.LogLevelFailedEvent(4); },
+        {[](AnalyticsLogger& a) { a.LogLevelFailedEvent(4); },
          "## EventLevelEnd : ParameterLevel : 4",
          "level_end",
          {{"success", 0}, {"level", 4}}},
     };
     for (const Case& c : cases) {
         LoggerWorld w;
-        FirebaseMngr::isInitialized = true;
+        ServiceStartup::isInitialized = true;
         c.call(w.Logger());
         EXPECT_EQ(w.world.TakeLines(), Lines{c.line});
         ASSERT_EQ(w.analytics.events.size(), 1u) << c.line;
@@ -81,14 +82,14 @@ TEST(AnalyticsImp, WhenReadyEachOperationLogsItsExactLineAndSendsItsParameters) 
     }
 }
 
-TEST(AnalyticsImp, TheFirstLoggerStaysTheInstanceUntilItIsDestroyed) {
+TEST(AnalyticsLogger, TheFirstLoggerStaysTheInstanceUntilItIsDestroyed) {
     LoggerWorld w;
-    AnalyticsImp* first = AnalyticsImp::Instance;
+    AnalyticsLogger* first = game::links::Analytics;
     auto& second = w.world.E().ActiveScene().CreateObject("Second");
-    second.AddComponent<AnalyticsImp>();
-    EXPECT_EQ(AnalyticsImp::Instance, first);
+    second.AddComponent<AnalyticsLogger>();
+    EXPECT_EQ(game::links::Analytics, first);
 
     w.world.E().Destroy(first->Object());
     w.world.Run(1);
-    EXPECT_EQ(AnalyticsImp::Instance, nullptr);
+    EXPECT_EQ(game::links::Analytics, nullptr);
 }

@@ -12,9 +12,9 @@
 
 namespace game {
 
-class RemoteConfigScript;
+class RemoteConfigLoader;
 
-class FirebaseMngr : public engine::Component {
+class ServiceStartup : public engine::Component { // known to scenes as "FirebaseMngr"
 public:
     // The services-ready flag, for the whole process: false until the dependency
     // check confirms the services, then true. Set from the check's worker thread.
@@ -22,7 +22,7 @@ public:
 
     // A confirmed check also starts remote->CheckRemoteConfigValues().
     bool isRemoteConfig = false;
-    engine::Ref<RemoteConfigScript> remote;
+    engine::Ref<RemoteConfigLoader> remote;
 
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
@@ -31,7 +31,7 @@ public:
     // Reachable through a carrier data network or a local area network.
     bool InternetReachability() const;
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     // The main-thread half of the check's continuation.

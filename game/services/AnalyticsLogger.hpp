@@ -1,6 +1,6 @@
 #pragma once
 // The analytics logger through which every counted ad event goes. It sends only
-// once the services are ready (FirebaseMngr::isInitialized); before that each
+// once the services are ready (ServiceStartup::isInitialized); before that each
 // event is dropped with one log line and never sent later.
 #include <string_view>
 
@@ -13,14 +13,10 @@ class Analytics;
 
 namespace game {
 
-class AnalyticsImp : public engine::Component {
+class AnalyticsLogger : public engine::Component { // known to scenes as "AnalyticsImp"
 public:
     static const engine::AutoRegistration registration;
-    // The first logger created; a later one leaves it alone.
-    static AnalyticsImp* Instance;
-
     void OnCreate() override;
-    void OnDestroy() override;
 
     void LogEvent(std::string_view eventName);
     void LogEvent(std::string_view eventName, std::string_view paramName, int paramValue);
@@ -30,7 +26,7 @@ public:
     // level end with "success" = 0, then the level.
     void LogLevelFailedEvent(int level);
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     // False, with one line, while the services are not ready.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/level/ParabolicJump.hpp"
 #include "game/snake/HeadOfSnake.hpp"
+#include "game/snake/ParabolicJump.hpp"
 #include "tests/game/snake/SnakeWorld.hpp"
 
 using namespace snake_test;

@@ -1,4 +1,4 @@
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 
 #include <array>
 #include <chrono>
@@ -10,15 +10,14 @@
 #include "game/services/AdsManager.hpp"
 #include "game/services/RecordJson.hpp"
 #include "game/services/WeakHandler.hpp"
+#include "game/shared/Links.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
 
-RemoteConfigScript* RemoteConfigScript::Instance = nullptr;
-
 namespace {
 
-using Bools = RemoteConfigScript::CheckBools;
+using Bools = RemoteConfigLoader::CheckBools;
 
 const std::array<std::pair<const char*, bool Bools::*>, 7> kBoolMembers{{
     {"CanShowAdAtPlayBtn", &Bools::CanShowAdAtPlayBtn},
@@ -73,55 +72,51 @@ std::optional<Bools> Bools::FromJson(std::string_view text, std::string*) {
     return RecordFromJson<Bools>(text, kBoolMembers);
 }
 
-const engine::AutoRegistration RemoteConfigScript::registration{
-    [](engine::ComponentRegistry& r) { r.Register<RemoteConfigScript>("RemoteConfigScript"); }};
+const engine::AutoRegistration RemoteConfigLoader::registration{
+    [](engine::ComponentRegistry& r) { r.Register<RemoteConfigLoader>("RemoteConfigScript"); }};
 
-void RemoteConfigScript::Fields(engine::FieldVisitor& v) {
+void RemoteConfigLoader::Fields(engine::FieldVisitor& v) {
     v.Visit("adManager", adManager);
     v.Visit("BoolData", BoolData);
 }
 
-void RemoteConfigScript::OnCreate() {
-    if (!Instance) {
-        Instance = this;
+void RemoteConfigLoader::OnCreate() {
+    if (!links::RemoteConfig) {
+        links::RemoteConfig = this;
         GetScenes().DontDestroyOnLoad(Object());
     } else {
         // Removed, yet it goes on: it still prints and fetches.
         GetEngine().Destroy(*this);
     }
-    if (AdsManager* ads = adManager ? adManager.Get() : AdsManager::instance)
+    if (AdsManager* ads = adManager ? adManager.Get() : links::Ads.Get())
         GetLog().Info("json:" + ads->AllIdsData.ToJson());
     GetLog().Info("json:" + BoolData.ToJson());
     CheckRemoteConfigValues();
 }
 
-void RemoteConfigScript::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
-
-sdk::RemoteConfig* RemoteConfigScript::Sdk() const {
+sdk::RemoteConfig* RemoteConfigLoader::Sdk() const {
     auto* services = GetEngine().Service<sdk::Services>();
     return services ? &services->GetRemoteConfig() : nullptr;
 }
 
-void RemoteConfigScript::ELogs(std::string_view log) {
+void RemoteConfigLoader::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 
-sdk::FetchTask RemoteConfigScript::CheckRemoteConfigValues() {
-    ELogs("Fetching data...");
+sdk::FetchTask RemoteConfigLoader::CheckRemoteConfigValues() {
+    LogPrefixed("Fetching data...");
     sdk::RemoteConfig* rc = Sdk();
     if (!rc) return {};
     // A removed duplicate's fetch is the survivor's to apply, even once the
     // duplicate's scene is gone.
-    return rc->Fetch(std::chrono::seconds(0),
-                     [self = WeakRef<RemoteConfigScript>()](const sdk::FetchTask& task) {
-                         if (RemoteConfigScript* target = Instance ? Instance : self.Get())
-                             target->FetchComplete(task);
-                     });
+    return rc->Fetch(
+        std::chrono::seconds(0), [self = WeakRef<RemoteConfigLoader>()](const sdk::FetchTask& task) {
+            if (RemoteConfigLoader* target = links::RemoteConfig ? links::RemoteConfig.Get() : self.Get())
+                target->FetchComplete(task);
+        });
 }
 
-void RemoteConfigScript::FetchComplete(const sdk::FetchTask& fetchTask) {
+void RemoteConfigLoader::FetchComplete(const sdk::FetchTask& fetchTask) {
     if (!fetchTask.IsCompleted()) {
         GetLog().Error("Retrieval hasn't finished.");
         return;
@@ -136,17 +131,16 @@ void RemoteConfigScript::FetchComplete(const sdk::FetchTask& fetchTask) {
     }
     // Applied whatever activation reports: the values read are the active ones.
     rc->Activate(
-        WeakHandler(*this, [info](RemoteConfigScript& self, bool) { self.ApplyRemoteValues(info); }));
+        WeakHandler(*this, [info](RemoteConfigLoader& self, bool) { self.ApplyRemoteValues(info); }));
 }
 
-void RemoteConfigScript::ApplyRemoteValues(const sdk::FetchInfo& info) {
+void RemoteConfigLoader::ApplyRemoteValues(const sdk::FetchInfo& info) {
     sdk::RemoteConfig* rc = Sdk();
     if (!rc) return;
     GetLog().Info("Remote data loaded and ready for use. Last fetch time " + DateTime(info.fetchTime) + ".");
     // The units first, then the switches.
     if (auto ids = Read<IdInfo>(GetLog(), *rc, kIdDataKey))
-        if (AdsManager* ads = AdsManager::instance ? AdsManager::instance : adManager.Get())
-            ads->AllIdsData = *ids;
+        if (AdsManager* ads = links::Ads ? links::Ads.Get() : adManager.Get()) ads->AllIdsData = *ids;
     if (auto bools = Read<CheckBools>(GetLog(), *rc, kBoolDataKey)) BoolData = *bools;
 }
 

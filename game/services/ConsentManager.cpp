@@ -1,4 +1,4 @@
-#include "game/services/GDPRScript.hpp"
+#include "game/services/ConsentManager.hpp"
 
 #include <string>
 
@@ -8,16 +8,16 @@
 
 namespace game {
 
-const engine::AutoRegistration GDPRScript::registration{[](engine::ComponentRegistry& r) {
-    r.Register<GDPRScript>("GDPRScript").Op("LoadConsentForm", &GDPRScript::LoadConsentForm);
+const engine::AutoRegistration ConsentManager::registration{[](engine::ComponentRegistry& r) {
+    r.Register<ConsentManager>("GDPRScript").Op("LoadConsentForm", &ConsentManager::LoadConsentForm);
 }};
 
-sdk::Consent* GDPRScript::Sdk() const {
+sdk::Consent* ConsentManager::Sdk() const {
     auto* services = GetEngine().Service<sdk::Services>();
     return services ? &services->GetConsent() : nullptr;
 }
 
-sdk::ConsentRequestParameters GDPRScript::RequestParameters(bool testBuild) {
+sdk::ConsentRequestParameters ConsentManager::RequestParameters(bool testBuild) {
     sdk::ConsentRequestParameters parameters;
     parameters.tagForUnderAgeOfConsent = false;
     if (testBuild) {
@@ -27,38 +27,38 @@ sdk::ConsentRequestParameters GDPRScript::RequestParameters(bool testBuild) {
     return parameters;
 }
 
-std::map<int, std::function<void()>>& GDPRScript::Listeners() {
+std::map<int, std::function<void()>>& ConsentManager::Listeners() {
     static std::map<int, std::function<void()>> listeners;
     return listeners;
 }
 
-int GDPRScript::AddStepListener(std::function<void()> listener) {
+int ConsentManager::AddStepListener(std::function<void()> listener) {
     static int next = 0;
     Listeners().emplace(++next, std::move(listener));
     return next;
 }
 
-void GDPRScript::RemoveStepListener(int id) {
+void ConsentManager::RemoveStepListener(int id) {
     Listeners().erase(id);
 }
 
-void GDPRScript::StepEnded() {
+void ConsentManager::StepEnded() {
     // A copy: a listener may remove itself while it runs.
     const auto listeners = Listeners();
     for (const auto& [id, listener] : listeners)
         if (listener) listener();
 }
 
-void GDPRScript::Start() {
+void ConsentManager::Start() {
     sdk::Consent* consent = Sdk();
     if (!consent) return;
     consent->RequestInfoUpdate(RequestParameters(kTestBuild),
-                               WeakHandler(*this, [](GDPRScript& g, std::optional<sdk::Error> error) {
+                               WeakHandler(*this, [](ConsentManager& g, std::optional<sdk::Error> error) {
                                    g.OnConsentInfoUpdated(std::move(error));
                                }));
 }
 
-void GDPRScript::OnConsentInfoUpdated(std::optional<sdk::Error> error) {
+void ConsentManager::OnConsentInfoUpdated(std::optional<sdk::Error> error) {
     if (error) {
         GetLog().Error(error->Text());
         StepEnded();
@@ -69,17 +69,17 @@ void GDPRScript::OnConsentInfoUpdated(std::optional<sdk::Error> error) {
     if (sdk::Consent* consent = Sdk(); consent && consent->IsFormAvailable()) LoadConsentForm();
 }
 
-void GDPRScript::LoadConsentForm() {
+void ConsentManager::LoadConsentForm() {
     sdk::Consent* consent = Sdk();
     if (!consent) return;
-    consent->LoadForm(WeakHandler(
-        *this, [](GDPRScript& g, std::shared_ptr<sdk::ConsentForm> form, std::optional<sdk::Error> error) {
-            g.OnLoadConsentForm(std::move(form), std::move(error));
-        }));
+    consent->LoadForm(WeakHandler(*this, [](ConsentManager& g, std::shared_ptr<sdk::ConsentForm> form,
+                                            std::optional<sdk::Error> error) {
+        g.OnLoadConsentForm(std::move(form), std::move(error));
+    }));
 }
 
-void GDPRScript::OnLoadConsentForm(std::shared_ptr<sdk::ConsentForm> consentForm,
-                                   std::optional<sdk::Error> error) {
+void ConsentManager::OnLoadConsentForm(std::shared_ptr<sdk::ConsentForm> consentForm,
+                                       std::optional<sdk::Error> error) {
     if (error) {
         GetLog().Error(error->Text());
         StepEnded();
@@ -89,11 +89,11 @@ void GDPRScript::OnLoadConsentForm(std::shared_ptr<sdk::ConsentForm> consentForm
     _consentForm = std::move(consentForm);
     sdk::Consent* consent = Sdk();
     if (!consent || consent->Status() != sdk::ConsentStatus::Required) return StepEnded();
-    _consentForm->Show(
-        WeakHandler(*this, [](GDPRScript& g, std::optional<sdk::Error> e) { g.OnShowForm(std::move(e)); }));
+    _consentForm->Show(WeakHandler(
+        *this, [](ConsentManager& g, std::optional<sdk::Error> e) { g.OnShowForm(std::move(e)); }));
 }
 
-void GDPRScript::OnShowForm(std::optional<sdk::Error> error) {
+void ConsentManager::OnShowForm(std::optional<sdk::Error> error) {
     if (error) {
         GetLog().Error(error->Text());
         StepEnded();

@@ -16,7 +16,7 @@ namespace game {
 
 class AdsManager;
 
-class RemoteConfigScript : public engine::Component {
+class RemoteConfigLoader : public engine::Component { // known to scenes as "RemoteConfigScript"
 public:
     // On/off switches, fetched and printed; nothing in the game reads them.
     struct CheckBools {
@@ -42,12 +42,9 @@ public:
     engine::Ref<AdsManager> adManager;
     CheckBools BoolData;
 
-    static RemoteConfigScript* Instance;
-
     void Fields(engine::FieldVisitor& v) override;
     static const engine::AutoRegistration registration;
     void OnCreate() override;
-    void OnDestroy() override;
 
     // Starts a fetch that always asks the server; FetchComplete runs on the main
     // thread when it ends. Callers may ignore the task.
@@ -55,7 +52,7 @@ public:
     void FetchComplete(const sdk::FetchTask& fetchTask);
 
     // "## " and the text, as a plain line.
-    void ELogs(std::string_view log);
+    void LogPrefixed(std::string_view log); // known as ELogs
 
 private:
     sdk::RemoteConfig* Sdk() const;

@@ -1,4 +1,4 @@
-#include "game/progress/StoredProgress.hpp"
+#include "game/shared/StoredProgress.hpp"
 
 #include "engine/store/SettingsStore.hpp"
 

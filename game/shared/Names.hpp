@@ -36,6 +36,9 @@ inline constexpr std::string_view kCannotGoThrough = "CannotGoThrough";
 inline constexpr std::string_view kUntagged = "Untagged";
 inline constexpr std::string_view kFinishLine = "FinishLine";
 
+// Component types added by their registered name, by a part the type's folder builds on.
+inline constexpr std::string_view kLevelOutcome = "LevelOutcome";
+
 // Resource templates loaded by name.
 inline constexpr std::string_view kHitParticle = "HitParticle";
 inline constexpr std::string_view kInvisibleObstacle = "InvisibleObstacle";

@@ -3,14 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "game/services/AdsManager.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
+#include "game/shared/Links.hpp"
 #include "tests/game/services/ServiceWorld.hpp"
 
 using game::AdsManager;
 using game::IdInfo;
-using game::RemoteConfigScript;
+using game::RemoteConfigLoader;
 using testing_support::ServiceWorld;
-using Bools = game::RemoteConfigScript::CheckBools;
+using Bools = game::RemoteConfigLoader::CheckBools;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -49,8 +50,8 @@ struct RemoteWorld {
         world->Services().GetDesktopConsent().Remember(sdk::ConsentAnswer::Accept); // ads may go at once
         world->Load(Scene(testAds));
     }
-    IdInfo& Ids() { return AdsManager::instance->AllIdsData; }
-    Bools& Switches() { return RemoteConfigScript::Instance->BoolData; }
+    IdInfo& Ids() { return game::links::Ads->AllIdsData; }
+    Bools& Switches() { return game::links::RemoteConfig->BoolData; }
 };
 
 IdInfo ProdIds() {
@@ -59,7 +60,7 @@ IdInfo ProdIds() {
 
 } // namespace
 
-TEST(RemoteConfigScript, OnCreationPrintsBothRecordsAndStartsAFetch) {
+TEST(RemoteConfigLoader, OnCreationPrintsBothRecordsAndStartsAFetch) {
     RemoteWorld w;
     EXPECT_EQ(
         w.world->TakeLines(),
@@ -69,18 +70,18 @@ TEST(RemoteConfigScript, OnCreationPrintsBothRecordsAndStartsAFetch) {
                "\"CanShowAppOpen\":false}",
                "## Fetching data..."}));
     EXPECT_EQ(w.world->Services().GetDesktopRemoteConfig().FetchCount(), 1);
-    ASSERT_NE(RemoteConfigScript::Instance, nullptr);
-    EXPECT_EQ(RemoteConfigScript::Instance->Object().GetScene(), &w.world->E().PersistentScene());
+    ASSERT_NE(game::links::RemoteConfig, nullptr);
+    EXPECT_EQ(game::links::RemoteConfig->Object().GetScene(), &w.world->E().PersistentScene());
 }
 
-TEST(RemoteConfigScript, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
+TEST(RemoteConfigLoader, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
     RemoteWorld w;
     w.world->Run(2);
     EXPECT_TRUE(
         w.world->Logged("Remote data loaded and ready for use. Last fetch time 2025-01-01 00:00:00."));
     EXPECT_EQ(w.Ids().ToJson(), kRemoteIdsJson);
     w.world->Run(5);
-    AdsManager::instance->RequestBanner();
+    game::links::Ads->RequestBanner();
     EXPECT_EQ(w.world->Ads().Loads().back().unitId, "remote/banner");
 
     // Replaced whole: what the document leaves out takes the record's defaults.
@@ -89,7 +90,7 @@ TEST(RemoteConfigScript, AnAppliedFetchReplacesTheUnitsAndThenTheSwitches) {
     EXPECT_EQ(w.Switches(), expected);
 }
 
-TEST(RemoteConfigScript, AUnitDocumentWithAMemberMissingOrNotATextIsRefusedWholeNamingIt) {
+TEST(RemoteConfigLoader, AUnitDocumentWithAMemberMissingOrNotATextIsRefusedWholeNamingIt) {
     // The whole document but for one member, or with one member replaced.
     auto without = [](const char* name, const char* value = nullptr) {
         nlohmann::ordered_json j = nlohmann::ordered_json::parse(kRemoteIdsJson);
@@ -123,7 +124,7 @@ TEST(RemoteConfigScript, AUnitDocumentWithAMemberMissingOrNotATextIsRefusedWhole
     }
 }
 
-TEST(RemoteConfigScript, AValueThatIsNoDocumentKeepsThePreviousRecordWithOneErrorLine) {
+TEST(RemoteConfigLoader, AValueThatIsNoDocumentKeepsThePreviousRecordWithOneErrorLine) {
     const std::string empty = "Remote value all_Id_data is missing or empty; the previous record stays.";
     const std::string invalid =
         "Remote value all_Id_data is not a valid document; the previous record stays.";
@@ -144,7 +145,7 @@ TEST(RemoteConfigScript, AValueThatIsNoDocumentKeepsThePreviousRecordWithOneErro
     }
 }
 
-TEST(RemoteConfigScript, TheUnitsApplyBeforeTheSwitches) {
+TEST(RemoteConfigLoader, TheUnitsApplyBeforeTheSwitches) {
     RemoteWorld w(Values{{"all_Id_data", "{"}, {"all_Bool_data", "{"}});
     w.world->Run(3);
     Lines errors;
@@ -158,15 +159,15 @@ TEST(RemoteConfigScript, TheUnitsApplyBeforeTheSwitches) {
     EXPECT_EQ(w.Switches(), authored);
 }
 
-TEST(RemoteConfigScript, WithTestAdsTheRemoteRecordIsStoredButTheTestUnitsServe) {
+TEST(RemoteConfigLoader, WithTestAdsTheRemoteRecordIsStoredButTheTestUnitsServe) {
     RemoteWorld w(Values{{"all_Id_data", kRemoteIdsJson}, {"all_Bool_data", kRemoteBoolsJson}}, true);
     w.world->Run(10);
     EXPECT_EQ(w.Ids().ToJson(), kRemoteIdsJson);
-    AdsManager::instance->RequestBanner();
+    game::links::Ads->RequestBanner();
     EXPECT_EQ(w.world->Ads().Loads().back().unitId, sdk::DesktopAds::kTestBannerUnit);
 }
 
-TEST(RemoteConfigScript, AFailedFetchAppliesNothing) {
+TEST(RemoteConfigLoader, AFailedFetchAppliesNothing) {
     for (auto tweak :
          {std::function<void(sdk::SdkBehaviour&)>(
               [](sdk::SdkBehaviour& b) { b.remoteConfig.fetchSucceeds = false; }),
@@ -180,20 +181,20 @@ TEST(RemoteConfigScript, AFailedFetchAppliesNothing) {
     }
 }
 
-TEST(RemoteConfigScript, AnUnfinishedFetchIsRefused) {
+TEST(RemoteConfigLoader, AnUnfinishedFetchIsRefused) {
     RemoteWorld w;
     w.world->TakeLines();
-    RemoteConfigScript::Instance->FetchComplete(sdk::FetchTask{});
+    game::links::RemoteConfig->FetchComplete(sdk::FetchTask{});
     EXPECT_TRUE(w.world->IsError("Retrieval hasn't finished."));
     EXPECT_EQ(w.world->TakeLines(), Lines{"Retrieval hasn't finished."});
     EXPECT_EQ(w.Ids(), ProdIds());
 }
 
-TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvivors) {
+TEST(RemoteConfigLoader, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvivors) {
     RemoteWorld w;
     w.world->Run(3);
-    RemoteConfigScript* first = RemoteConfigScript::Instance;
-    AdsManager* manager = AdsManager::instance;
+    RemoteConfigLoader* first = game::links::RemoteConfig;
+    AdsManager* manager = game::links::Ads;
     manager->AllIdsData.BannerAdId = "stale";
     first->BoolData = Bools{};
     w.world->TakeLines();
@@ -201,7 +202,7 @@ TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvi
     w.world->Load(Scene()); // the launch scene again: a second manager and component
     auto roots = w.world->E().ActiveScene().Roots();
     ASSERT_EQ(roots.size(), 2u);
-    auto* second = roots[1]->GetComponent<RemoteConfigScript>();
+    auto* second = roots[1]->GetComponent<RemoteConfigLoader>();
     ASSERT_NE(second, nullptr);
     Lines lines = w.world->TakeLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -209,11 +210,11 @@ TEST(RemoteConfigScript, ASecondComponentRemovesItselfYetItsFetchLandsOnTheSurvi
     EXPECT_EQ(lines[2], "## Fetching data...");
     EXPECT_EQ(w.world->Services().GetDesktopRemoteConfig().FetchCount(), 2);
 
-    engine::Ref<RemoteConfigScript> secondRef = second; // freed at the end of the frame it goes in
+    engine::Ref<RemoteConfigLoader> secondRef = second; // freed at the end of the frame it goes in
     w.world->Run(3);
     EXPECT_EQ(secondRef.Get(), nullptr);
-    EXPECT_EQ(RemoteConfigScript::Instance, first);
-    EXPECT_EQ(AdsManager::instance, manager);
+    EXPECT_EQ(game::links::RemoteConfig, first);
+    EXPECT_EQ(game::links::Ads, manager);
     EXPECT_EQ(manager->AllIdsData.ToJson(), kRemoteIdsJson);
     EXPECT_FALSE(first->BoolData.CanShowAdAtPlayBtn);
 }

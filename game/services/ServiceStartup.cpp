@@ -1,27 +1,27 @@
-#include "game/services/FirebaseMngr.hpp"
+#include "game/services/ServiceStartup.hpp"
 
 #include <exception>
 #include <string>
 
 #include "engine/core/Engine.hpp"
-#include "game/services/RemoteConfigScript.hpp"
+#include "game/services/RemoteConfigLoader.hpp"
 #include "sdk/Services.hpp"
 
 namespace game {
 
-std::atomic<bool> FirebaseMngr::isInitialized{false};
+std::atomic<bool> ServiceStartup::isInitialized{false};
 
-const engine::AutoRegistration FirebaseMngr::registration{
-    [](engine::ComponentRegistry& r) { r.Register<FirebaseMngr>("FirebaseMngr"); }};
+const engine::AutoRegistration ServiceStartup::registration{
+    [](engine::ComponentRegistry& r) { r.Register<ServiceStartup>("FirebaseMngr"); }};
 
-void FirebaseMngr::Fields(engine::FieldVisitor& v) {
+void ServiceStartup::Fields(engine::FieldVisitor& v) {
     v.Visit("isRemoteConfig", isRemoteConfig);
     v.Visit("remote", remote);
 }
 
-void FirebaseMngr::Start() {
+void ServiceStartup::Start() {
     if (!InternetReachability()) {
-        ELogs("Firebase not initialized : Internet not availabe");
+        LogPrefixed("Firebase not initialized : Internet not availabe");
         return;
     }
     auto* services = GetEngine().Service<sdk::Services>();
@@ -29,37 +29,37 @@ void FirebaseMngr::Start() {
     // The continuation runs on the check's worker thread, where only the flag and
     // the main-thread queue may be touched; the log lines and the fetch follow on
     // the main thread.
-    auto continuation = [self = WeakRef<FirebaseMngr>(),
+    auto continuation = [self = WeakRef<ServiceStartup>(),
                          queue = &GetEngine().GetMainThreadQueue()](sdk::DependencyStatus status) {
         if (status == sdk::DependencyStatus::Available) isInitialized = true;
         queue->Post([self, status] {
-            if (FirebaseMngr* m = self.Get()) m->DependenciesChecked(status);
+            if (ServiceStartup* m = self.Get()) m->DependenciesChecked(status);
         });
     };
     try {
         services->GetAnalytics().CheckDependencies(std::move(continuation));
     } catch (const std::exception& e) {
         // The SDK throws when the check cannot start; the game goes on without it.
-        ELogs(std::string("Firebase not initialized :") + e.what());
+        LogPrefixed(std::string("Firebase not initialized :") + e.what());
     }
 }
 
-void FirebaseMngr::DependenciesChecked(sdk::DependencyStatus status) {
+void ServiceStartup::DependenciesChecked(sdk::DependencyStatus status) {
     if (status != sdk::DependencyStatus::Available) {
-        ELogs("Could not resolve all Firebase dependencies: " +
-              std::string(sdk::DependencyStatusName(status)));
+        LogPrefixed("Could not resolve all Firebase dependencies: " +
+                    std::string(sdk::DependencyStatusName(status)));
         return;
     }
-    ELogs("Firebase initialized");
+    LogPrefixed("Firebase initialized");
     if (isRemoteConfig && remote) remote->CheckRemoteConfigValues();
 }
 
-bool FirebaseMngr::InternetReachability() const {
+bool ServiceStartup::InternetReachability() const {
     const engine::NetworkReachability r = GetEngine().GetPlatform().Reachability();
     return r == engine::NetworkReachability::ViaCarrier || r == engine::NetworkReachability::ViaLocalArea;
 }
 
-void FirebaseMngr::ELogs(std::string_view log) {
+void ServiceStartup::LogPrefixed(std::string_view log) {
     GetLog().Info("## " + std::string(log));
 }
 

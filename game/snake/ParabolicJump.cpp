@@ -1,4 +1,4 @@
-#include "game/level/ParabolicJump.hpp"
+#include "game/snake/ParabolicJump.hpp"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "engine/core/Resources.hpp"
 #include "engine/core/TemplatePool.hpp"
 #include "engine/physics/Collider.hpp"
-#include "game/GameSounds.hpp"
-#include "game/Names.hpp"
 #include "game/services/VibrationManager.hpp"
+#include "game/shared/GameSounds.hpp"
+#include "game/shared/Names.hpp"
 
 namespace game {
 

@@ -1,11 +1,11 @@
 #pragma once
-// The game's progress between runs: the ten stored keys (names in game/Keys.hpp)
+// The game's progress between runs: the ten stored keys (names in game/shared/Keys.hpp)
 // with the default each read uses and the range it is read into. Every read and
 // write goes through the settings store; nothing else is saved.
 #include <limits>
 #include <string_view>
 
-#include "game/Keys.hpp"
+#include "game/shared/Keys.hpp"
 
 namespace engine {
 class SettingsStore;

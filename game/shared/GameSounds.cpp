@@ -1,4 +1,4 @@
-#include "game/GameSounds.hpp"
+#include "game/shared/GameSounds.hpp"
 
 #include <utility>
 
