@@ -39,7 +39,8 @@ BrowserNetwork::~BrowserNetwork() {
 
 void BrowserNetwork::Changed(engine::NetworkReachability reachability) {
     if (reachability_.exchange(reachability) == reachability) return;
-    log_.Debug(reachability == engine::NetworkReachability::NotReachable ? "network: offline" : "network: online");
+    log_.Debug(reachability == engine::NetworkReachability::NotReachable ? "network: offline"
+                                                                         : "network: online");
 }
 
 } // namespace sdk
