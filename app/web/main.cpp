@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -119,9 +120,9 @@ void Stopped(const std::string& error) {
     // clang-format on
 }
 
-// Stops for good: the other tab opens the store afresh from what this one leaves in IndexedDB.
-void LetGo(Game& g) {
-    if (g.letGo) return;
+// Stops for good, its store saved and its folder copied to IndexedDB a last time, then calls done:
+// from then on nothing this page does is stored.
+void SaveAndStop(Game& g, const std::string& line, std::function<void(const std::string& error)> done) {
     g.letGo = true;
     g.over = true;
     emscripten_cancel_main_loop();
@@ -130,21 +131,20 @@ void LetGo(Game& g) {
         EchoAnalytics(g);
         engine.Get<engine::Audio>().SetOutput(nullptr);
         engine::Settings(engine).Close();
-        engine.GetLog().Info("Another tab plays now: this one saved its progress and stopped");
+        engine.GetLog().Info(line);
     }
-    app::web::CloseStorage(Stopped);
+    app::web::CloseStorage(std::move(done));
 }
 
-// Saves and stores the folder, then has the page reload into the new build it keeps ready.
+// The other tab opens the store afresh from what this one leaves in IndexedDB.
+void LetGo(Game& g) {
+    if (g.letGo) return;
+    SaveAndStop(g, "Another tab plays now: this one saved its progress and stopped", Stopped);
+}
+
+// The page reloads into the new build it keeps ready, which reads what this one stored.
 void TakeUpdate(Game& g) {
-    g.over = g.letGo = true; // nothing this page does from now on is stored
-    emscripten_cancel_main_loop();
-    engine::Engine& engine = g.session->GetEngine();
-    EchoAnalytics(g);
-    engine.Get<engine::Audio>().SetOutput(nullptr);
-    engine::Settings(engine).Close();
-    engine.GetLog().Info("An update is ready: saved, and starting it");
-    app::web::CloseStorage([](const std::string& error) {
+    SaveAndStop(g, "An update is ready: saved, and starting it", [](const std::string& error) {
         if (!error.empty()) std::fprintf(stderr, "snakedash: %s\n", error.c_str());
         EM_ASM({ Module.snakedashTakeUpdate(); });
     });
