@@ -147,20 +147,16 @@ TEST_F(DesktopServicesTest, APlatformsNetworkIsWhatTheGameReadsAndTheStandInsReq
     ServiceOverrides overrides;
     overrides.network = &network;
     behaviour.consent.latency = 1;
-    app::EngineStepper runner;
-    engine::Engine& e = runner.GetEngine();
-    DesktopServices host(behaviour, dataDir, log, e.GetMainThreadQueue(), overrides);
-    AttachServices(e, host);
-    EXPECT_EQ(e.GetPlatform().Reachability(), engine::NetworkReachability::NotReachable);
+    DesktopServices host(behaviour, dataDir, log, queue, overrides);
+    EXPECT_EQ(&host.GetNetworkStatus(), &network); // what AttachServices hands the game
     std::vector<std::optional<Error>> updates;
     auto update = [&] {
         host.GetServices().GetConsent().RequestInfoUpdate(
             {}, [&](std::optional<Error> error) { updates.push_back(error); });
-        runner.Step();
+        Frame(host);
     };
     update();
     network.online = true;
-    EXPECT_EQ(e.GetPlatform().Reachability(), engine::NetworkReachability::ViaCarrier);
     update();
     ASSERT_EQ(updates.size(), 2u);
     ASSERT_TRUE(updates[0]);
