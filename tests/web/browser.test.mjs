@@ -158,6 +158,7 @@ test("the page can be installed, and after the first visit a reload starts from 
   // What the first visit's loading and the worker's copy of the game took from the server, as sent:
   // brotli, which Chromium asks for.
   figures.web_transfer_kb = (server.sent - sentBefore) / 1024;
+  assert.ok(figures.web_transfer_kb <= 800, `a first visit took ${figures.web_transfer_kb} KB`);
   figures.web_first_frame_ms = await p.page.evaluate(() => Module.snakedashFirstFrameMs);
   assert.ok(figures.web_first_frame_ms > 0);
   const cdp = await p.page.createCDPSession();
