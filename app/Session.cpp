@@ -7,13 +7,14 @@
 
 namespace app {
 
-Session::Session(RunOptions options) : options_(std::move(options)) {
+Session::Session(RunOptions options, const PlatformServices& platform) : options_(std::move(options)) {
     sdk::SdkBehaviour behaviour =
         options_.sdkFile.empty() ? sdk::SdkBehaviour{} : sdk::LoadBehaviour(options_.sdkFile);
     stepper_ = std::make_unique<EngineStepper>(options_);
     engine::Engine& e = stepper_->GetEngine();
     services_ = std::make_unique<sdk::DesktopServices>(behaviour, options_.dataDir, e.GetLog(),
-                                                       e.GetMainThreadQueue());
+                                                       e.GetMainThreadQueue(),
+                                                       platform ? platform(e) : sdk::ServiceOverrides{});
     sdk::AttachServices(e, *services_);
     // The desktop-only components (the ads showcase) play the stand-ins' controls.
     e.Provide<sdk::DesktopServices>(services_.get());

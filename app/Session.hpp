@@ -2,6 +2,7 @@
 // One running game: the engine and its stepper, the desktop
 // platform's services (the stand-ins) behind the game's contracts, and the game's
 // component types. The executable and the end-to-end tests both build one.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,11 @@ namespace app {
 class Session {
 public:
     // Throws engine::ContentError for bad content and sdk::BehaviourError for a bad --sdk file.
-    explicit Session(RunOptions options);
+    // platform, when given, makes the services the platform has of its own (the browser's vibration,
+    // network and clock) for the engine's log: they serve in place of the stand-ins', the rest stay
+    // stand-ins. What it makes must outlive the session.
+    using PlatformServices = std::function<sdk::ServiceOverrides(engine::Engine&)>;
+    explicit Session(RunOptions options, const PlatformServices& platform = {});
     ~Session();
 
     EngineStepper& Stepper() { return *stepper_; }

@@ -1,7 +1,8 @@
 # The browser build (emscripten): the game as WebAssembly drawn through WebGL 2 by
 # the browser host in engine/host/web, entered at app/web/main.cpp. It links to a
 # .js (Debian's emscripten cannot minify a page of its own) beside web/index.html,
-# with the content, the font and its baked atlas packed into one .data file.
+# with the content and the font's atlas, baked here, packed into one .data file: the font itself
+# stays behind (a third of the transfer), as nothing in the browser bakes or checks with it.
 # Configure with `emcmake cmake`; scripts/web does it all.
 
 # SQLite's amalgamation comes from a registry package that ships it, at a pinned version, checked
@@ -56,9 +57,13 @@ enable_language(C)
 # One thread, no extensions loaded at run time: the store needs neither.
 add_library(snakedash_sqlite STATIC ${sqlite_dir}/sqlite3.c)
 target_include_directories(snakedash_sqlite SYSTEM PUBLIC ${sqlite_dir})
+# Nor the parts SQLite lists as safe to leave out that a table of numbers never uses (JSON included):
+# a smaller download.
 target_compile_definitions(snakedash_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
-    SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
-target_compile_options(snakedash_sqlite PRIVATE -w)
+    SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0 SQLITE_OMIT_DEPRECATED SQLITE_OMIT_SHARED_CACHE
+    SQLITE_OMIT_DECLTYPE SQLITE_OMIT_JSON SQLITE_LIKE_DOESNT_MATCH_BLOBS
+    SQLITE_MAX_EXPR_DEPTH=0)
+target_compile_options(snakedash_sqlite PRIVATE -w -Os)
 
 # Debian's header-only libraries, seen through a folder of their own: the rest of /usr/include is
 # the machine's C library, not emscripten's.
@@ -77,14 +82,16 @@ list(FILTER web_sources EXCLUDE REGEX "engine/host/[^/]+\\.cpp$")
 list(FILTER web_sources EXCLUDE REGEX "app/main\\.cpp$")
 list(APPEND web_sources engine/host/FramePacer.cpp)
 
-set(web_flags -fexceptions)
+# Exceptions in WebAssembly itself, and code for size: the download is the page's start, and the game's
+# frame is a small share of one either way.
+set(web_flags -fwasm-exceptions -Os)
 add_executable(snakedash ${web_sources})
 target_include_directories(snakedash PRIVATE ${CMAKE_SOURCE_DIR})
 target_include_directories(snakedash SYSTEM PRIVATE ${web_include})
 target_compile_options(snakedash PRIVATE -Wall -Wextra -Wpedantic ${web_flags}
     -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension) # EM_ASM's $0
 target_compile_definitions(snakedash PRIVATE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
-    SNAKEDASH_CONTENT_DIR="/content" SNAKEDASH_DEFAULT_FONT="/fonts/DejaVuSans-Bold.ttf"
+    SNAKEDASH_CONTENT_DIR="/content" SNAKEDASH_DEFAULT_FONT=""
     SNAKEDASH_DEFAULT_FONT_ATLAS="/fonts/DejaVuSans-Bold.atlas")
 target_link_libraries(snakedash PRIVATE snakedash_sqlite)
 
@@ -119,9 +126,15 @@ target_link_options(snakedash PRIVATE ${web_flags}
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,allocateUTF8,FS
     -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file ${SNAKEDASH_FONT_SOURCE}@/fonts/DejaVuSans-Bold.ttf"
     "SHELL:--preload-file ${font_atlas}@/fonts/DejaVuSans-Bold.atlas")
 set_target_properties(snakedash PROPERTIES SUFFIX ".js")
 
-# The page, beside what it loads.
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page beside what it loads, with its manifest, icons and service worker, each file precompressed
+# (web/pack.mjs), after every link and every change to the page.
+find_program(SNAKEDASH_NODE node REQUIRED)
+file(GLOB page_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.* ${CMAKE_SOURCE_DIR}/web/icons/*.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js
+    COMMAND ${SNAKEDASH_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs --page ${CMAKE_BINARY_DIR}
+    DEPENDS snakedash ${page_sources}
+    COMMENT "Packing the page, its service worker and the precompressed files" VERBATIM)
+add_custom_target(snakedash_page ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)

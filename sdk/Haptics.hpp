@@ -1,5 +1,6 @@
 #pragma once
 // Haptics package contract. Calls on the main thread; nothing is reported back.
+#include <string>
 #include <string_view>
 
 namespace sdk {
@@ -7,6 +8,11 @@ namespace sdk {
 enum class HapticPreset { Success, Warning, Failure };
 
 std::string_view HapticPresetName(HapticPreset preset);
+
+// The debug line a platform writes for each vibration it plays, the same on every platform, so a
+// run's haptics read alike wherever it played. Values as played (already clamped).
+std::string HapticConstantText(float amplitude, float frequency, float duration);
+std::string HapticPresetText(HapticPreset preset);
 
 class Haptics {
 public:

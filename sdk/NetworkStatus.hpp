@@ -10,6 +10,8 @@ public:
     virtual ~NetworkStatus() = default;
     // Callable from any thread.
     virtual engine::NetworkReachability Reachability() const = 0;
+    // Reachable at all: what a request needs.
+    bool Online() const { return Reachability() != engine::NetworkReachability::NotReachable; }
 };
 
 } // namespace sdk

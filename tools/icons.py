@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI icons into content/textures/ as PNG files.
+"""Draws the game's small UI icons into content/textures/ as PNG files, and the
+app's icons for a phone's home screen into web/icons/ (the web app manifest's).
 
 Each icon is a union of simple shapes given by their signed distances, filled
 white with a dark outline, so that a widget's colour tints the fill and the
@@ -13,6 +14,7 @@ import struct
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures")
+APP_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web", "icons")
 
 FILL = (255, 255, 255)
 INK = (51, 51, 51)
@@ -197,7 +199,40 @@ def gear():
 
 ICONS["Gear"] = gear
 
+SKY = (79, 163, 224)
+SNAKE = (76, 196, 88)
+
+
+def scaled(shape, s):
+    return lambda x, y: shape(x / s, y / s) * s
+
+
+def snake(cx, cy, k):
+    """The game's snake in a 128-unit square round (cx, cy) scaled by k: an S of body parts, the head up."""
+    path = [(-34, 40), (-8, 44), (14, 32), (10, 10), (-14, 2), (-16, -20), (4, -32)]
+    body = union(*(capsule(cx + ax * k, cy + ay * k, cx + bx * k, cy + by * k, 11 * k)
+                   for (ax, ay), (bx, by) in zip(path, path[1:])))
+    head = circle(cx + 14 * k, cy - 36 * k, 18 * k)
+    eyes = union(circle(cx + 8 * k, cy - 42 * k, 4 * k), circle(cx + 22 * k, cy - 40 * k, 4 * k))
+    return union(body, head), eyes
+
+
+def app_icon(size, maskable):
+    """The home-screen icon. A maskable one is cut by the phone to a circle or a squircle, so its sky
+    fills the square and the snake keeps to the middle 80 %; the other is a rounded tile."""
+    k = size / 128
+    back = box(0, 0, size, size) if maskable else box(2 * k, 2 * k, 126 * k, 126 * k, 26 * k)
+    body, eyes = snake(size / 2, size / 2, k * (0.72 if maskable else 0.9))
+    return draw(size, size, [(back, SKY, 0), (body, SNAKE, 3 * k), (eyes, INK, 0)])
+
+
+APP_ICONS = {"icon-192": lambda: app_icon(192, False), "icon-512": lambda: app_icon(512, False),
+             "maskable-512": lambda: app_icon(512, True), "apple-touch-icon-180": lambda: app_icon(180, True)}
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     for name, make in ICONS.items():
         write_png(os.path.join(OUT, name + ".png"), make())
+    os.makedirs(APP_OUT, exist_ok=True)
+    for name, make in APP_ICONS.items():
+        write_png(os.path.join(APP_OUT, name + ".png"), make())

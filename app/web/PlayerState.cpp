@@ -22,13 +22,17 @@ std::string PlayerState(engine::Engine& engine, const engine::GlWindow& window) 
     }
     const float toCss = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
     const float high = static_cast<float>(window.DrawableHeight());
+    nlohmann::json buttons = nlohmann::json::object();
     for (engine::Button* b : engine.FindObjectsOfType<engine::Button>()) {
         const auto* layout = b->GetComponent<engine::RectLayout>();
-        if (b->operation != "TryToUpgrade" || b->argument != 0 || !layout || !b->Object().ActiveInHierarchy())
-            continue;
+        if (!layout || !b->Object().ActiveInHierarchy()) continue;
         const engine::Rect r = layout->ScreenRect(); // drawable pixels, y up
-        j["lengthCard"] = {r.min.x * toCss, (high - r.max.y) * toCss, r.Size().x * toCss, r.Size().y * toCss};
+        const nlohmann::json box = {r.min.x * toCss, (high - r.max.y) * toCss, r.Size().x * toCss,
+                                    r.Size().y * toCss};
+        if (b->operation == "TryToUpgrade" && b->argument == 0) j["lengthCard"] = box;
+        buttons[b->operation + (b->argument != 0 ? ":" + std::to_string(b->argument) : "")] = box;
     }
+    j["buttons"] = buttons;
     return j.dump();
 }
 

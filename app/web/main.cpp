@@ -5,15 +5,20 @@
 // console, and so do the analytics events, as "analytics: " and their stored line, and
 // the scene each time another one becomes active, as "scene: " and its name. The page
 // holds the game's store for this tab alone; asked to let go for another tab, the game
-// saves, stores its folder a last time and stops for good.
+// saves, stores its folder a last time and stops for good. The browser's own vibration,
+// network status and clock serve the game in place of the stand-ins'. When the page has
+// a new build ready (its service worker), the game takes it as a level starts: it saves,
+// stores its folder and has the page reload into the new build.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Autopilot.hpp"
@@ -31,6 +36,9 @@
 #include "engine/host/GlWindow.hpp"
 #include "engine/host/web/WebAudioOutput.hpp"
 #include "engine/store/SettingsStore.hpp"
+#include "sdk/web/BrowserClock.hpp"
+#include "sdk/web/BrowserHaptics.hpp"
+#include "sdk/web/BrowserNetwork.hpp"
 
 namespace {
 
@@ -39,8 +47,19 @@ constexpr const char* kAnalyticsFile = "/data/analytics.jsonl";
 // Frame times kept for the median: ten minutes at 60 Hz, so a long session does not pile them up.
 constexpr size_t kFrameSamples = 36000;
 
+// The services the browser has of its own; the rest stay stand-ins.
+struct BrowserPlatform {
+    explicit BrowserPlatform(engine::Log& log) : haptics(log), network(log) {}
+    sdk::ServiceOverrides Overrides() { return {.haptics = &haptics, .clock = &clock, .network = &network}; }
+
+    sdk::BrowserHaptics haptics;
+    sdk::BrowserClock clock;
+    sdk::BrowserNetwork network;
+};
+
 struct Game {
     app::RunOptions options;
+    std::unique_ptr<BrowserPlatform> platform; // outlives the session that uses it
     std::unique_ptr<app::Session> session;
     std::unique_ptr<app::Display> display;
     std::unique_ptr<app::InputSource> player, windowEvents, inWindow;
@@ -51,6 +70,7 @@ struct Game {
     std::streamoff analyticsRead = 0;
     std::vector<double> frameStarts; // ms, each frame run
     std::string scene;               // the active scene, as last announced
+    uint64_t scenesLoaded = 0;       // as last seen: one more is a level (re)starting
     bool over = false;               // the run reached its end or stopped: no more turns
     bool started = false;            // the stored data was read and Start ran
     bool letGo = false;              // another tab plays: this one no longer touches the store
@@ -100,9 +120,9 @@ void Stopped(const std::string& error) {
     // clang-format on
 }
 
-// Stops for good: the other tab opens the store afresh from what this one leaves in IndexedDB.
-void LetGo(Game& g) {
-    if (g.letGo) return;
+// Stops for good, its store saved and its folder copied to IndexedDB a last time, then calls done:
+// from then on nothing this page does is stored.
+void SaveAndStop(Game& g, const std::string& line, std::function<void(const std::string& error)> done) {
     g.letGo = true;
     g.over = true;
     emscripten_cancel_main_loop();
@@ -111,9 +131,35 @@ void LetGo(Game& g) {
         EchoAnalytics(g);
         engine.Get<engine::Audio>().SetOutput(nullptr);
         engine::Settings(engine).Close();
-        engine.GetLog().Info("Another tab plays now: this one saved its progress and stopped");
+        engine.GetLog().Info(line);
     }
-    app::web::CloseStorage(Stopped);
+    app::web::CloseStorage(std::move(done));
+}
+
+// The other tab opens the store afresh from what this one leaves in IndexedDB.
+void LetGo(Game& g) {
+    if (g.letGo) return;
+    SaveAndStop(g, "Another tab plays now: this one saved its progress and stopped", Stopped);
+}
+
+// The page reloads into the new build it keeps ready, which reads what this one stored.
+void TakeUpdate(Game& g) {
+    SaveAndStop(g, "An update is ready: saved, and starting it", [](const std::string& error) {
+        if (!error.empty()) std::fprintf(stderr, "snakedash: %s\n", error.c_str());
+        EM_ASM({ Module.snakedashTakeUpdate(); });
+    });
+}
+
+// A scene made active is a level starting (or the loading scene before one): never mid-level, the
+// moment for a new build; otherwise the page asks whether there is one.
+void SceneLoaded(Game& g) {
+    if (EM_ASM_INT({ return Module.snakedashUpdateReady ? 1 : 0; })) {
+        TakeUpdate(g);
+        return;
+    }
+    EM_ASM({
+        if (Module.snakedashCheckForUpdate) Module.snakedashCheckForUpdate();
+    });
 }
 
 void End(Game& g) {
@@ -139,15 +185,27 @@ void Turn(Game& g) {
     }
     if (g.ran != before) {
         if (g.frameStarts.size() < kFrameSamples) g.frameStarts.push_back(emscripten_get_now());
-        if (g.ran == 1) EM_ASM({ Module.snakedashFirstFrameMs = performance.now(); });
+        // clang-format off
+        if (g.ran == 1)
+            EM_ASM({
+                Module.snakedashFirstFrameMs = performance.now();
+                if (Module.snakedashFirstFrame) Module.snakedashFirstFrame();
+            });
+        // clang-format on
     }
+    const engine::SceneManager& scenes = g.session->GetEngine().GetScenes();
     // The page's console hears each scene change, for the browser test.
-    if (const std::string& scene = g.session->GetEngine().GetScenes().ActiveName(); scene != g.scene) {
+    if (const std::string& scene = scenes.ActiveName(); scene != g.scene) {
         g.scene = scene;
         std::printf("scene: %s\n", scene.c_str());
     }
     Store(g);
-    if (!more) End(g);
+    if (!more) {
+        End(g);
+    } else if (scenes.ScenesLoaded() != g.scenesLoaded) {
+        // The first scene is the game's start, not a level's: the page has just loaded its build.
+        if (std::exchange(g.scenesLoaded, scenes.ScenesLoaded()) != 0) SceneLoaded(g);
+    }
 }
 
 void Frame(void*) {
@@ -167,7 +225,10 @@ void Start(const std::string& storageError) {
         if (!storageError.empty()) std::fprintf(stderr, "snakedash: %s\n", storageError.c_str());
         if (o.dataDir.empty()) o.dataDir = kDataDir;
         o.engine.echoLog = true;
-        g.session = std::make_unique<app::Session>(o);
+        g.session = std::make_unique<app::Session>(o, [&g](engine::Engine& e) {
+            g.platform = std::make_unique<BrowserPlatform>(e.GetLog());
+            return g.platform->Overrides();
+        });
         engine::Engine& engine = g.session->GetEngine();
         engine.GetLog().SetCapture(false);
         engine.GetLog().SetVerbose(o.verbose);

@@ -99,6 +99,7 @@ void SceneManager::LoadSceneNow(std::string_view name) {
     }
     pending_.reset();
     engine_.SwitchActiveScene(std::move(scene));
+    ++loaded_;
 }
 
 void SceneManager::LoadSceneFromDocument(std::string_view name, const nlohmann::json& doc,
@@ -107,6 +108,7 @@ void SceneManager::LoadSceneFromDocument(std::string_view name, const nlohmann::
     SceneLoader(engine_, file).BuildScene(doc, *scene);
     pending_.reset();
     engine_.SwitchActiveScene(std::move(scene));
+    ++loaded_;
 }
 
 int SceneManager::ActiveBuildIndex() const {
@@ -136,6 +138,7 @@ void SceneManager::EndOfFrame() {
     }
     std::unique_ptr<Pending> p = std::move(pending_);
     engine_.SwitchActiveScene(std::move(p->scene));
+    ++loaded_;
     if (p->handle) {
         p->handle->progress = 1.0f;
         p->handle->isDone = true;

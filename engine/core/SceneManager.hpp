@@ -1,6 +1,7 @@
 #pragma once
 // The build list of scenes and loading: at once (at the end of the frame) or in
 // the background with the activation held back until allowed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ public:
 
     int ActiveBuildIndex() const;
     const std::string& ActiveName() const;
+    // Scenes made active so far, the same one loaded again included (a level restarted).
+    uint64_t ScenesLoaded() const { return loaded_; }
 
     // Moves the object's root to the scene that survives loads.
     void DontDestroyOnLoad(SceneObject& object);
@@ -68,6 +71,7 @@ private:
     Engine& engine_;
     std::vector<std::string> build_;
     std::unique_ptr<Pending> pending_;
+    uint64_t loaded_ = 0;
 };
 
 } // namespace engine

@@ -138,6 +138,12 @@ std::vector<uint8_t> FontAtlas::Baked(uint64_t sourceKey) const {
     return std::move(w.bytes);
 }
 
+uint64_t FontAtlas::BakedKey(const std::vector<uint8_t>& file) {
+    uint64_t key = 0;
+    if (file.size() >= sizeof kMagic + sizeof key) std::memcpy(&key, file.data() + sizeof kMagic, sizeof key);
+    return key;
+}
+
 FontAtlas::BakedResult FontAtlas::LoadBaked(const std::vector<uint8_t>& file, uint64_t sourceKey,
                                             std::string& why) {
     auto damaged = [&](const char* what) {

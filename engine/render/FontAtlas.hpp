@@ -35,6 +35,9 @@ public:
     // Takes the atlas from a file Baked wrote. On Damaged, why says what is wrong; on anything but
     // Loaded this atlas is left as it was.
     BakedResult LoadBaked(const std::vector<uint8_t>& file, uint64_t sourceKey, std::string& why);
+    // The key a baked file says it was made from (0 for a file too short to say), for a build that
+    // ships the atlas without its font.
+    static uint64_t BakedKey(const std::vector<uint8_t>& file);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -18,6 +18,20 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return {file.text.begin(), file.text.end()};
 }
 
+// The atlas alone, trusted as baked by this build from the font it no longer carries.
+std::unique_ptr<FontAtlas> LoadAtlasAlone(const std::string& atlasPath, Log& log, bool* fromFile) {
+    const std::vector<uint8_t> file = ReadFile(atlasPath);
+    if (file.empty()) return nullptr;
+    auto font = std::make_unique<FontAtlas>();
+    std::string why;
+    if (font->LoadBaked(file, FontAtlas::BakedKey(file), why) != FontAtlas::BakedResult::Loaded) {
+        log.Error("Font atlas " + atlasPath + " is damaged (" + why + ")");
+        return nullptr;
+    }
+    if (fromFile) *fromFile = true;
+    return font;
+}
+
 } // namespace
 
 FontLibrary::FontLibrary(std::string contentDir, Log& log) : contentDir_(std::move(contentDir)), log_(log) {}
@@ -35,6 +49,7 @@ std::string FontLibrary::DefaultAtlasFile() {
 std::unique_ptr<FontAtlas> FontLibrary::LoadFont(const std::string& ttfPath, const std::string& atlasPath,
                                                  Log& log, bool* fromFile) {
     if (fromFile) *fromFile = false;
+    if (ttfPath.empty()) return LoadAtlasAlone(atlasPath, log, fromFile);
     std::vector<uint8_t> ttf = ReadFile(ttfPath);
     if (ttf.empty()) return nullptr;
     auto font = std::make_unique<FontAtlas>();
@@ -62,7 +77,8 @@ const FontAtlas& FontLibrary::Get(std::string_view name) {
     if (name.empty()) {
         auto font = LoadFont(DefaultFontFile(), DefaultAtlasFile(), log_);
         if (!font) {
-            log_.Error("Default font: cannot read " + DefaultFontFile());
+            log_.Error("Default font: cannot read " +
+                       (DefaultFontFile().empty() ? DefaultAtlasFile() : DefaultFontFile()));
             font = std::make_unique<FontAtlas>();
         }
         return *fonts_.emplace("", std::move(font)).first->second;

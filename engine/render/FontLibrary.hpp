@@ -28,6 +28,8 @@ public:
     // The font at ttfPath, from the atlas file baked from it when that is there and current, else
     // baked now. A missing or stale atlas file is no error; a damaged one writes an error line naming
     // it. Null when the font itself cannot be read. fromFile, when given, says where it came from.
+    // An empty ttfPath is a build that ships only the atlas it baked (the browser's): the atlas is
+    // taken as it is, and null when it is missing or damaged (an error line names a damaged one).
     static std::unique_ptr<FontAtlas> LoadFont(const std::string& ttfPath, const std::string& atlasPath,
                                                Log& log, bool* fromFile = nullptr);
 

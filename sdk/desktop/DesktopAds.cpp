@@ -68,11 +68,11 @@ void Notify(engine::MainThreadQueue& queue, const std::shared_ptr<State>& state,
 } // namespace
 
 struct DesktopAds::Impl : std::enable_shared_from_this<Impl> {
-    Impl(const AdsBehaviour& behaviour, const DesktopNetwork& network, engine::MainThreadQueue& queue)
+    Impl(const AdsBehaviour& behaviour, const NetworkStatus& network, engine::MainThreadQueue& queue)
         : behaviour(behaviour), network(network), queue(queue) {}
 
     AdsBehaviour behaviour;
-    const DesktopNetwork& network;
+    const NetworkStatus& network;
     engine::MainThreadQueue& queue;
     FrameScheduler scheduler;
     float frameTime = 1.0f / 60.0f;
@@ -231,7 +231,7 @@ public:
 
 } // namespace
 
-DesktopAds::DesktopAds(const AdsBehaviour& behaviour, const DesktopNetwork& network,
+DesktopAds::DesktopAds(const AdsBehaviour& behaviour, const NetworkStatus& network,
                        engine::MainThreadQueue& queue)
     : impl_(std::make_shared<Impl>(behaviour, network, queue)) {}
 

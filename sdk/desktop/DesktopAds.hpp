@@ -42,7 +42,7 @@ public:
 
     // network and queue must outlive this object; ad handles may outlive it and
     // then do nothing.
-    DesktopAds(const AdsBehaviour& behaviour, const DesktopNetwork& network, engine::MainThreadQueue& queue);
+    DesktopAds(const AdsBehaviour& behaviour, const NetworkStatus& network, engine::MainThreadQueue& queue);
     ~DesktopAds() override;
 
     void Initialize(std::function<void(const InitializationStatus&)> onDone) override;

@@ -28,12 +28,12 @@ const char* AnswerName(ConsentAnswer answer) {
 } // namespace
 
 struct DesktopConsent::Impl {
-    Impl(const ConsentBehaviour& behaviour, const DesktopNetwork& network, engine::MainThreadQueue& queue,
+    Impl(const ConsentBehaviour& behaviour, const NetworkStatus& network, engine::MainThreadQueue& queue,
          std::filesystem::path store, engine::Log* log)
         : behaviour(behaviour), network(network), queue(queue), store(std::move(store)), log(log) {}
 
     ConsentBehaviour behaviour;
-    const DesktopNetwork& network;
+    const NetworkStatus& network;
     engine::MainThreadQueue& queue;
     std::filesystem::path store; // empty: nothing is kept
     engine::Log* log;
@@ -132,7 +132,7 @@ private:
 
 } // namespace
 
-DesktopConsent::DesktopConsent(const ConsentBehaviour& behaviour, const DesktopNetwork& network,
+DesktopConsent::DesktopConsent(const ConsentBehaviour& behaviour, const NetworkStatus& network,
                                engine::MainThreadQueue& queue, const std::filesystem::path& dataDir,
                                engine::Log* log)
     : impl_(std::make_shared<Impl>(behaviour, network, queue,

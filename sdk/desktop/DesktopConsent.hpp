@@ -31,7 +31,7 @@ public:
     // network, queue and log must outlive this object; form handles may outlive it
     // and then do nothing. With no data folder nothing is kept; a stored answer that
     // cannot be read is one error line on log, and the form asks again.
-    DesktopConsent(const ConsentBehaviour& behaviour, const DesktopNetwork& network,
+    DesktopConsent(const ConsentBehaviour& behaviour, const NetworkStatus& network,
                    engine::MainThreadQueue& queue, const std::filesystem::path& dataDir = {},
                    engine::Log* log = nullptr);
     ~DesktopConsent() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace sdk {
 
@@ -20,17 +19,14 @@ void DesktopHaptics::PlayConstant(float amplitude, float frequency, float durati
     amplitude = std::clamp(amplitude, 0.0f, 1.0f);
     frequency = std::clamp(frequency, 0.0f, 1.0f);
     duration = std::max(duration, 0.0f);
-    char text[96];
-    std::snprintf(text, sizeof text, "haptic constant amplitude=%.2f frequency=%.2f duration=%.3f", amplitude,
-                  frequency, duration);
-    Play(text, duration);
+    Play(HapticConstantText(amplitude, frequency, duration), duration);
 }
 
 void DesktopHaptics::PlayPreset(HapticPreset preset) {
     const float duration = preset == HapticPreset::Success   ? kSuccessSeconds
                            : preset == HapticPreset::Warning ? kWarningSeconds
                                                              : kFailureSeconds;
-    Play("haptic preset " + std::string(HapticPresetName(preset)), duration);
+    Play(HapticPresetText(preset), duration);
 }
 
 void DesktopHaptics::Play(std::string description, float duration) {

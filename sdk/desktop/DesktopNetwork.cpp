@@ -3,7 +3,8 @@
 namespace sdk {
 
 engine::NetworkReachability DesktopNetwork::Reachability() const {
-    return Online() ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
+    return online_.load() ? engine::NetworkReachability::ViaLocalArea
+                          : engine::NetworkReachability::NotReachable;
 }
 
 } // namespace sdk

@@ -18,7 +18,6 @@ public:
     // Online: reachable through the local area network.
     engine::NetworkReachability Reachability() const override;
 
-    bool Online() const { return online_.load(); }
     void SetOnline(bool online) { online_.store(online); }
 
 private:

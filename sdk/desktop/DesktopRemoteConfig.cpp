@@ -2,9 +2,8 @@
 
 namespace sdk {
 
-DesktopRemoteConfig::DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour,
-                                         const DesktopNetwork& network, engine::MainThreadQueue& queue,
-                                         TimeSource clock)
+DesktopRemoteConfig::DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour, const NetworkStatus& network,
+                                         engine::MainThreadQueue& queue, TimeSource clock)
     : behaviour_(behaviour), network_(network), queue_(queue), clock_(std::move(clock)) {}
 
 FetchTask DesktopRemoteConfig::Fetch(std::chrono::seconds cacheExpiration,

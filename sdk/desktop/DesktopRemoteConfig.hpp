@@ -23,7 +23,7 @@ public:
 
     // clock gives fetch times and ages the cache; the bundle passes its frame-driven
     // clock so that headless runs repeat. network and queue must outlive this.
-    DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour, const DesktopNetwork& network,
+    DesktopRemoteConfig(const RemoteConfigBehaviour& behaviour, const NetworkStatus& network,
                         engine::MainThreadQueue& queue, TimeSource clock = std::chrono::system_clock::now);
 
     FetchTask Fetch(std::chrono::seconds cacheExpiration,
@@ -44,7 +44,7 @@ private:
     void End(FetchTask task, bool succeeded, const std::function<void(const FetchTask&)>& onDone);
 
     RemoteConfigBehaviour behaviour_;
-    const DesktopNetwork& network_;
+    const NetworkStatus& network_;
     engine::MainThreadQueue& queue_;
     TimeSource clock_;
     FrameScheduler scheduler_;

@@ -12,10 +12,11 @@ template <class T> T& Either(T* double_, T& standIn) {
 
 DesktopServices::DesktopServices(const SdkBehaviour& behaviour, const std::filesystem::path& dataDir,
                                  engine::Log& log, engine::MainThreadQueue& queue, ServiceOverrides overrides)
-    : network_(behaviour.network), appState_(queue), ads_(behaviour.ads, network_, queue),
+    : network_(behaviour.network), networkInUse_(overrides.network ? *overrides.network : network_),
+      appState_(queue), ads_(behaviour.ads, networkInUse_, queue),
       analytics_(behaviour.analytics, dataDir, log),
-      remoteConfig_(behaviour.remoteConfig, network_, queue, [this] { return clock_.Now(); }),
-      consent_(behaviour.consent, network_, queue, dataDir, &log), haptics_(log),
+      remoteConfig_(behaviour.remoteConfig, networkInUse_, queue, [this] { return clock_.Now(); }),
+      consent_(behaviour.consent, networkInUse_, queue, dataDir, &log), haptics_(log),
       services_({.ads = Either<Ads>(overrides.ads, ads_),
                  .analytics = Either<Analytics>(overrides.analytics, analytics_),
                  .remoteConfig = Either<RemoteConfig>(overrides.remoteConfig, remoteConfig_),

@@ -21,9 +21,11 @@
 
 namespace sdk {
 
-// Doubles that replace a stand-in behind its contract; not owned, and they must
-// outlive the bundle. Null keeps the stand-in. The bundle does not tick doubles, and
-// the stand-ins keep their own clock whatever the game's is.
+// What replaces a stand-in behind its contract: a platform's own service (the
+// browser's vibration, network and clock) or a test's double; not owned, and they must
+// outlive the bundle. Null keeps the stand-in. The bundle does not tick them, and
+// the stand-ins keep their own clock whatever the game's is. A network given here is
+// also what the stand-ins' requests consult, so their offline paths follow it.
 struct ServiceOverrides {
     Ads* ads = nullptr;
     Analytics* analytics = nullptr;
@@ -31,6 +33,7 @@ struct ServiceOverrides {
     Consent* consent = nullptr;
     Haptics* haptics = nullptr;
     Clock* clock = nullptr;
+    const NetworkStatus* network = nullptr;
 };
 
 class DesktopServices final : public ServiceHost {
@@ -40,7 +43,7 @@ public:
                     engine::MainThreadQueue& queue, ServiceOverrides overrides = {});
 
     Services& GetServices() override { return services_; }
-    const NetworkStatus& GetNetworkStatus() const override { return network_; }
+    const NetworkStatus& GetNetworkStatus() const override { return networkInUse_; }
     // Advances the clock and every stand-in one frame of dt seconds.
     void Tick(float dt) override;
 
@@ -50,6 +53,7 @@ public:
     DesktopRemoteConfig& GetDesktopRemoteConfig() { return remoteConfig_; }
     DesktopConsent& GetDesktopConsent() { return consent_; }
     DesktopHaptics& GetDesktopHaptics() { return haptics_; }
+    // The stand-in network; with a platform's network given, nothing consults it.
     DesktopNetwork& GetNetwork() { return network_; }
     DesktopClock& GetDesktopClock() { return clock_; }
     // The host raises the window's trips to the background here.
@@ -58,6 +62,7 @@ public:
 private:
     DesktopClock clock_;
     DesktopNetwork network_;
+    const NetworkStatus& networkInUse_;
     DesktopAppState appState_;
     DesktopAds ads_;
     DesktopAnalytics analytics_;

@@ -1,19 +1,18 @@
 // The web build played in Debian's Chromium, as a phone would show it: a 390 × 844
 // viewport at device pixel ratio 3 with touch, WebGL 2 on SwiftShader. Each test
 // starts from empty storage in a browser context of its own. The figures
-// (transfer size, first frame, frame time) are written to FIGURES_FILE for
-// scripts/web to print; the level's picture, and the one after a lost context came
-// back, go to SHOTS_DIR.
+// (transfer size, first frame, from the service worker too, frame time) are written
+// to FIGURES_FILE for scripts/web to print; the level's picture, the one after a lost
+// context came back and the phone with a notch, upright and turned, go to SHOTS_DIR.
 //
 // node --test tests/web/browser.test.mjs   (WEB_DIR: the built page, default build-web)
 import { after, afterEach, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 import { serve } from "./serve.mjs";
@@ -55,7 +54,7 @@ after(async () => {
   if (figuresFile) writeFileSync(figuresFile, JSON.stringify(figures, null, 1) + "\n");
 });
 
-// A page in fresh storage whose console lines are kept, with every byte it loads counted.
+// A page in fresh storage whose console lines are kept.
 async function openPage(context = null) {
   if (!context) {
     context = await browser.createBrowserContext();
@@ -64,17 +63,8 @@ async function openPage(context = null) {
   const page = await context.newPage();
   await page.setViewport(kViewport);
   const lines = [];
-  const loaded = { raw: 0, gzip: 0 };
   page.on("console", (m) => lines.push(m.text()));
   page.on("pageerror", (e) => lines.push("pageerror: " + e.message));
-  page.on("response", async (r) => {
-    if (!r.url().startsWith(base) || r.status() !== 200) return;
-    try {
-      const body = await r.buffer();
-      loaded.raw += body.length;
-      loaded.gzip += gzipSync(body, { level: 9 }).length;
-    } catch {} // a page navigated away meanwhile
-  });
   const waitFor = async (predicate, what, timeout = kTimeout) => {
     const start = Date.now();
     while (Date.now() - start < timeout) {
@@ -89,7 +79,7 @@ async function openPage(context = null) {
   const waitForLine = (text, timeout) => waitFor((l) => l === text, `"${text}"`, timeout);
   const waitForEvent = (name, timeout) =>
     waitFor((l) => l.startsWith("analytics: ") && JSON.parse(l.slice(11)).name === name, `event ${name}`, timeout);
-  return { context, page, lines, loaded, waitFor, waitForLine, waitForEvent };
+  return { context, page, lines, waitFor, waitForLine, waitForEvent };
 }
 
 // A finger put down in the lower half and dragged sideways, as a player starts a level.
@@ -152,11 +142,230 @@ test("the page fills the phone's screen at its pixel ratio, turned too; the spla
     const c = document.getElementById("canvas");
     return c.width === 2532 && c.height === 1170;
   }, { timeout: kTimeout });
+});
 
+// Once the service worker has taken the game in (it claims the page that registered it).
+const keptForOffline = (page) =>
+  page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: kTimeout, polling: 100 });
+
+test("the page can be installed, and after the first visit a reload starts from the service worker", async () => {
+  // A browser profile's own context: an incognito one, as the others are, cannot install.
+  const p = await openPage(browser.defaultBrowserContext());
+  const sentBefore = server.sent;
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  await keptForOffline(p.page);
+  // What the first visit's loading and the worker's copy of the game took from the server, as sent:
+  // brotli, which Chromium asks for.
+  figures.web_transfer_kb = (server.sent - sentBefore) / 1024;
+  assert.ok(figures.web_transfer_kb <= 800, `a first visit took ${figures.web_transfer_kb} KB`);
   figures.web_first_frame_ms = await p.page.evaluate(() => Module.snakedashFirstFrameMs);
-  figures.web_transfer_kb = p.loaded.gzip / 1024;
-  figures.web_transfer_raw_kb = p.loaded.raw / 1024;
   assert.ok(figures.web_first_frame_ms > 0);
+  const cdp = await p.page.createCDPSession();
+  assert.deepEqual((await cdp.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+
+  p.lines.length = 0;
+  const sentBeforeReload = server.sent;
+  await p.page.reload();
+  await p.waitForLine("scene: Level1");
+  figures.web_cached_first_frame_ms = await p.page.evaluate(() => Module.snakedashFirstFrameMs);
+  // Only the worker's own script, which the browser compares for a new build.
+  const reloaded = server.sent - sentBeforeReload;
+  assert.ok(reloaded < 8 * 1024, `the reload took ${reloaded} bytes from the server`);
+  await p.page.evaluate(async () => {
+    for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+    for (const key of await caches.keys()) await caches.delete(key);
+  });
+  await p.page.close();
+});
+
+// navigator.vibrate as the page calls it, each pattern kept in window.snakedashVibrations.
+const countVibrations = (page) =>
+  page.evaluateOnNewDocument(() => {
+    window.snakedashVibrations = [];
+    Object.defineProperty(navigator, "vibrate", {
+      value: (pattern) => (window.snakedashVibrations.push([].concat(pattern)), true),
+    });
+  });
+const vibrations = (page) => page.evaluate(() => window.snakedashVibrations);
+
+// The pattern the page plays for each haptic line of the game (--verbose): a pulse for a constant
+// vibration, the preset's own pattern, each as long as the desktop's.
+function expectedVibrations(lines) {
+  const presets = { Success: [50, 50, 50], Warning: [100, 50, 100], Failure: [150, 100, 150] };
+  return lines.filter((l) => l.startsWith("haptic ")).map((l) => {
+    const constant = l.match(/^haptic constant .* duration=([0-9.]+)$/);
+    if (constant) return [Math.round(Number(constant[1]) * 1000)];
+    return presets[l.match(/^haptic preset (\w+)$/)[1]];
+  });
+}
+
+test("with the network cut after one visit the game starts, plays a level with its vibrations and keeps its progress; offline and back, the services fail and recover", { timeout: kLevelsTimeout + 2 * kTimeout }, async () => {
+  const p = await openPage();
+  await countVibrations(p.page);
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  await keptForOffline(p.page);
+
+  await p.page.setOfflineMode(true);
+  server.offline = true;
+  try {
+    p.lines.length = 0;
+    await p.page.goto(base + "?autoplay&levels=1&seed=7&verbose");
+    const run = await p.waitFor((l) => l.startsWith("run: "), "the run's summary", kLevelsTimeout);
+    assert.match(run, /^run: 1 levels won, 0 lost,/);
+    // The services' offline paths, as on a phone without a network.
+    assert.ok(p.lines.includes("## Firebase not initialized : Internet not availabe"), p.lines.join("\n"));
+    assert.ok(p.lines.includes("Code: 2, Message: Network error."), "the remote fetch did not fail");
+    assert.ok(!p.lines.includes("$$ Admob Initialized"), "the ads were set up offline");
+    const played = await vibrations(p.page);
+    assert.ok(played.length >= 5, `only ${played.length} vibrations in a level`);
+    assert.deepEqual(played, expectedVibrations(p.lines));
+    await p.page.waitForFunction(() => Module.snakedashSyncs > 0 && !Module.snakedashSyncing, { timeout: kTimeout });
+  } finally {
+    server.offline = false;
+  }
+
+  // Online again, a reload resumes at the level stored offline, and the ads are set up.
+  await p.page.setOfflineMode(false);
+  p.lines.length = 0;
+  await p.page.goto(base + "?verbose");
+  await p.waitForLine("scene: Level2");
+  await p.waitForLine("$$ Banner Shown");
+  // Offline in the middle of play: the level's banner (asked for again as the level restarts) fails
+  // with the network's error; back online, the next one shows.
+  await p.page.setOfflineMode(true);
+  await p.waitForLine("network: offline");
+  await p.page.keyboard.press("r");
+  await p.waitForLine("Banner view failed to load an ad with error : Code: 2, Message: Network error.");
+  await p.page.setOfflineMode(false);
+  await p.waitForLine("network: online");
+  const shown = p.lines.filter((l) => l === "$$ Banner Shown").length;
+  await p.page.keyboard.press("r");
+  await p.waitFor((l) => p.lines.filter((m) => m === "$$ Banner Shown").length > shown, "the banner back online");
+});
+
+test("with vibration switched off in the settings nothing vibrates; switched on again, money added does", async () => {
+  const p = await openPage();
+  await countVibrations(p.page);
+  await p.page.goto(base + "?verbose");
+  await p.waitForLine("scene: Level1");
+  const touch = await touchScreen(p.page);
+  const tap = async (operation) => {
+    const found = await p.page.waitForFunction((op) => {
+      const buttons = JSON.parse(Module.ccall("snakedash_player", "string", [], [])).buttons;
+      return buttons && buttons[op];
+    }, { timeout: kTimeout, polling: 100 }, operation);
+    const [left, top, width, height] = await found.jsonValue();
+    await touch.start(1, left + width / 2, top + height / 2);
+    await touch.end(1);
+    await pause(200);
+  };
+  const switchVibration = async () => {
+    await tap("ShowOrHide");
+    await tap("SwitchVibration");
+    await tap("ShowOrHide");
+  };
+  await switchVibration();
+  await storedAfter(p, () => p.page.keyboard.press("m"));
+  await pause(300);
+  assert.deepEqual(await vibrations(p.page), []);
+  assert.deepEqual(expectedVibrations(p.lines), []);
+  await switchVibration();
+  await storedAfter(p, () => p.page.keyboard.press("m"));
+  await p.page.waitForFunction(() => window.snakedashVibrations.length > 0, { timeout: kTimeout, polling: 100 });
+  await pause(300);
+  const played = await vibrations(p.page);
+  assert.deepEqual(played, expectedVibrations(p.lines));
+  assert.ok(played.some((v) => v.length === 1 && v[0] === 90), JSON.stringify(played)); // the soft impact
+});
+
+test("a new build is taken at the next level start, never in the middle of one, with the progress kept", { timeout: 3 * kTimeout }, async () => {
+  // A copy of the build served on its own, to be replaced by a new one as a deployment would.
+  const dir = mkdtempSync(join(tmpdir(), "snakedash-deploy-"));
+  cpSync(webDir, dir, { recursive: true, preserveTimestamps: true,
+                        filter: (f) => !/browser-test|screenshots|CMakeFiles|_deps/.test(f) });
+  const own = await serve(dir);
+  const ownBase = `http://127.0.0.1:${own.address().port}/`;
+  const newBuild = () => document.querySelector("meta[name='snakedash-test-build']") !== null;
+  try {
+    const p = await openPage();
+    await p.page.goto(ownBase);
+    await p.waitForLine("scene: Level1");
+    await keptForOffline(p.page);
+    const oldCaches = await p.page.evaluate(() => caches.keys());
+    await drag(p.page);
+    await p.waitForEvent("Level_Started_1");
+    await storedAfter(p, () => p.page.keyboard.press("m"));
+
+    const page = join(dir, "index.html");
+    writeFileSync(page, readFileSync(page, "utf8").replace("<title>", '<meta name="snakedash-test-build"><title>'));
+    execFileSync(process.execPath, [join(root, "web/pack.mjs"), dir], { stdio: "ignore" });
+    // The browser looks for a new build (it does so on each load and level start, and now and then).
+    await p.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await p.page.waitForFunction(() => /^An update of snakedash is ready/.test(document.getElementById("notice").textContent),
+                                 { timeout: kTimeout, polling: 100 });
+    // Mid-level it waits: the same page plays on.
+    await pause(1500);
+    assert.equal(await p.page.evaluate(newBuild), false);
+    assert.equal((await player(p.page)).canMove, true);
+    assert.equal(p.lines.filter((l) => l.startsWith("scene: ")).length, 2);
+
+    // The level starts again (R): the game saves, and the page reloads into the new build.
+    const reloaded = p.page.waitForNavigation({ timeout: kTimeout });
+    await p.page.keyboard.press("r");
+    await reloaded;
+    await p.page.waitForFunction(() => typeof Module !== "undefined" && Module.calledRun, { timeout: kTimeout, polling: 100 });
+    assert.equal(await p.page.evaluate(newBuild), true);
+    await p.page.waitForFunction(() => JSON.parse(Module.ccall("snakedash_player", "string", [], [])).money === 100,
+                                 { timeout: kTimeout, polling: 100 });
+    const caches = await p.page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1);
+    assert.notDeepEqual(caches, oldCaches);
+    assert.ok(p.lines.includes("An update is ready: saved, and starting it"), p.lines.join("\n"));
+  } finally {
+    own.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// What the buttons' boxes (CSS pixels from the canvas's top left) and the canvas leave of the screen.
+async function outsideTheSafeArea(page, insets) {
+  const { width, height } = page.viewport();
+  const canvas = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
+  const inside = ([l, t, w, h]) => l >= (insets.left ?? 0) - 0.5 && t >= (insets.top ?? 0) - 0.5 &&
+                                   l + w <= width - (insets.right ?? 0) + 0.5 && t + h <= height - (insets.bottom ?? 0) + 0.5;
+  const out = inside(canvas) ? [] : [`the canvas ${canvas}`];
+  for (const [name, [l, t, w, h]] of Object.entries((await player(page)).buttons))
+    if (!inside([canvas[0] + l, canvas[1] + t, w, h])) out.push(`${name} at ${[canvas[0] + l, canvas[1] + t, w, h]}`);
+  return { out, canvas };
+}
+
+test("on a phone with a notch and a home indicator every button and the HUD stay inside the safe area, upright and turned", async () => {
+  const p = await openPage();
+  const cdp = await p.page.createCDPSession();
+  const upright = { top: 47, bottom: 34 };
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: upright });
+  await p.page.goto(base);
+  await p.waitForLine("scene: Level1");
+  await p.page.waitForFunction(() => JSON.parse(Module.ccall("snakedash_player", "string", [], [])).lengthCard,
+                               { timeout: kTimeout });
+  await pause(500);
+  let seen = await outsideTheSafeArea(p.page, upright);
+  assert.deepEqual(seen.out, []);
+  assert.deepEqual(seen.canvas, [0, 47, 390, 844 - 47 - 34]);
+  mkdirSync(shotsDir, { recursive: true });
+  writeFileSync(join(shotsDir, "safe-area-upright.png"), await p.page.screenshot());
+
+  const turned = { left: 47, right: 47, bottom: 21 };
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: turned });
+  await p.page.setViewport({ ...kViewport, width: kViewport.height, height: kViewport.width });
+  await p.page.waitForFunction(() => document.getElementById("canvas").width === (844 - 94) * 3, { timeout: kTimeout });
+  await pause(500);
+  seen = await outsideTheSafeArea(p.page, turned);
+  assert.deepEqual(seen.out, []);
+  assert.deepEqual(seen.canvas, [47, 0, 844 - 94, 390 - 21]);
+  writeFileSync(join(shotsDir, "safe-area-turned.png"), await p.page.screenshot());
 });
 
 // The player as the page's snakedash_player tells it: stored money and length level, canMove, the

@@ -106,17 +106,24 @@ TEST(SceneData, InstantiateCopiesTheTreeAndRemapsInsideReferencesOnly) {
 TEST(SceneData, BackgroundLoadWaitsUntilActivationIsAllowed) {
     World w;
     w.E().GetScenes().LoadSceneNow("Small");
+    const uint64_t loaded = w.E().GetScenes().ScenesLoaded();
     auto load = w.E().GetScenes().LoadSceneAsync("Loadable");
     load->allowSceneActivation = false;
     for (int i = 0; i < 10; ++i) w.runner.Step();
     EXPECT_FALSE(load->isDone);
     EXPECT_FLOAT_EQ(load->progress, 0.9f);
     EXPECT_EQ(w.E().GetScenes().ActiveName(), "Small");
+    EXPECT_EQ(w.E().GetScenes().ScenesLoaded(), loaded);
     load->allowSceneActivation = true;
     w.runner.Step();
     EXPECT_TRUE(load->isDone);
     EXPECT_EQ(w.E().GetScenes().ActiveName(), "Loadable");
     EXPECT_EQ(w.E().GetScenes().ActiveBuildIndex(), 1);
+    EXPECT_EQ(w.E().GetScenes().ScenesLoaded(), loaded + 1);
+    // The same scene again (a level restarted) is a load too, though its name stays.
+    w.E().GetScenes().LoadScene("Loadable");
+    w.runner.Step();
+    EXPECT_EQ(w.E().GetScenes().ScenesLoaded(), loaded + 2);
 }
 
 TEST(SceneData, SurvivingObjectsOutliveALoadAndOthersAreDestroyed) {

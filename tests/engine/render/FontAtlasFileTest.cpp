@@ -126,3 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              false}),
     [](const testing::TestParamInfo<BadAtlas>& info) { return std::string(info.param.name); });
+
+// The browser build ships the atlas without the font it was baked from.
+TEST(FontAtlasFile, AnAtlasShippedWithoutItsFontIsTakenAsItIsAndADamagedOneNamed) {
+    Log log;
+    log.SetEcho(false);
+    bool fromFile = false;
+    auto font = FontLibrary::LoadFont("", FontLibrary::DefaultAtlasFile(), log, &fromFile);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(fromFile);
+    EXPECT_TRUE(log.Lines().empty());
+    ExpectSame(*font, FreshBake());
+
+    const fs::path dir = fs::temp_directory_path() / ("snakedash-atlas-alone-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string atlas = (dir / "font.atlas").string();
+    std::vector<uint8_t> bytes = Read(FontLibrary::DefaultAtlasFile());
+    bytes[bytes.size() / 3] ^= 0x10;
+    Write(atlas, bytes);
+    EXPECT_FALSE(FontLibrary::LoadFont("", atlas, log));
+    EXPECT_FALSE(FontLibrary::LoadFont("", (dir / "missing.atlas").string(), log));
+    fs::remove_all(dir);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find(atlas), std::string::npos) << log.Lines()[0].text;
+}

@@ -133,6 +133,37 @@ TEST_F(DesktopServicesTest, AttachedTheyServeTheGameAndFollowTheNetworkSwitch) {
     EXPECT_TRUE(updated);
 }
 
+// The browser's network (navigator.onLine) in place of the stand-in's switch.
+class SwitchedNetwork final : public NetworkStatus {
+public:
+    engine::NetworkReachability Reachability() const override {
+        return online ? engine::NetworkReachability::ViaCarrier : engine::NetworkReachability::NotReachable;
+    }
+    bool online = false;
+};
+
+TEST_F(DesktopServicesTest, APlatformsNetworkIsWhatTheGameReadsAndTheStandInsRequestsFollow) {
+    SwitchedNetwork network;
+    ServiceOverrides overrides;
+    overrides.network = &network;
+    behaviour.consent.latency = 1;
+    DesktopServices host(behaviour, dataDir, log, queue, overrides);
+    EXPECT_EQ(&host.GetNetworkStatus(), &network); // what AttachServices hands the game
+    std::vector<std::optional<Error>> updates;
+    auto update = [&] {
+        host.GetServices().GetConsent().RequestInfoUpdate(
+            {}, [&](std::optional<Error> error) { updates.push_back(error); });
+        Frame(host);
+    };
+    update();
+    network.online = true;
+    update();
+    ASSERT_EQ(updates.size(), 2u);
+    ASSERT_TRUE(updates[0]);
+    EXPECT_EQ(updates[0]->Text(), kOfflineError.Text()) << "the stand-in switch (online) was consulted";
+    EXPECT_FALSE(updates[1]);
+}
+
 TEST_F(DesktopServicesTest, FetchTimesComeFromTheFrameClock) {
     behaviour.remoteConfig.latency = 4;
     DesktopServices host(behaviour, dataDir, log, queue);
