@@ -51,8 +51,8 @@ bool RunAndKill(const std::string& dir, int seed, std::chrono::milliseconds afte
         freopen("/dev/null", "w", stderr);
         std::string s = std::to_string(seed);
         // Far more levels than fit before the kill (forty take well under a second now), so the kill ends it.
-        execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--autoplay", "--levels", "2000", "--seed", s.c_str(),
-              "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        execl(SNAKEDASH_EXE, SNAKEDASH_EXE, "--headless", "--autoplay", "--levels", "2000", "--seed",
+              s.c_str(), "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     std::this_thread::sleep_for(after);
