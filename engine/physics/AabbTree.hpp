@@ -54,10 +54,6 @@ public:
 
     // Calls visit(id) for every proxy whose fat box overlaps `aabb`; visit returns false to stop.
     template <class Visit> void Query(const Aabb& aabb, Visit&& visit) const;
-    // The same for every proxy but `from`, walking up from it and into the subtrees beside its path:
-    // for a box about the proxy's own, whose neighbours are a few nodes away rather than a walk from
-    // the root.
-    template <class Visit> void QueryFrom(ProxyId from, const Aabb& aabb, Visit&& visit) const;
 
     // Walks the proxies the filter sees whose fat box the ray meets within maxDistance, nearer subtrees
     // first, calling visit(id, cutoff); subtrees holding nothing the filter sees are not entered. visit
@@ -116,10 +112,6 @@ private:
         int size_ = 0;
     };
 
-    // Query's walk of the subtree under top, on an empty stack; false when visit stopped it.
-    template <class Visit>
-    bool QuerySubtree(std::int32_t top, const Aabb& aabb, Visit& visit, WalkStack<std::int32_t>& stack) const;
-
     std::int32_t AllocateNode();
     void FreeNode(std::int32_t id);
     void InsertLeaf(std::int32_t leaf);
@@ -147,35 +139,19 @@ private:
     float margin_;
 };
 
-template <class Visit>
-bool AabbTree::QuerySubtree(std::int32_t top, const Aabb& aabb, Visit& visit,
-                            WalkStack<std::int32_t>& stack) const {
-    stack.Push(top);
+template <class Visit> void AabbTree::Query(const Aabb& aabb, Visit&& visit) const {
+    if (root_ == NullProxy) return;
+    WalkStack<std::int32_t> stack;
+    stack.Push(root_);
     while (!stack.Empty()) {
         const Node& node = nodes_[stack.Pop()];
         if (!node.box.Overlaps(aabb)) continue;
         if (node.IsLeaf()) {
-            if (!visit(static_cast<ProxyId>(&node - nodes_.data()))) return false;
+            if (!visit(static_cast<ProxyId>(&node - nodes_.data()))) return;
         } else {
             stack.Push(node.child1);
             stack.Push(node.child2);
         }
-    }
-    return true;
-}
-
-template <class Visit> void AabbTree::Query(const Aabb& aabb, Visit&& visit) const {
-    if (root_ == NullProxy) return;
-    WalkStack<std::int32_t> stack;
-    QuerySubtree(root_, aabb, visit, stack);
-}
-
-template <class Visit> void AabbTree::QueryFrom(ProxyId from, const Aabb& aabb, Visit&& visit) const {
-    WalkStack<std::int32_t> stack;
-    for (std::int32_t below = from, at = nodes_[from].parent; at != NullProxy;
-         below = at, at = nodes_[at].parent) {
-        const Node& up = nodes_[at];
-        if (!QuerySubtree(up.child1 == below ? up.child2 : up.child1, aabb, visit, stack)) return;
     }
 }
 

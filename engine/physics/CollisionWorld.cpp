@@ -335,16 +335,9 @@ void CollisionWorld::FindNear(ProxyId id) {
         }
         return true;
     };
-    const Proxy& p = proxies_[id];
-    const Aabb box = BroadBox(p);
-    const auto linkLeaf = [&](AabbTree::ProxyId leaf) {
-        return link(static_cast<ProxyId>(tree_.UserData(leaf)));
-    };
-    // A moving proxy's neighbours in the tree are most often its neighbours in the world.
-    if (p.settled || p.treeId == AabbTree::NullProxy)
-        tree_.Query(box, linkLeaf);
-    else
-        tree_.QueryFrom(p.treeId, box, linkLeaf);
+    const Aabb box = BroadBox(proxies_[id]);
+    tree_.Query(box,
+                [&](AabbTree::ProxyId leaf) { return link(static_cast<ProxyId>(tree_.UserData(leaf))); });
     still_.Query(box, [&](std::int32_t slot) {
         return stillFilters_[static_cast<std::size_t>(slot)].layerBit == 0 || link(still_.Id(slot));
     });

@@ -67,7 +67,6 @@ protected:
     std::uint64_t serial = 100;
 };
 
-// Queries from a proxy find what a query from the root finds, but the proxy itself.
 TEST_F(AabbTreeChurn, QueriesFindEveryOverlappingProxyThroughCreatesMovesAndDestroys) {
     for (int round = 0; round < 20; ++round) {
         for (int i = 0; i < 150; ++i) Create();
@@ -83,19 +82,6 @@ TEST_F(AabbTreeChurn, QueriesFindEveryOverlappingProxyThroughCreatesMovesAndDest
                 EXPECT_TRUE(tree.FatAabb(id).Overlaps(query));
                 return true;
             });
-            const auto from =
-                std::next(boxes.begin(), std::uniform_int_distribution<int>(0, int(boxes.size()) - 1)(rng))
-                    ->first;
-            // Sometimes a box about the proxy's own, as a refreshed near list asks.
-            const Aabb around = q % 2 ? tree.FatAabb(from) : query;
-            std::set<AabbTree::ProxyId> expected, fromProxy;
-            tree.Query(around, [&](AabbTree::ProxyId id) { return expected.insert(id), true; });
-            expected.erase(from);
-            tree.QueryFrom(from, around, [&](AabbTree::ProxyId id) {
-                EXPECT_TRUE(fromProxy.insert(id).second) << "visited twice from " << from;
-                return true;
-            });
-            EXPECT_EQ(fromProxy, expected) << "from " << from;
             for (const auto& [id, entry] : boxes) {
                 EXPECT_TRUE(tree.FatAabb(id).Contains(entry.box));
                 EXPECT_EQ(tree.UserData(id), entry.userData);
@@ -371,9 +357,6 @@ TEST(AabbTree, QueryStopsWhenTheVisitorSaysSo) {
     for (int i = 0; i < 100; ++i) tree.CreateProxy({glm::vec3(0), glm::vec3(1)}, i);
     int visits = 0;
     tree.Query({glm::vec3(0), glm::vec3(1)}, [&](AabbTree::ProxyId) { return ++visits < 3; });
-    EXPECT_EQ(visits, 3);
-    visits = 0;
-    tree.QueryFrom(0, {glm::vec3(0), glm::vec3(1)}, [&](AabbTree::ProxyId) { return ++visits < 3; });
     EXPECT_EQ(visits, 3);
     visits = 0;
     tree.Raycast(glm::vec3(-1, 0.5f, 0.5f), glm::vec3(1, 0, 0), 10, [&](AabbTree::ProxyId, float) {
