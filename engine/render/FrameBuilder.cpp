@@ -50,13 +50,14 @@ float MaxAxisScale(const Mat4& m) {
 }
 
 // At least the radius AddMeshes gives a root's bounds from its matrix (0.5 |size| MaxAxisScale), from its
-// rotation and scale: with a margin far over the rounding between the two, so that what this one finds
-// out of view, the matrix's finds out of view too.
+// rotation and scale, with a margin far over the rounding between the two, so that what this one finds
+// out of view, the matrix's finds out of view too. A column of the rotation's matrix, for q = k u with u of
+// unit length, is (1 - k^2) times an axis plus k^2 times u's column: no longer than k^2 + |1 - k^2|.
 float RadiusAtLeast(const Transform& t, const LocalBounds& bounds) {
-    const glm::mat3 r = glm::mat3_cast(t.Rotation());
+    const Quat q = t.Rotation();
+    const float k2 = glm::dot(q, q);
     const Vec3 s = glm::abs(t.LossyScale());
-    const float longest =
-        std::max({glm::length(r[0]) * s.x, glm::length(r[1]) * s.y, glm::length(r[2]) * s.z});
+    const float longest = (k2 + std::abs(1 - k2)) * std::max({s.x, s.y, s.z});
     return 0.5f * glm::length(bounds.size) * longest * (1 + 1e-4f) + 1e-4f;
 }
 
