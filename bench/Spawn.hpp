@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,20 @@ inline std::optional<std::string> RunChild(const char* self, std::string arg, ru
     if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return text;
+}
+
+// This process's peak resident memory in KiB (VmHWM), 0 when unknown. A child reports its own: the
+// maxrss that wait4 gives for a child started by posix_spawn carries the parent's peak over its exec,
+// so after the parent's own work every child would show at least that.
+inline double PeakResidentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    double kb = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
 }
 
 } // namespace bench

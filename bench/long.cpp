@@ -7,7 +7,7 @@
 //   updates, routines) and the frame builder apart, per frame;
 // - the level's logic: every step of the level scene, from its load to the win;
 // - the autopilot's own time beside it, which a headless run spends too;
-// - the process's peak resident memory (from wait4: this child's own).
+// - the process's peak resident memory (its own VmHWM, read by the child as it ends).
 // The figure lines, medians over the plays:
 //   part_cost_ns_2000: (step + builder) of the median running frame at 2,000 parts, per part;
 //   frame_p90_vs_median_1000: the 90th percentile running step over the median one at 1,000 parts;
@@ -156,8 +156,8 @@ BENCHMARK(BM_LongSnakeRunningFrame)
 int RunCase(int length) {
     std::optional<Play> p = PlayLevel(length);
     if (!p || !p->won) return 1;
-    std::printf("%d %d %.0f %.0f %.0f %.0f %.0f %.0f\n", p->parts, p->runFrames, p->stepNs, p->stepP90Ns,
-                p->buildNs, p->frameNs, p->levelNs, p->pilotNs);
+    std::printf("%d %d %.0f %.0f %.0f %.0f %.0f %.0f %.0f\n", p->parts, p->runFrames, p->stepNs, p->stepP90Ns,
+                p->buildNs, p->frameNs, p->levelNs, p->pilotNs, bench::PeakResidentKb());
     return 0;
 }
 
@@ -173,10 +173,10 @@ std::optional<Sample> RunChild(const char* self, int length) {
     const std::string& text = *out;
     Sample s;
     Play& p = s.play;
-    if (std::sscanf(text.c_str(), "%d %d %lf %lf %lf %lf %lf %lf", &p.parts, &p.runFrames, &p.stepNs,
-                    &p.stepP90Ns, &p.buildNs, &p.frameNs, &p.levelNs, &p.pilotNs) != 8)
+    if (std::sscanf(text.c_str(), "%d %d %lf %lf %lf %lf %lf %lf %lf", &p.parts, &p.runFrames, &p.stepNs,
+                    &p.stepP90Ns, &p.buildNs, &p.frameNs, &p.levelNs, &p.pilotNs, &s.peakKb) != 9 ||
+        s.peakKb <= 0)
         return std::nullopt;
-    s.peakKb = static_cast<double>(use.ru_maxrss);
     return s;
 }
 

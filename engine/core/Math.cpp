@@ -1,6 +1,7 @@
 #include "engine/core/Math.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -34,6 +35,12 @@ Vec3 EulerDegreesFromQuat(Quat q) {
 
 Quat NLerp(Quat from, Quat to, float t) {
     t = Clamp01(t);
+    // A unit rotation blended with itself is what the blend below gives back, bit for bit (but for a
+    // negative zero, which comes out positive there): a chain of parts turned alike pays no root.
+    const auto bare = [](float v) { return v != 0.0f || !std::signbit(v); };
+    if (std::memcmp(&from, &to, sizeof from) == 0 && t == t && glm::dot(from, from) == 1.0f && bare(from.w) &&
+        bare(from.x) && bare(from.y) && bare(from.z))
+        return from;
     if (glm::dot(from, to) < 0) to = -to;
     Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
            from.z + (to.z - from.z) * t);

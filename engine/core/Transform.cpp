@@ -3,6 +3,7 @@
 #include "engine/core/Engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Ref.hpp"
 #include "engine/core/Scene.hpp"
@@ -71,6 +72,21 @@ Mat4 Transform::LocalToWorld() const {
         MarkCached(kMatrix);
     }
     return localToWorld_;
+}
+
+// A root's matrix adds to each coordinate of its position only products of finite values with 0 and the
+// +0s of the identity it starts from: they leave a coordinate as it is, but for a -0, which comes out +0.
+// Rotation and scale are bounded so that no product overflows on the way.
+Vec3 Transform::OriginInWorld() const {
+    const auto within = [](float v, float most) { return std::abs(v) <= most; };
+    const Quat& q = localRotation_;
+    const Vec3& p = localPosition_;
+    const Vec3& s = localScale_;
+    if (parent_ || !within(q.w, 1e6f) || !within(q.x, 1e6f) || !within(q.y, 1e6f) || !within(q.z, 1e6f) ||
+        !within(s.x, 1e18f) || !within(s.y, 1e18f) || !within(s.z, 1e18f) || !std::isfinite(p.x) ||
+        !std::isfinite(p.y) || !std::isfinite(p.z))
+        return TransformPoint(Vec3(0));
+    return p + Vec3(0.0f);
 }
 
 Mat4 Transform::WorldToLocal() const {

@@ -72,6 +72,8 @@ public:
     Mat4 LocalToWorld() const;
     Mat4 WorldToLocal() const;
     Vec3 TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1)); }
+    // TransformPoint(Vec3(0)), the very same floats; a root's without making its matrix.
+    Vec3 OriginInWorld() const;
     Vec3 InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocal() * Vec4(world, 1)); }
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
 

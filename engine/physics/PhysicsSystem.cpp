@@ -128,8 +128,20 @@ void PhysicsSystem::Step() {
         }
     moved_.clear();
     const auto byIndex = [](const Collider* a, const Collider* b) { return a->index_ < b->index_; };
-    // Usually in order already: a snake's parts move in the order they were made.
-    if (!std::is_sorted(due_.begin(), due_.end(), byIndex)) std::sort(due_.begin(), due_.end(), byIndex);
+    // Often in order already: a snake's parts move in the order they were made, unless removals have
+    // moved others into their places. When a fair share of the list moved, a pass over its indices
+    // puts them in order cheaper than a sort.
+    if (std::is_sorted(due_.begin(), due_.end(), byIndex)) {
+        // as they are
+    } else if (due_.size() * 16 >= colliders_.size()) {
+        dueAt_.assign(colliders_.size(), 0);
+        for (const Collider* c : due_) dueAt_[c->index_] = 1;
+        due_.clear();
+        for (size_t i = 0; i < dueAt_.size(); ++i)
+            if (dueAt_[i]) due_.push_back(colliders_[i]);
+    } else {
+        std::sort(due_.begin(), due_.end(), byIndex);
+    }
     for (Collider* c : due_) Sync(*c);
     std::vector<CollisionWorld::Pair> pairs = world_.FindNewPairs();
     for (const auto& p : pairs) {

@@ -68,6 +68,7 @@ private:
     // those added since: only these can have a new pose or new flags. Removed ones leave a null.
     std::vector<Collider*> moved_;
     std::vector<Collider*> due_;
+    std::vector<uint8_t> dueAt_; // by index in colliders_: whether it is due, while Step orders them
 };
 
 // The engine's physics.

@@ -49,6 +49,18 @@ float MaxAxisScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// At least the radius AddMeshes gives a root's bounds from its matrix (0.5 |size| MaxAxisScale), from its
+// rotation and scale, with a margin far over the rounding between the two, so that what this one finds
+// out of view, the matrix's finds out of view too. A column of the rotation's matrix, for q = k u with u of
+// unit length, is (1 - k^2) times an axis plus k^2 times u's column: no longer than k^2 + |1 - k^2|.
+float RadiusAtLeast(const Transform& t, const LocalBounds& bounds) {
+    const Quat q = t.Rotation();
+    const float k2 = glm::dot(q, q);
+    const Vec3 s = glm::abs(t.LossyScale());
+    const float longest = (k2 + std::abs(1 - k2)) * std::max({s.x, s.y, s.z});
+    return 0.5f * glm::length(bounds.size) * longest * (1 + 1e-4f) + 1e-4f;
+}
+
 // The first camera tagged "MainCamera", as Camera::Main finds it, but from the list of enabled ones.
 Camera* MainCamera(Engine& engine) {
     for (Camera* c : engine.Lists().Of<Camera>().Items())
@@ -177,8 +189,14 @@ void FrameBuilder::AddMeshes(Engine& engine, RenderFrame& out) {
         if (!r->IsVisible()) continue;
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : kDefaultMaterial;
         if (m.color.a <= 0) continue;
-        Mat4 model = r->GetTransform().LocalToWorld();
         LocalBounds bounds = r->Bounds();
+        // A root out of view by a radius a little over its own is culled before its matrix is made: most
+        // of a long snake is out of view.
+        if (const Transform& t = r->GetTransform();
+            !t.Parent() && bounds.center == Vec3(0) &&
+            !frustum.Sees(t.OriginInWorld(), RadiusAtLeast(t, bounds)))
+            continue;
+        Mat4 model = r->GetTransform().LocalToWorld();
         Vec3 centre = Vec3(model * Vec4(bounds.center, 1));
         float radius = 0.5f * glm::length(bounds.size) * MaxAxisScale(model);
         if (!frustum.Sees(centre, radius)) continue;
@@ -225,7 +243,7 @@ void FrameBuilder::AddShadows(Engine& engine, RenderFrame& out) {
         const Transform& t = o.GetTransform();
         LocalBounds b = mesh ? mesh->Bounds() : LocalBounds{};
         Vec3 s = glm::abs(t.LossyScale());
-        Vec3 pos = t.TransformPoint(b.center);
+        Vec3 pos = b.center == Vec3(0) ? t.OriginInWorld() : t.TransformPoint(b.center);
         float bottom = pos.y - 0.5f * b.size.y * s.y;
         // From just above the object, so one sunk into the ground still finds its surface.
         float top = pos.y + 0.5f * b.size.y * s.y + 0.05f;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.hpp"
 #include "engine/core/SceneObject.hpp"
@@ -117,3 +121,45 @@ INSTANTIATE_TEST_SUITE_P(
                            c.other.GetTransform().SetLocalPosition(Vec3(0, -8, 0));
                        }}),
     [](const testing::TestParamInfo<AncestorChange>& info) { return info.param.name; });
+
+// The origin in the world is TransformPoint's, bit for bit (signs of zeros too): for roots in every kind
+// of pose, for those too large to be read without the matrix, and under a parent.
+TEST(Transforms, OriginInWorldIsTransformPointsOfTheOrigin) {
+    testing_support::TestContext runner;
+    Scene& scene = runner.GetEngine().ActiveScene();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    const Pose poses[] = {
+        {{1.5f, 0.45f, -30.25f}, IdentityQuat(), {0.9f, 0.9f, 0.9f}},
+        {{0, 0.45f, 12}, IdentityQuat(), {1, 1, 1}},
+        {{-0.0f, -0.0f, 0}, QuatFromEulerDegrees(Vec3(10, 200, -35)), {-2, 0.5f, 3}},
+        {{-0.0f, 7, -0.0f}, glm::normalize(Quat(-0.3f, 0.2f, -0.9f, 0.1f)), {0, 1, -0.0f}},
+        {{3e-39f, -2e30f, 1e-30f}, QuatFromEulerDegrees(Vec3(90, 0, 0)), {1e-20f, 4e17f, 1}},
+        {{1, 2, 3}, Quat(2e7f, 1e7f, 0, 0), {1, 1, 1}},
+        {{0, 2, -0.0f}, Quat(1, 3, 0, 0), {1, 3e38f, 1}},
+        {{inf, 0, 1}, IdentityQuat(), {1, 1, 1}},
+    };
+    const auto bits = [](Vec3 v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                     std::bit_cast<uint32_t>(v.z)};
+    };
+    SceneObject& parent = scene.CreateObject("parent");
+    parent.GetTransform().SetLocalPosition(Vec3(-0.0f, 1, 0));
+    parent.GetTransform().SetLocalEulerAngles(Vec3(0, 45, 0));
+    for (size_t i = 0; i < std::size(poses); ++i) {
+        SCOPED_TRACE("pose " + std::to_string(i));
+        SceneObject& o = scene.CreateObject("o" + std::to_string(i));
+        Transform& t = o.GetTransform();
+        t.SetLocalPosition(poses[i].position);
+        t.SetLocalRotation(poses[i].rotation);
+        t.SetLocalScale(poses[i].scale);
+        const Vec3 origin = t.OriginInWorld();
+        EXPECT_EQ(bits(origin), bits(t.TransformPoint(Vec3(0))));
+        t.SetParent(&parent.GetTransform(), false);
+        EXPECT_EQ(bits(t.OriginInWorld()), bits(t.TransformPoint(Vec3(0))));
+    }
+}

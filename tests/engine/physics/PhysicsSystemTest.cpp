@@ -102,6 +102,35 @@ TEST(PhysicsContacts, DisabledInactiveOrDestroyedCountsAsSeparated) {
     EXPECT_EQ(engine::Physics(w.E()).ColliderCount(), 1);
 }
 
+// Contacts of a step come in an order of the colliders' own, not in the order their objects were moved
+// in: for a few of many, and for most of them, after removals have put late colliders in early places.
+TEST(PhysicsContacts, ComeInOneOrderWhateverOrderTheObjectsMovedIn) {
+    for (const int moving : {3, 40}) {
+        SCOPED_TRACE(std::to_string(moving) + " moving");
+        std::vector<std::string> seen[2];
+        for (const bool backwards : {false, true}) {
+            World w;
+            std::vector<SceneObject*> fillers, movers;
+            for (int i = 0; i < 40; ++i)
+                fillers.push_back(&w.Box("filler" + std::to_string(i), Vec3(3 * i, 20, 0), false, false));
+            for (int i = 0; i < 40; ++i) w.Box("gate" + std::to_string(i), Vec3(3 * i, 0, 0), true, false);
+            for (int i = 0; i < moving; ++i)
+                movers.push_back(&w.Box("mover" + std::to_string(i), Vec3(3 * i, 10, 0), false, true));
+            for (int i = 0; i < 40; i += 2) w.E().Destroy(*fillers[i]);
+            w.runner.Step();
+            ASSERT_TRUE(w.contacts.empty());
+            for (int k = 0; k < moving; ++k) {
+                const int i = backwards ? moving - 1 - k : k;
+                movers[i]->GetTransform().SetPosition(Vec3(3 * i, 0, 0));
+            }
+            w.runner.Step();
+            seen[backwards] = w.contacts;
+        }
+        EXPECT_EQ(seen[0].size(), 2u * moving);
+        EXPECT_EQ(seen[0], seen[1]);
+    }
+}
+
 namespace {
 
 // Destroys `target` on its first contact, after `delay`.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "engine/core/Screen.hpp"
@@ -116,6 +117,49 @@ TEST(FrameBuilder, OpaqueMeshesBatchByMeshAndTextureWhateverTheirColour) {
     EXPECT_EQ(f.opaque[1].instances.size(), 2u);
     EXPECT_EQ(f.opaque[2].texture, "checker");
     EXPECT_EQ(f.opaque[1].instances[1].color, Color::Black());
+}
+
+// What is drawn is what testing each mesh's bounds from its matrix keeps, for meshes all around the edges
+// of the view: turned, scaled, their rotations not all of unit length.
+TEST(FrameBuilder, MeshesAtTheEdgesOfTheViewAreKeptAsTheirBoundsFromTheirMatricesSay) {
+    Built b;
+    std::mt19937 rng(5);
+    const auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    std::vector<const Transform*> placed;
+    for (int i = 0; i < 600; ++i) {
+        Transform& t = b.Mesh("M" + std::to_string(i), {uniform(-25, 25), uniform(-25, 25), uniform(-15, 40)},
+                              "sphere", Color::White())
+                           .GetTransform();
+        const Quat q = glm::normalize(Quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
+        t.SetLocalRotation(q * uniform(0.6f, 1.4f));
+        t.SetLocalScale({uniform(0.1f, 4), uniform(0.1f, 4), uniform(0.1f, 4)});
+        placed.push_back(&t);
+    }
+    const RenderFrame& f = b.Build();
+    const Mat4 m = f.projection * f.view;
+    const auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    std::vector<Vec4> planes;
+    for (int i = 0; i < 3; ++i)
+        for (const Vec4 p : {row(3) + row(i), row(3) - row(i)}) planes.push_back(p / glm::length(Vec3(p)));
+    size_t seen = 0, culled = 0;
+    for (const Transform* t : placed) {
+        const Mat4 model = t->LocalToWorld();
+        const Vec3 centre(model[3]);
+        const float radius =
+            0.5f * glm::length(Vec3(1)) *
+            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        const bool sees = std::all_of(planes.begin(), planes.end(), [&](const Vec4& p) {
+            return glm::dot(Vec3(p), centre) + p.w >= -radius;
+        });
+        ++(sees ? seen : culled);
+    }
+    ASSERT_GT(culled, 100u);
+    size_t drawn = 0;
+    for (const MeshBatch& batch : f.opaque)
+        if (batch.mesh == "sphere") drawn = batch.instances.size();
+    EXPECT_EQ(drawn, seen);
 }
 
 TEST(FrameBuilder, SeeThroughMeshesDrawFarToNearAndNeighboursShareADraw) {
