@@ -105,7 +105,8 @@ BENCHMARK(BM_FinishRow)
 int RunCase(int length) {
     std::optional<Finish> finish = PlayFinish(length);
     if (!finish) return 1;
-    std::printf("%.0f %d %d\n", finish->worstNs, finish->frames, finish->worstFrame);
+    std::printf("%.0f %d %d %.0f\n", finish->worstNs, finish->frames, finish->worstFrame,
+                bench::PeakResidentKb());
     return 0;
 }
 
@@ -114,16 +115,17 @@ struct Sample {
     double peakKb = 0;
 };
 
-// A fresh process plays one case; its level-end frame and its peak resident memory (from wait4, which
-// gives this child's own figures, not the largest of all children so far).
+// A fresh process plays one case; its level-end frame and its peak resident memory, which the child reads
+// itself (wait4's maxrss would carry this process's own peak over the child's exec).
 std::optional<Sample> RunChild(const char* self, int length) {
     rusage use{};
     const std::optional<std::string> out = bench::RunChild(self, kCaseFlag + std::to_string(length), use);
     if (!out) return std::nullopt;
     const std::string& text = *out;
     Sample s;
-    if (std::sscanf(text.c_str(), "%lf", &s.worstNs) != 1) return std::nullopt;
-    s.peakKb = static_cast<double>(use.ru_maxrss);
+    int frames = 0, worstFrame = 0;
+    if (std::sscanf(text.c_str(), "%lf %d %d %lf", &s.worstNs, &frames, &worstFrame, &s.peakKb) != 4)
+        return std::nullopt;
     return s;
 }
 

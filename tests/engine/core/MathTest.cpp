@@ -46,8 +46,8 @@ TEST(NLerp, ARotationBlendedWithAnEqualOneIsWhatTheBlendGives) {
     };
     for (const auto& [from, to] : cases)
         for (const float t : {0.0f, 0.3f, 1.0f, 2.0f, nan}) {
-            SCOPED_TRACE(std::to_string(from.w) + "," + std::to_string(from.x) + "," + std::to_string(from.y) +
-                         "," + std::to_string(from.z) + " t " + std::to_string(t));
+            SCOPED_TRACE(std::to_string(from.w) + "," + std::to_string(from.x) + "," +
+                         std::to_string(from.y) + "," + std::to_string(from.z) + " t " + std::to_string(t));
             EXPECT_EQ(Bits(NLerp(from, to, t)), Bits(Blended(from, to, t)));
         }
 }
