@@ -432,7 +432,7 @@ async function openAfterTheFirstLevel() {
   }
 }
 
-test("on the start screen a shaky tap on the length card buys it, and a drag from it starts the run and buys nothing", async () => {
+test("on the start screen a shaky tap on the length card buys it, a cancelled one and a drag from it buy nothing, and the drag starts the run", async () => {
   const p = await openAfterTheFirstLevel();
   const touch = await touchScreen(p.page);
   const before = await player(p.page);
@@ -449,6 +449,21 @@ test("on the start screen a shaky tap on the length card buys it, and a drag fro
   assert.equal(bought.lengthLevel, before.lengthLevel + 1, JSON.stringify(bought));
   assert.ok(bought.money < before.money, JSON.stringify(bought));
   assert.equal(bought.canMove, false, "the tap on the card started the run");
+
+  // The phone's system takes a touch resting on the card (a notification shade, a call): no purchase.
+  await touch.start(1, x, y);
+  await touch.move(1, x + 1, y);
+  await touch.cancel();
+  await pause(300);
+  const cancelled = await player(p.page);
+  assert.equal(cancelled.money, bought.money, "the cancelled touch bought the card");
+  assert.equal(cancelled.lengthLevel, bought.lengthLevel);
+  assert.equal(cancelled.canMove, false, "the cancelled touch started the run");
+  // A touch cancelled within a frame of landing presses nothing either.
+  await touch.start(1, x, y);
+  await touch.cancel();
+  await pause(300);
+  assert.equal((await player(p.page)).money, bought.money, "a touch cancelled at once bought the card");
 
   // Landing on the card and sweeping to the screen's far side is a drag: the run starts and steers.
   await touch.start(1, x, y);

@@ -12,7 +12,18 @@
 namespace engine {
 
 struct BrowserEvent {
-    enum class Kind { MouseDown, MouseMove, MouseUp, TouchDown, TouchMove, TouchUp, Key, Hidden, Shown };
+    enum class Kind {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel, // the system took the touch: it lifts, but presses nothing
+        Key,
+        Hidden,
+        Shown
+    };
     Kind kind;
     long id = 0;        // the touch's identifier
     float x = 0, y = 0; // CSS pixels from the canvas's top left

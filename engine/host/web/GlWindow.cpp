@@ -49,9 +49,10 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void* data) {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* t, void* data) {
     using K = BrowserEvent::Kind;
-    const K kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? K::TouchDown
-                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? K::TouchMove
-                                                        : K::TouchUp;
+    const K kind = type == EMSCRIPTEN_EVENT_TOUCHSTART    ? K::TouchDown
+                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE   ? K::TouchMove
+                   : type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? K::TouchCancel
+                                                          : K::TouchUp;
     for (int i = 0; i < t->numTouches; ++i) {
         const EmscriptenTouchPoint& p = t->touches[i];
         if (!p.isChanged) continue;
