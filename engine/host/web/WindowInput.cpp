@@ -39,6 +39,8 @@ WindowFrame StartFrame(const GlWindow::Impl& w, unsigned long long& lastCounter)
     lastCounter = now;
     f.width = w.width;
     f.height = w.height;
+    const auto x = static_cast<float>(w.width / w.cssWidth), y = static_cast<float>(w.height / w.cssHeight);
+    f.safe = {w.safeCss.left * x, w.safeCss.right * x, w.safeCss.top * y, w.safeCss.bottom * y};
     return f;
 }
 
