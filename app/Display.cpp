@@ -63,7 +63,7 @@ void Display::Draw(engine::Engine& engine, const ServiceOverlay* overlay, uint64
     if (!window_->ContextReady()) return; // drawing goes on once the context is back
     if (window_->TakeContextRenewed()) renderer_->LoseContext();
     builder_->Build(engine, *frame_);
-    engine::Screen screen{frame_->screenWidth, frame_->screenHeight};
+    engine::Screen screen{frame_->screenWidth, frame_->screenHeight, engine::Screen::Of(engine).safe};
     if (overlay) {
         engine::UiPainter painter(frame_->ui, assets_->Fonts());
         overlay->Paint(painter, screen);

@@ -91,9 +91,12 @@ std::string FormatFrame(const FrameSample& s) {
     const char* event = s.event == engine::AppLifecycle::Background   ? "background"
                         : s.event == engine::AppLifecycle::Foreground ? "foreground"
                                                                       : "-";
-    return Float(s.dt) + " " + (s.input.pointerHeld ? "1" : "0") + " " + Float(s.input.mouseX) + " " +
-           Float(s.input.pointer.x) + " " + Float(s.input.pointer.y) + " " + Float(s.screen.width) + " " +
-           Float(s.screen.height) + " " + (keys.empty() ? "-" : keys) + " " + event;
+    // A cancelled press is marked before the held flag, so files without one read as before.
+    const std::string held =
+        std::string(s.input.pointerCancelled ? "c" : "") + (s.input.pointerHeld ? "1" : "0");
+    return Float(s.dt) + " " + held + " " + Float(s.input.mouseX) + " " + Float(s.input.pointer.x) + " " +
+           Float(s.input.pointer.y) + " " + Float(s.screen.width) + " " + Float(s.screen.height) + " " +
+           (keys.empty() ? "-" : keys) + " " + event;
 }
 
 FrameSample ParseFrame(std::string_view line) {
@@ -105,8 +108,13 @@ FrameSample ParseFrame(std::string_view line) {
     FrameSample s;
     s.dt = ReadFloat(f[0], "dt");
     if (s.dt <= 0 || s.dt > 1) throw ReplayLineError("dt must be above 0 and at most 1 second");
-    if (f[1] != "0" && f[1] != "1") throw ReplayLineError("held must be 0 or 1, not " + Quoted(f[1]));
-    s.input.pointerHeld = f[1] == "1";
+    std::string_view held = f[1];
+    s.input.pointerCancelled = held.starts_with('c');
+    if (s.input.pointerCancelled) held.remove_prefix(1);
+    if (held != "0" && held != "1")
+        throw ReplayLineError("held must be 0 or 1, after a c when the press was cancelled, not " +
+                              Quoted(f[1]));
+    s.input.pointerHeld = held == "1";
     s.input.mouseX = ReadFloat(f[2], "mouseX");
     s.input.pointer = {ReadFloat(f[3], "pointerX"), ReadFloat(f[4], "pointerY")};
     s.screen.width = ReadFloat(f[5], "screenW");

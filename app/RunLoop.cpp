@@ -75,6 +75,7 @@ bool RunLoop::Frame(const FrameSample& sample) {
     }
 
     engine::FrameInput input = sample.input;
+    if (input.pointerCancelled) EndPress(true); // before any new press of the same frame
     bool pressed = input.pointerHeld && !wasHeld_;
     wasHeld_ = input.pointerHeld;
     if (pressed) PressAt(input.pointer);
@@ -106,10 +107,18 @@ void RunLoop::FollowPress(const engine::FrameInput& input) {
         heldAt_ = input.pointer;
         return;
     }
-    // Where the finger was last seen is where it lifted: a lifted pointer's position may be stale.
-    if (buttonPress_) buttonPress_->Release(heldAt_);
+    EndPress(false);
+}
+
+void RunLoop::EndPress(bool cancelled) {
+    if (buttonPress_) {
+        if (cancelled) buttonPress_->Cancel();
+        // Where the finger was last seen is where it lifted: a lifted pointer's position may be stale.
+        buttonPress_->Release(heldAt_);
+    }
     buttonPress_.reset();
     pressOnControl_ = false;
+    wasHeld_ = false;
 }
 
 uint64_t RunLoop::Run(const RunLimits& limits) {

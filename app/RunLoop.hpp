@@ -69,6 +69,8 @@ private:
     void PressAt(engine::Vec2 point);
     // Follows the press while held and ends it when the pointer lifts.
     void FollowPress(const engine::FrameInput& input);
+    // The press is over, lifted or cancelled (a cancelled one presses nothing).
+    void EndPress(bool cancelled);
 
     Session& session_;
     InputSource& input_;

@@ -14,31 +14,38 @@ using engine::Color;
 using engine::Rect;
 using engine::Vec2;
 
-Rect Placed(sdk::AdPosition p, Vec2 size, const engine::Screen& s) {
-    float x = (s.width - size.x) / 2, y = (s.height - size.y) / 2;
+Rect PlacedIn(sdk::AdPosition p, Vec2 size, Vec2 s) {
+    float x = (s.x - size.x) / 2, y = (s.y - size.y) / 2;
     switch (p) {
     case sdk::AdPosition::Top:
-        y = s.height - size.y;
+        y = s.y - size.y;
         break;
     case sdk::AdPosition::Bottom:
         y = 0;
         break;
     case sdk::AdPosition::TopLeft:
-        x = 0, y = s.height - size.y;
+        x = 0, y = s.y - size.y;
         break;
     case sdk::AdPosition::TopRight:
-        x = s.width - size.x, y = s.height - size.y;
+        x = s.x - size.x, y = s.y - size.y;
         break;
     case sdk::AdPosition::BottomLeft:
         x = 0, y = 0;
         break;
     case sdk::AdPosition::BottomRight:
-        x = s.width - size.x, y = 0;
+        x = s.x - size.x, y = 0;
         break;
     case sdk::AdPosition::Center:
         break;
     }
     return {{x, y}, {x + size.x, y + size.y}};
+}
+
+// In the screen's safe area, clear of a notch and a home indicator.
+Rect Placed(sdk::AdPosition p, Vec2 size, const engine::Screen& screen) {
+    const Vec2 at(screen.safe.left, screen.safe.bottom);
+    const Rect r = PlacedIn(p, size, {screen.SafeWidth(), screen.SafeHeight()});
+    return {r.min + at, r.max + at};
 }
 
 Rect Around(Vec2 centre, Vec2 size) {
@@ -87,8 +94,8 @@ std::vector<ServiceOverlay::Element> ServiceOverlay::Layout(const engine::Screen
             out.push_back({Around(mid - Vec2(0, 50 * dp), Vec2(screen.width, 30 * dp)),
                            Color(1, 0.85f, 0.3f, 1), line, 20 * dp, nullptr});
         }
-        Rect close = {{screen.width - 52 * dp, screen.height - 52 * dp},
-                      {screen.width - 8 * dp, screen.height - 8 * dp}};
+        const Vec2 corner(screen.width - screen.safe.right, screen.height - screen.safe.top);
+        Rect close = {corner - Vec2(52 * dp), corner - Vec2(8 * dp)};
         out.push_back({close, Color(1, 1, 1, 0.9f), "", 0, [&ads] { ads.Close(); }});
         out.push_back({close, Color(0.1f, 0.12f, 0.2f, 1), "X", 24 * dp, [&ads] { ads.Close(); }});
     }

@@ -10,7 +10,7 @@ std::optional<FrameSample> WindowPlayer::Next(uint64_t) {
     FrameSample s;
     s.input = std::move(f.input);
     s.dt = f.dt;
-    s.screen = {static_cast<float>(f.width), static_cast<float>(f.height)};
+    s.screen = {static_cast<float>(f.width), static_cast<float>(f.height), f.safe};
     s.event = f.event;
     return s;
 }

@@ -17,6 +17,10 @@ struct FrameInput {
     float mouseX = 0;          // horizontal pointer movement, the axis "Mouse X"
     Vec2 pointer{0, 0};        // pointer position in the pixels of Screen, origin bottom left
     std::vector<Key> keysDown; // keys that went down this frame
+    // The press held until this frame ended without a lift: the system took the touch (a
+    // notification shade, an edge gesture, a call) or the window went away. It presses nothing.
+    // pointerHeld is then a new press that began after it.
+    bool pointerCancelled = false;
     bool operator==(const FrameInput&) const = default;
 };
 

@@ -60,7 +60,9 @@ struct EventReader {
     const ToPixels& to;
     WindowFrame& frame;
     bool pressed = false; // a press began this frame: a tap shorter than a frame still shows for one
-    float dx = 0;         // share of the window's width dragged
+    bool lifted = false;  // the steering press lifted this frame
+    bool cancelled = false;
+    float dx = 0; // share of the window's width dragged
 
     void Read(const SDL_Event& e) {
         switch (e.type) {
@@ -96,6 +98,11 @@ struct EventReader {
 
     void WindowEvent(Uint8 event) {
         if (event == SDL_WINDOWEVENT_CLOSE) frame.quit = true;
+        // The window losing focus mid-press: SDL lifts the button it saw held (the release it will no
+        // longer see), just before. That press was not a tap.
+        if (event == SDL_WINDOWEVENT_FOCUS_LOST || event == SDL_WINDOWEVENT_MINIMIZED ||
+            event == SDL_WINDOWEVENT_HIDDEN)
+            Cancel();
         // Minimised, or unmapped where there is no window manager to minimise it.
         if ((event == SDL_WINDOWEVENT_MINIMIZED || event == SDL_WINDOWEVENT_HIDDEN) && !away) {
             away = true;
@@ -110,6 +117,7 @@ struct EventReader {
     // The left button only; the mouse events SDL makes of a finger are left to the finger's own.
     void MouseButton(const SDL_MouseButtonEvent& b) {
         if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
+        lifted = lifted || (mouseDown && b.type == SDL_MOUSEBUTTONUP);
         mouseDown = b.type == SDL_MOUSEBUTTONDOWN;
         if (!mouseDown) return;
         pressed = true;
@@ -137,7 +145,16 @@ struct EventReader {
     }
 
     void FingerUp(const SDL_TouchFingerEvent& t) {
-        if (fingerDown && t.fingerId == finger) fingerDown = false;
+        if (!fingerDown || t.fingerId != finger) return;
+        fingerDown = false;
+        lifted = true;
+    }
+
+    // Whatever was held, or lifted or pressed in this frame, ends pressing nothing.
+    void Cancel() {
+        if (!(mouseDown || fingerDown || pressed || lifted)) return;
+        mouseDown = fingerDown = pressed = lifted = false;
+        cancelled = true;
     }
 
     void KeyDown(const SDL_KeyboardEvent& k) {
@@ -158,6 +175,7 @@ WindowFrame WindowInput::Poll() {
     EventReader events{mouseDown_, fingerDown_, finger_, away_, pointer_, to, f};
     for (SDL_Event e; SDL_PollEvent(&e);) events.Read(e);
     f.input.pointerHeld = mouseDown_ || fingerDown_ || events.pressed;
+    f.input.pointerCancelled = events.cancelled;
     f.input.mouseX = events.dx * kSensitivity;
     f.input.pointer = pointer_;
     return f;

@@ -8,6 +8,7 @@
 // canvas the same way: the first finger or the left button, the page hidden and shown.
 #include "engine/core/AppLifecycle.hpp"
 #include "engine/core/Input.hpp"
+#include "engine/core/Screen.hpp"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ struct WindowFrame {
     float dt = 1.0f / 60.0f;
     int width = 0; // drawable pixels
     int height = 0;
+    Screen::Insets safe; // drawable pixels a notch or a home indicator take; none on a desktop
     AppLifecycle event = AppLifecycle::None;
     bool quit = false; // the window was closed
 };

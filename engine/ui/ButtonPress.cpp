@@ -21,7 +21,7 @@ bool ButtonPress::Hold(Vec2 point) {
 
 bool ButtonPress::Release(Vec2 point) {
     Hold(point);
-    if (dragged_ || !button_) return false;
+    if (dragged_ || cancelled_ || !button_) return false;
     const auto* layout = button_->GetComponent<RectLayout>();
     if (!layout || !layout->ScreenRect().Contains(point)) return false;
     return button_->Press();

@@ -28,6 +28,8 @@ public:
     // The pointer lifted at point: presses the button when the press never became a drag and point is
     // inside it. True when the bound operation was called.
     bool Release(Vec2 point);
+    // The press was taken away without a lift (FrameInput::pointerCancelled): it presses nothing.
+    void Cancel() { cancelled_ = true; }
 
 private:
     Ref<Button> button_;
@@ -35,6 +37,7 @@ private:
     float slop_;
     bool onSurface_;
     bool dragged_ = false;
+    bool cancelled_ = false;
 };
 
 } // namespace engine

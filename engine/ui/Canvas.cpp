@@ -35,8 +35,9 @@ void Canvas::OnDisable() {
 
 float Canvas::ScaleFactor() const {
     Screen s = Screen::Of(GetEngine());
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.width <= 0 || s.height <= 0) return 1;
-    float w = s.width / referenceResolution.x, h = s.height / referenceResolution.y;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.SafeWidth() <= 0 || s.SafeHeight() <= 0)
+        return 1;
+    float w = s.SafeWidth() / referenceResolution.x, h = s.SafeHeight() / referenceResolution.y;
     if (screenMatchMode == ScreenMatchMode::Expand) return std::min(w, h);
     // Blended in log space, so halving one side and doubling the other at 0.5 gives 1.
     float lw = std::log2(w), lh = std::log2(h);
@@ -45,15 +46,15 @@ float Canvas::ScaleFactor() const {
 
 Vec2 Canvas::Size() const {
     Screen s = Screen::Of(GetEngine());
-    return Vec2(s.width, s.height) / ScaleFactor();
+    return Vec2(s.SafeWidth(), s.SafeHeight()) / ScaleFactor();
 }
 
 void Canvas::Relayout() {
     Transform& t = GetTransform();
     float k = ScaleFactor();
-    t.SetPosition(Vec3(0, 0, 0));
-    t.SetLocalScale(Vec3(k, k, 1));
     Screen s = Screen::Of(GetEngine());
+    t.SetPosition(Vec3(s.safe.left, s.safe.bottom, 0));
+    t.SetLocalScale(Vec3(k, k, 1));
     for (RectLayout* layout : Object().GetComponentsInChildren<RectLayout>(true)) {
         if (&layout->Object() == &Object()) continue;
         if (auto* wide = layout->GetComponent<WideLayout>()) wide->Choose(*layout, s.width > s.height);

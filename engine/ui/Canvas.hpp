@@ -1,8 +1,8 @@
 #pragma once
 // The root of a screen-space UI tree. Its children are laid out in reference
-// pixels of a portrait reference screen and scaled to the real screen; the
-// canvas sits at the screen's bottom left corner, so its descendants' world
-// positions are screen pixels.
+// pixels of a portrait reference screen and scaled to the real screen's safe
+// area; the canvas sits at that area's bottom left corner, and its descendants'
+// world positions are screen pixels.
 #include "engine/core/Component.hpp"
 #include "engine/core/ComponentRegistry.hpp"
 #include "engine/core/Math.hpp"
@@ -32,7 +32,7 @@ public:
 
     // Screen pixels per reference pixel.
     float ScaleFactor() const;
-    // The screen in the canvas's own units (reference pixels).
+    // The screen's safe area in the canvas's own units (reference pixels).
     Vec2 Size() const;
     // Places the canvas on the screen and writes each element's authored anchoredPosition to its
     // transform, inactive ones included, with an element's WideLayout values on a wide screen.

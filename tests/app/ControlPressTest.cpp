@@ -88,6 +88,29 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"Upwards", Path({0, 12}, 20), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The phone's system takes the touch (a notification shade, an edge gesture, a call): the card under
+// the finger is not bought, and the next tap on it is.
+TEST(ControlPress, ACancelledTapOnAnUpgradeBuysNothing) {
+    StartScreen s;
+    const Vec2 card = s.OnButton(0);
+    s.Frame(true, card);
+    s.Frame(true, card + Vec2(1, 0));
+    s.Frame(false, card, true);
+    for (int i = 0; i < 3; ++i) s.Frame(false, card);
+    EXPECT_EQ(s.Stored("LengthLevel"), 1);
+    EXPECT_EQ(s.Stored("Money"), 1000);
+    // Taken away in the frame a new press lands on the card: that press is a tap of its own.
+    s.Frame(true, card);
+    s.Frame(true, card, true);
+    s.Frame(false, card);
+    EXPECT_EQ(s.Stored("LengthLevel"), 2);
+    EXPECT_EQ(s.Stored("Money"), 950);
+    s.Press(card);
+    EXPECT_EQ(s.Stored("LengthLevel"), 3);
+    EXPECT_FALSE(s.RunStarted());
+    EXPECT_TRUE(s.StartPanelShown());
+}
+
 TEST(ControlPress, ADragFromASwitchOnTheSettingsPanelNeitherSwitchesNorReachesTheGame) {
     StartScreen s;
     s.Press(s.OnButton("ShowOrHide"));

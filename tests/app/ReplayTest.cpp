@@ -93,6 +93,17 @@ TEST(ReplayFormat, FramesReadBackBitForBit) {
             s.event = engine::AppLifecycle::Foreground;
             return s;
         }(),
+        [] {
+            FrameSample s;
+            s.input.pointerCancelled = true;
+            return s;
+        }(),
+        [] {
+            FrameSample s;
+            s.input.pointerCancelled = true;
+            s.input.pointerHeld = true;
+            return s;
+        }(),
     };
     for (const FrameSample& s : samples) {
         std::string line = FormatFrame(s);
@@ -122,6 +133,7 @@ TEST(ReplayFormat, AMalformedFileNamesItsLineAndTheFault) {
         {"snakedash-input 1 speed=3\n", 1, "unknown header field"},
         {header + good + good + "0.016 1 0 0 0 1080 1920 -\n", 4, "expected 9 fields"},
         {header + good + "0.016 2 0 0 0 1080 1920 - -\n", 3, "held"},
+        {header + good + "0.016 c 0 0 0 1080 1920 - -\n", 3, "held"},
         {header + "0 0 0 0 0 1080 1920 - -\n", 2, "dt"},
         {header + "0.016 0 nan 0 0 1080 1920 - -\n", 2, "mouseX"},
         {header + "0.016 0 0 0 0 0 1920 - -\n", 2, "screen"},

@@ -75,11 +75,13 @@ struct StartScreen {
     engine::Engine& E() { return session.GetEngine(); }
     int Stored(const char* key) { return engine::Settings(E()).GetInt(key, 1); }
 
-    // One frame of the window: the pointer at p, held or not; "Mouse X" is its movement.
-    void Frame(bool down, Vec2 p) {
+    // One frame of the window: the pointer at p, held or not; "Mouse X" is its movement. Cancelled, the
+    // press held until now was taken away by the system instead of lifting.
+    void Frame(bool down, Vec2 p, bool cancelled = false) {
         app::FrameSample s;
         s.screen = kWindow;
         s.input.pointerHeld = down;
+        s.input.pointerCancelled = cancelled;
         s.input.pointer = p;
         s.input.mouseX = (p.x - pointer.x) / kWindow.width * engine::WindowInput::kSensitivity;
         pointer = p;

@@ -329,19 +329,19 @@ test("a new build is taken at the next level start, never in the middle of one, 
   }
 });
 
-// What the buttons' boxes (CSS pixels from the canvas's top left) and the canvas leave of the screen.
+// The buttons' boxes (CSS pixels from the canvas's top left) that leave the safe area, and the canvas's box.
 async function outsideTheSafeArea(page, insets) {
   const { width, height } = page.viewport();
   const canvas = await page.$eval("#canvas", (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
   const inside = ([l, t, w, h]) => l >= (insets.left ?? 0) - 0.5 && t >= (insets.top ?? 0) - 0.5 &&
                                    l + w <= width - (insets.right ?? 0) + 0.5 && t + h <= height - (insets.bottom ?? 0) + 0.5;
-  const out = inside(canvas) ? [] : [`the canvas ${canvas}`];
+  const out = [];
   for (const [name, [l, t, w, h]] of Object.entries((await player(page)).buttons))
     if (!inside([canvas[0] + l, canvas[1] + t, w, h])) out.push(`${name} at ${[canvas[0] + l, canvas[1] + t, w, h]}`);
   return { out, canvas };
 }
 
-test("on a phone with a notch and a home indicator every button and the HUD stay inside the safe area, upright and turned", async () => {
+test("on a phone with a notch and a home indicator the world is drawn to the screen's edges and every button and the HUD stay inside the safe area, upright and turned", async () => {
   const p = await openPage();
   const cdp = await p.page.createCDPSession();
   const upright = { top: 47, bottom: 34 };
@@ -353,18 +353,18 @@ test("on a phone with a notch and a home indicator every button and the HUD stay
   await pause(500);
   let seen = await outsideTheSafeArea(p.page, upright);
   assert.deepEqual(seen.out, []);
-  assert.deepEqual(seen.canvas, [0, 47, 390, 844 - 47 - 34]);
+  assert.deepEqual(seen.canvas, [0, 0, 390, 844]);
   mkdirSync(shotsDir, { recursive: true });
   writeFileSync(join(shotsDir, "safe-area-upright.png"), await p.page.screenshot());
 
   const turned = { left: 47, right: 47, bottom: 21 };
   await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: turned });
   await p.page.setViewport({ ...kViewport, width: kViewport.height, height: kViewport.width });
-  await p.page.waitForFunction(() => document.getElementById("canvas").width === (844 - 94) * 3, { timeout: kTimeout });
+  await p.page.waitForFunction(() => document.getElementById("canvas").width === 844 * 3, { timeout: kTimeout });
   await pause(500);
   seen = await outsideTheSafeArea(p.page, turned);
   assert.deepEqual(seen.out, []);
-  assert.deepEqual(seen.canvas, [47, 0, 844 - 94, 390 - 21]);
+  assert.deepEqual(seen.canvas, [0, 0, 844, 390]);
   writeFileSync(join(shotsDir, "safe-area-turned.png"), await p.page.screenshot());
 });
 
@@ -432,7 +432,7 @@ async function openAfterTheFirstLevel() {
   }
 }
 
-test("on the start screen a shaky tap on the length card buys it, and a drag from it starts the run and buys nothing", async () => {
+test("on the start screen a shaky tap on the length card buys it, a cancelled one and a drag from it buy nothing, and the drag starts the run", async () => {
   const p = await openAfterTheFirstLevel();
   const touch = await touchScreen(p.page);
   const before = await player(p.page);
@@ -449,6 +449,21 @@ test("on the start screen a shaky tap on the length card buys it, and a drag fro
   assert.equal(bought.lengthLevel, before.lengthLevel + 1, JSON.stringify(bought));
   assert.ok(bought.money < before.money, JSON.stringify(bought));
   assert.equal(bought.canMove, false, "the tap on the card started the run");
+
+  // The phone's system takes a touch resting on the card (a notification shade, a call): no purchase.
+  await touch.start(1, x, y);
+  await touch.move(1, x + 1, y);
+  await touch.cancel();
+  await pause(300);
+  const cancelled = await player(p.page);
+  assert.equal(cancelled.money, bought.money, "the cancelled touch bought the card");
+  assert.equal(cancelled.lengthLevel, bought.lengthLevel);
+  assert.equal(cancelled.canMove, false, "the cancelled touch started the run");
+  // A touch cancelled within a frame of landing presses nothing either.
+  await touch.start(1, x, y);
+  await touch.cancel();
+  await pause(300);
+  assert.equal((await player(p.page)).money, bought.money, "a touch cancelled at once bought the card");
 
   // Landing on the card and sweeping to the screen's far side is a drag: the run starts and steers.
   await touch.start(1, x, y);

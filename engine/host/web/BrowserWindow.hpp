@@ -7,12 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Screen.hpp"
 #include "engine/host/GlWindow.hpp"
 
 namespace engine {
 
 struct BrowserEvent {
-    enum class Kind { MouseDown, MouseMove, MouseUp, TouchDown, TouchMove, TouchUp, Key, Hidden, Shown };
+    enum class Kind {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel, // the system took the touch: it lifts, but presses nothing
+        Key,
+        Hidden,
+        Shown
+    };
     Kind kind;
     long id = 0;        // the touch's identifier
     float x = 0, y = 0; // CSS pixels from the canvas's top left
@@ -27,10 +39,11 @@ struct GlWindow::Impl {
     bool renewed = false; // given back since the last TakeContextRenewed
     double cssWidth = 1, cssHeight = 1;
     int width = 1, height = 1; // drawable pixels
+    Screen::Insets safeCss;    // the page's safe-area insets, CSS pixels
     std::vector<BrowserEvent> events;
 
     // Sizes the canvas's pixels to its CSS box times the device pixel ratio, so it stays crisp when
-    // the page is resized or turned.
+    // the page is resized or turned; reads the safe-area insets again.
     void Fit();
 };
 

@@ -3,6 +3,7 @@
 // The browser shows each frame when the animation callback returns, and may take
 // the context away at any time (a lost GPU, a tab in the background): while it is
 // gone nothing is drawn, and once it is back every GPU object must be made again.
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -12,9 +13,28 @@
 
 #include "engine/host/web/BrowserWindow.hpp"
 
+// The probe element's padding is the page's env(safe-area-inset-*), which only CSS reads: left, right,
+// top, bottom by side.
+EM_JS(double, SnakedashSafeInset, (int side), {
+    const probe = document.getElementById("safe-area");
+    if (!probe) return 0;
+    const style = getComputedStyle(probe);
+    const sides = [ style.paddingLeft, style.paddingRight, style.paddingTop, style.paddingBottom ];
+    return parseFloat(sides[side]) || 0;
+});
+
 namespace engine {
 
+namespace {
+
+float SafeInset(int side) {
+    return static_cast<float>(SnakedashSafeInset(side));
+}
+
+} // namespace
+
 void GlWindow::Impl::Fit() {
+    safeCss = {SafeInset(0), SafeInset(1), SafeInset(2), SafeInset(3)};
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     cssWidth = std::max(cssWidth, 1.0);
     cssHeight = std::max(cssHeight, 1.0);
@@ -49,9 +69,10 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void* data) {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* t, void* data) {
     using K = BrowserEvent::Kind;
-    const K kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? K::TouchDown
-                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? K::TouchMove
-                                                        : K::TouchUp;
+    const K kind = type == EMSCRIPTEN_EVENT_TOUCHSTART    ? K::TouchDown
+                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE   ? K::TouchMove
+                   : type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? K::TouchCancel
+                                                          : K::TouchUp;
     for (int i = 0; i < t->numTouches; ++i) {
         const EmscriptenTouchPoint& p = t->touches[i];
         if (!p.isChanged) continue;

@@ -39,6 +39,8 @@ WindowFrame StartFrame(const GlWindow::Impl& w, unsigned long long& lastCounter)
     lastCounter = now;
     f.width = w.width;
     f.height = w.height;
+    const auto x = static_cast<float>(w.width / w.cssWidth), y = static_cast<float>(w.height / w.cssHeight);
+    f.safe = {w.safeCss.left * x, w.safeCss.right * x, w.safeCss.top * y, w.safeCss.bottom * y};
     return f;
 }
 
@@ -67,6 +69,9 @@ public:
         case K::TouchUp:
             if (p_.fingerDown && e.id == p_.finger) p_.fingerDown = false;
             return;
+        case K::TouchCancel:
+            if (p_.fingerDown && e.id == p_.finger) Cancel();
+            return;
         case K::Key:
             return KeyDown(e.key);
         case K::Hidden:
@@ -79,6 +84,7 @@ public:
     // Held, this frame's movement and where the pointer is.
     void Finish() {
         f_.input.pointerHeld = p_.mouseDown || p_.fingerDown || pressed_;
+        f_.input.pointerCancelled = cancelled_;
         f_.input.mouseX = dx_ * WindowInput::kSensitivity;
         f_.input.pointer = p_.at;
     }
@@ -126,8 +132,16 @@ private:
             if (key == name) f_.input.keysDown.push_back(k);
     }
 
-    // The page hidden or shown: one event a trip, however many the browser sent.
+    // The press ends without a lift, so it presses nothing, even one that began this frame.
+    void Cancel() {
+        p_.mouseDown = p_.fingerDown = pressed_ = false;
+        cancelled_ = true;
+    }
+
+    // The page hidden or shown: one event a trip, however many the browser sent. A press held while
+    // the page goes is the system's, not a tap.
     void Away(bool away) {
+        if (away && (p_.mouseDown || p_.fingerDown || pressed_)) Cancel();
         if (p_.away == away) return;
         p_.away = away;
         f_.event = away ? AppLifecycle::Background : AppLifecycle::Foreground;
@@ -137,7 +151,8 @@ private:
     WindowFrame& f_;
     Pointer p_;
     bool pressed_ = false; // went down this frame, so a tap shorter than a frame still shows
-    float dx_ = 0;         // share of the canvas's width
+    bool cancelled_ = false;
+    float dx_ = 0; // share of the canvas's width
 };
 
 } // namespace

@@ -184,3 +184,42 @@ TEST(WindowInput, FingersKeysAndTheWindowsTripsReachTheFrame) {
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     EXPECT_TRUE(input.Poll().quit);
 }
+
+// The window going away mid-press (focus lost, minimised, hidden) ends the press as taken away, not
+// lifted: SDL lifts the held button itself just before, which must not read as a tap. Without a press
+// the same events cancel nothing, and a lift in an earlier frame stays a lift.
+TEST(WindowInput, APressEndedByTheWindowGoingAwayIsCancelled) {
+    std::string why;
+    std::unique_ptr<GlWindow> window = TestWindow(why);
+    if (!window) GTEST_SKIP() << "no window can be made here: " << why;
+    WindowInput input(*window);
+    input.Poll();
+    int x = 270;
+    for (Uint8 away : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        SCOPED_TRACE("window event " + std::to_string(away));
+        Push({M::Down}, x);
+        ASSERT_TRUE(input.Poll().input.pointerHeld);
+        Push({M::Up}, x); // what SDL makes of the button it will no longer see lift
+        PushWindow(away);
+        WindowFrame f = input.Poll();
+        EXPECT_FALSE(f.input.pointerHeld);
+        EXPECT_TRUE(f.input.pointerCancelled);
+        PushFinger(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
+        PushWindow(away);
+        f = input.Poll();
+        EXPECT_FALSE(f.input.pointerHeld) << "a finger down in the same frame";
+        EXPECT_TRUE(f.input.pointerCancelled);
+        PushFinger(SDL_FINGERUP, 4, 0.5f, 0.5f);
+        PushWindow(away);
+        EXPECT_FALSE(input.Poll().input.pointerCancelled) << "nothing was held";
+        PushWindow(SDL_WINDOWEVENT_RESTORED);
+        PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+        input.Poll();
+    }
+    Push({M::Down}, x);
+    input.Poll();
+    Push({M::Up}, x);
+    const WindowFrame lift = input.Poll();
+    EXPECT_FALSE(lift.input.pointerHeld);
+    EXPECT_FALSE(lift.input.pointerCancelled);
+}

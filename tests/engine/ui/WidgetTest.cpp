@@ -224,6 +224,38 @@ TEST(Canvas, ScaleFactorFollowsTheScreenByWidthHeightOrBetween) {
     }
 }
 
+// On a screen with a notch and a home indicator, or turned with the notch at a side, the canvas scales
+// to the safe area and keeps every element inside it; the pointer finds them where they are drawn.
+TEST(Canvas, LaysItsElementsOutInsideTheScreensSafeArea) {
+    struct Case {
+        Screen screen;
+        float scale;
+    };
+    const Case cases[] = {
+        {{1080, 2340, {0, 0, 141, 102}}, 1},
+        {{2340, 1080, {141, 141, 0, 63}}, (2340 - 282) / 1080.0f},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Screen screen = c.screen;
+        w.E().Provide<Screen>(&screen);
+        SceneObject& canvas = w.Build(kCanvas);
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
+        EXPECT_NEAR(canvas.GetComponent<Canvas>()->ScaleFactor(), c.scale, 1e-5f);
+        const Screen::Insets& in = c.screen.safe;
+        Rect panel = World::Child(canvas, "Panel").GetComponent<RectLayout>()->ScreenRect();
+        EXPECT_NEAR(panel.min.x, in.left, 1e-2f);
+        EXPECT_NEAR(panel.min.y, in.bottom, 1e-2f);
+        EXPECT_NEAR(panel.max.x, c.screen.width - in.right, 1e-2f);
+        EXPECT_NEAR(panel.max.y, c.screen.height - in.top, 1e-2f);
+        auto* badge = World::Child(canvas, "Panel/Badge").GetComponent<RectLayout>();
+        Rect r = badge->ScreenRect();
+        EXPECT_NEAR(r.max.x, c.screen.width - in.right - 20 * c.scale, 1e-2f);
+        EXPECT_NEAR(r.max.y, c.screen.height - in.top - 30 * c.scale, 1e-2f);
+        EXPECT_EQ(Button::FindAt(w.E(), r.Center()), badge->GetComponent<Button>());
+    }
+}
+
 // An element with wide values sits by them on a turned screen, and by its own again once the
 // screen is upright.
 TEST(WideLayout, ATurnedScreenUsesTheWideValuesAndTurningBackRestoresTheUprightOnes) {

@@ -54,7 +54,10 @@ struct FirstLevel {
 
     engine::Engine& E() { return session.GetEngine(); }
     void Step(bool held, float mouseX = 0) {
-        session.Stepper().Step(engine::FrameInput{held, mouseX, {}, {}});
+        engine::FrameInput in;
+        in.pointerHeld = held;
+        in.mouseX = mouseX;
+        session.Stepper().Step(in);
     }
     SceneObject& Box() { return game::links::Tutorial->Object(); }
     SceneObject* Shown() {
