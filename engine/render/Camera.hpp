@@ -29,7 +29,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Width over height of the screen.
+    // Width over height of the screen's safe area (the whole screen where it has no insets): the world is
+    // framed for the safe area and drawn on to the screen's edges beyond it.
     float Aspect() const;
     // World to camera space (x right, y up, z forward); the object's scale is not used.
     Mat4 ViewMatrix() const;

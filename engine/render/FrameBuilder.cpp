@@ -416,8 +416,9 @@ void FrameBuilder::AddWorldWidgets(Engine& engine, RenderFrame& out, UiPainter& 
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.screen.z > b.screen.z; });
     // Scaled like the screens' canvases, so a turned phone does not blow the labels up.
-    float k =
-        std::min(out.screenWidth / Screen::kReferenceWidth, out.screenHeight / Screen::kReferenceHeight);
+    const Screen::Insets in = Screen::Of(engine).safe;
+    float k = std::min((out.screenWidth - in.left - in.right) / Screen::kReferenceWidth,
+                       (out.screenHeight - in.top - in.bottom) / Screen::kReferenceHeight);
     for (const Placed& p : placed) PaintAnchored(*p.anchor, Vec2(p.screen), k, painter);
 }
 

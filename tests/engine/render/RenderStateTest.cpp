@@ -146,6 +146,37 @@ TEST(Camera, WorldToScreenPointOfKnownPoints) {
     EXPECT_NEAR(cam->Aspect(), 1920.0f / 1080.0f, 1e-6f);
 }
 
+TEST(Camera, FramesTheWorldForTheSafeAreaAndDrawsItOnToTheScreensEdges) {
+    // A phone with a notch and a home indicator, and the same view on a screen the size of its safe area.
+    World w;
+    SceneObject& o = w.Make("Cam");
+    auto* cam = o.AddComponent<Camera>();
+    o.GetTransform().SetPosition({1, 6, -9});
+    o.GetTransform().LookAt({0, 0, 4});
+    Screen phone{1170, 2532, {.left = 10, .right = 30, .top = 141, .bottom = 102}};
+    Screen safeSized{phone.SafeWidth(), phone.SafeHeight()};
+    const Vec3 points[] = {{0, 0, 4}, {2, 0, 10}, {-3, 1, 0}, {0.5f, 0, 30}};
+    std::vector<Vec3> onSafeSized;
+    w.E().Provide<Screen>(&safeSized);
+    for (Vec3 p : points) onSafeSized.push_back(cam->WorldToScreenPoint(p));
+    w.E().Provide<Screen>(&phone);
+    EXPECT_NEAR(cam->Aspect(), phone.SafeWidth() / phone.SafeHeight(), 1e-6f);
+    const Mat4 viewProjection = cam->ProjectionMatrix() * cam->ViewMatrix();
+    for (size_t i = 0; i < std::size(points); ++i) {
+        SCOPED_TRACE(i);
+        // Where it would be on the safe-sized screen, moved by the insets...
+        const Vec3 s = cam->WorldToScreenPoint(points[i]);
+        ExpectNear(s, onSafeSized[i] + Vec3(phone.safe.left, phone.safe.bottom, 0), 1e-2f);
+        // ...which is where the projection the renderer draws with puts it on the whole screen...
+        const Vec4 clip = viewProjection * Vec4(points[i], 1);
+        EXPECT_NEAR((clip.x / clip.w + 1) * 0.5f * phone.width, s.x, 1e-2f);
+        EXPECT_NEAR((clip.y / clip.w + 1) * 0.5f * phone.height, s.y, 1e-2f);
+        // ...and a touch there points back at it.
+        const Ray ray = cam->ScreenPointToRay({s.x, s.y});
+        ExpectNear(glm::normalize(points[i] - ray.origin), ray.direction, 1e-4f);
+    }
+}
+
 TEST(Camera, MainIsTheFirstActiveCameraTaggedMainCamera) {
     World w;
     EXPECT_EQ(Camera::Main(w.E()), nullptr);
