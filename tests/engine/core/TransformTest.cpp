@@ -151,8 +151,10 @@ TEST(Transforms, OriginInWorldIsTransformPointsOfTheOrigin) {
     parent.GetTransform().SetLocalPosition(Vec3(-0.0f, 1, 0));
     parent.GetTransform().SetLocalEulerAngles(Vec3(0, 45, 0));
     for (size_t i = 0; i < std::size(poses); ++i) {
-        SCOPED_TRACE("pose " + std::to_string(i));
-        SceneObject& o = scene.CreateObject("o" + std::to_string(i));
+        SCOPED_TRACE(testing::Message() << "pose " << i);
+        std::string name = "o";
+        name += std::to_string(i); // appended: GCC 12's -O3 warns falsely on a literal put before a temporary
+        SceneObject& o = scene.CreateObject(name);
         Transform& t = o.GetTransform();
         t.SetLocalPosition(poses[i].position);
         t.SetLocalRotation(poses[i].rotation);

@@ -129,9 +129,11 @@ TEST(FrameBuilder, MeshesAtTheEdgesOfTheViewAreKeptAsTheirBoundsFromTheirMatrice
     };
     std::vector<const Transform*> placed;
     for (int i = 0; i < 600; ++i) {
-        Transform& t = b.Mesh("M" + std::to_string(i), {uniform(-25, 25), uniform(-25, 25), uniform(-15, 40)},
-                              "sphere", Color::White())
-                           .GetTransform();
+        std::string name = "M";
+        name += std::to_string(i); // appended: GCC 12's -O3 warns falsely on a literal put before a temporary
+        Transform& t =
+            b.Mesh(name, {uniform(-25, 25), uniform(-25, 25), uniform(-15, 40)}, "sphere", Color::White())
+                .GetTransform();
         const Quat q = glm::normalize(Quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
         t.SetLocalRotation(q * uniform(0.6f, 1.4f));
         t.SetLocalScale({uniform(0.1f, 4), uniform(0.1f, 4), uniform(0.1f, 4)});
