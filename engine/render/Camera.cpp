@@ -42,8 +42,7 @@ float SafeAspect(const Screen& s) {
 } // namespace
 
 float Camera::Aspect() const {
-    const Screen screen = Screen::Of(GetEngine());
-    return HasInsets(screen) ? SafeAspect(screen) : screen.Aspect();
+    return SafeAspect(Screen::Of(GetEngine()));
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -70,11 +69,6 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
     // A point in the camera's own plane has no projection; keep it finite, far off to its side.
     float z = std::fabs(c.z) < 1e-6f ? std::copysign(1e-6f, c.z) : c.z;
-    if (!HasInsets(screen)) {
-        float ndcX = c.x / (z * tanHalf * screen.Aspect());
-        float ndcY = c.y / (z * tanHalf);
-        return {(ndcX + 1.0f) * 0.5f * screen.width, (ndcY + 1.0f) * 0.5f * screen.height, c.z};
-    }
     float ndcX = c.x / (z * tanHalf * SafeAspect(screen));
     float ndcY = c.y / (z * tanHalf);
     return {screen.safe.left + (ndcX + 1.0f) * 0.5f * screen.SafeWidth(),
@@ -84,12 +78,9 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
 Ray Camera::ScreenPointToRay(Vec2 point) const {
     Screen screen = Screen::Of(GetEngine());
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const bool insets = HasInsets(screen);
-    const float w = insets ? screen.SafeWidth() : screen.width;
-    const float h = insets ? screen.SafeHeight() : screen.height;
-    float ndcX = (point.x - (insets ? screen.safe.left : 0.0f)) / w * 2.0f - 1.0f;
-    float ndcY = (point.y - (insets ? screen.safe.bottom : 0.0f)) / h * 2.0f - 1.0f;
-    Vec3 local(ndcX * tanHalf * (insets ? SafeAspect(screen) : screen.Aspect()), ndcY * tanHalf, 1.0f);
+    float ndcX = (point.x - screen.safe.left) / screen.SafeWidth() * 2.0f - 1.0f;
+    float ndcY = (point.y - screen.safe.bottom) / screen.SafeHeight() * 2.0f - 1.0f;
+    Vec3 local(ndcX * tanHalf * SafeAspect(screen), ndcY * tanHalf, 1.0f);
     const Transform& t = GetTransform();
     Ray ray;
     ray.origin = t.Position() + t.Rotation() * (local * nearClipPlane);
